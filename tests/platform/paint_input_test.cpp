@@ -680,7 +680,7 @@ TEST(Input, SynthesizedKeyGoesToTheFocusWindow) {
 TEST(Windows, APostedPaintPaintsOnceAndInvalidationsCoalesce) {
     TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return w.paints > 0; }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(w.hwnd);
     int before = w.paints;
     InvalidateRect(w.hwnd, nullptr, FALSE);
     PostMessageA(w.hwnd, WM_PAINT, 0, 0);

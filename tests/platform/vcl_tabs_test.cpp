@@ -87,7 +87,9 @@ TEST(Tabs, HotTrackRepaintsOnlyTheTabsThePointerCrosses) {
     tabs->HotTrack = true;
     for (const char* t : {"交易", "委托", "成交"}) tabs->Tabs->Add(t);
     f.Show(tabs);
-    vxtest::PumpFor(30);
+    // Shown and painted before the paints are recorded.
+    vxtest::Drain(tabs->Handle);
+    ASSERT_TRUE(vxtest::GrabWindow(tabs->Handle).Valid());
     std::vector<RECT> paints;
     gPaints = &paints;
     gTabOld = reinterpret_cast<WNDPROC>(
