@@ -326,9 +326,12 @@ TEST_F(RankingBoard, ADoubleClickOnARowOpensItsChartAndEnterOnARowPastTheListNot
     vxtest::Click(board->cells[0]->hwnd, 30, 17 * 5 + 5);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return board->activeCell == 0 && board->cells[0]->selected == 4; }));
     ::SetFocus(board->GetHandle());
+    const int handled = host.quoteEvents;
     vxtest::PressKey(board->GetHandle(), VK_RETURN);
-    vxtest::PumpFor(100);
+    vxtest::Drain(board->GetHandle());
+    // A chart asked for is either still queued or handled by the window by now.
     EXPECT_FALSE(PeekMessageA(&m, host.GetHandle(), WM_QUOTE_EVENT, WM_QUOTE_EVENT, PM_REMOVE));
+    EXPECT_EQ(host.quoteEvents, handled);
 }
 
 }  // namespace

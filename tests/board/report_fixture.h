@@ -24,11 +24,13 @@ class BoardHost : public TForm {
   public:
     BoardHost() : TForm(nullptr) { SetBorderStyle(bsNone); }
     int subscriptionUpdates = 0;
+    int quoteEvents = 0;            // WM_QUOTE_EVENT that reached the window (not taken off the queue by the test)
     std::vector<int> blockChanges;  // the block ids of WM_BLOCK_CHANGED
 
   protected:
     void WndProc(TMessage& m) override {
         if (m.Msg == WM_UPDATE_SUBSCRIPTION) ++subscriptionUpdates;
+        if (m.Msg == WM_QUOTE_EVENT) ++quoteEvents;
         if (m.Msg == WM_BLOCK_CHANGED) blockChanges.push_back(int(m.WParam));
         TForm::WndProc(m);
     }

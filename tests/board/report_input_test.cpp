@@ -170,12 +170,12 @@ TEST_F(BoardInput, HoldingDownRenewsTheSubscriptionOnceOnRelease) {
     const int before = host.subscriptionUpdates;
     Focus();
     for (int i = 0; i < 30; ++i) KeyDown(Grid(), VK_DOWN);
-    PumpUntil([&] { return board->DrawGrid1->Row == 31; }, 5000);
+    ASSERT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == 31; }));
     PumpFor(100);
     EXPECT_EQ(host.subscriptionUpdates, before) << "nothing while the key is held, though the rows scrolled";
     EXPECT_GT(board->DrawGrid1->TopRow, 1);
     KeyUp(Grid(), VK_DOWN);
-    PumpUntil([&] { return host.subscriptionUpdates > before; }, 5000);
+    ASSERT_TRUE(PumpUntil([&] { return host.subscriptionUpdates > before; }));
     PumpFor(100);
     EXPECT_EQ(host.subscriptionUpdates, before + 1);
 }
@@ -199,9 +199,9 @@ TEST_F(BoardInput, AWheelTurnIsAKeyPressWithoutItsSubscription) {
         const int before = host.subscriptionUpdates;
         board->WheelAsKeys(c.delta);
         EXPECT_EQ(board->wheelScrolling, 1);
-        PumpUntil([&] { return board->DrawGrid1->Row != c.fromRow; }, 3000);
-        PumpFor(50);
+        vxtest::Drain(Grid());
         EXPECT_EQ(board->DrawGrid1->Row, c.toRow ? c.toRow : 1 + board->VisibleRows()) << c.property << " " << c.delta;
+        PumpFor(50);
         EXPECT_EQ(host.subscriptionUpdates, before) << c.property << " " << c.delta;
     }
 }
