@@ -34,6 +34,8 @@ constexpr int kSecondX = 980;
 constexpr int kLoginX = 920, kLoginY = 983;
 // The notice and statement pages' 确认 (认可 on a notice) below their text.
 constexpr int kConfirmX = 924, kConfirmY = 1018;
+// The text of the login's notice and statement pages.
+constexpr int kPageTextLeft = 500, kPageTextTop = 835, kPageTextRight = 1400, kPageTextBottom = 1000;
 // Panel A on the trading pages.
 constexpr int kContractX = 170, kContractY = 852;
 constexpr int kVolumeX = 192, kPriceX = 382, kVolumeY = 879;
@@ -282,29 +284,40 @@ class PaperTradingScreen : public ScreenSession {
     void LogInWith(const std::string& dynamicPassword, std::string journal = {}) {
         Click(kSecondX, kSecondY);
         Type(dynamicPassword);
-        GrabScreen("pt_login_typed");
+        Grab login;
+        ASSERT_TRUE(login.Load(GrabScreen("pt_login_typed")));
         if (journal.empty()) journal = Journal();
         const size_t notices = Calls(journal, "QueryBrokerNotice").size(),
                      contracts = Calls(journal, "QueryContract").size(),
                      details = Calls(journal, "QueryInvestorPositionDetail").size(),
                      logins = Calls(journal, "TradeInitialize").size(), settled = Calls(journal, "Settle").size();
+        // A page of the login's steps is up once its 确认 stands where the login page has none and its text is not
+        // the page's before.
+        auto pageAfter = [&](const std::string& name, const Grab& before, Grab& shown) {
+            ASSERT_TRUE(GrabUntil(
+                name, shown,
+                [&](const Grab& g) {
+                    return g.Differing(login, kConfirmX - 30, kConfirmY - 8, kConfirmX + 30, kConfirmY + 8) > 50 &&
+                           g.Differing(before, kPageTextLeft, kPageTextTop, kPageTextRight, kPageTextBottom) > 50;
+                },
+                30))
+                << "no " << name << " page with its 确认";
+        };
         Click(kLoginX, kLoginY);
         ASSERT_TRUE(WaitForCall("TradeInitialize", logins + 1)) << "the login did not reach the broker\n"
                                                                 << ProgramLog();
         // A day the broker settles at the login comes with its statement, shown first for its 确认; the broker
         // journals the settlement within the login's call.
         const bool statement = Calls(Journal(), "Settle").size() > settled;
+        Grab shown = login;
         if (statement) {
-            Grab shown;
-            GrabUntil(
-                "pt_statement", shown, [](const Grab&) { return false; }, 2);
+            ASSERT_NO_FATAL_FAILURE(pageAfter("pt_statement", login, shown));
             Click(kConfirmX, kConfirmY);
         }
         ASSERT_TRUE(WaitForCall("QueryBrokerNotice", notices + 1)) << "the login did not reach the broker\n"
                                                                    << ProgramLog();
         Grab notice;
-        GrabUntil(
-            "pt_notice", notice, [](const Grab&) { return false; }, 2);
+        ASSERT_NO_FATAL_FAILURE(pageAfter("pt_notice", shown, notice));
         EXPECT_EQ(Calls(Journal(), "QueryContract").size(), contracts)
             << "the contracts came before the notice was agreed to";
         Click(kConfirmX, kConfirmY);
@@ -313,8 +326,7 @@ class PaperTradingScreen : public ScreenSession {
             ASSERT_TRUE(WaitForCall("QuerySettlementInfo", Calls(journal, "QuerySettlementInfo").size() + 1))
                 << Journal();
             Grab asked;
-            GrabUntil(
-                "pt_statement_asked", asked, [](const Grab&) { return false; }, 2);
+            ASSERT_NO_FATAL_FAILURE(pageAfter("pt_statement_asked", notice, asked));
             Click(kConfirmX, kConfirmY);
         }
         ASSERT_TRUE(WaitForCall("QueryInvestorPositionDetail", details + 1))
