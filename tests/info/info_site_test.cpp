@@ -166,4 +166,43 @@ TEST_F(LocalSite, MessageHelpAndNoticePagesAreThere) {
     EXPECT_EQ(Fetch("msg/rtx.html"), "");
 }
 
+// The site follows the feed's trading day: its contract months roll, and a site written for another day would answer
+// no F10 request for the contracts the board lists.
+TEST(LocalSiteDay, TheF10PagesAndTheNewsAreAboutTheTradingDaysContracts) {
+    const fs::path folder = fs::temp_directory_path() / ("vxsite-day-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    infosite::SiteOptions options;
+    options.cfgFolder = vxtest::ProjectRoot() + "/dist/cfg";
+    options.siteFolder = (folder / "www").string();
+    options.address = "127.0.0.1:8088";
+    options.date = 20261217;
+    options.tradingDate = 20261217;
+    std::string why;
+    ASSERT_TRUE(infosite::WriteSite(options, why)) << why;
+    const quotesim::Options served;
+    const marketgen::SyntheticMarket day(served.seed, options.tradingDate), other(served.seed, served.tradingDate);
+    const std::string code = day.FindMarket(2100)->instruments.front().code,
+                      stale = other.FindMarket(2100)->instruments.front().code;
+    ASSERT_NE(code, stale) << "the two days list the same months";
+    std::set<std::string> pages;
+    for (const auto& entry : fs::directory_iterator(folder / "www" / "f10")) pages.insert(entry.path().filename());
+    auto hasPageOf = [&](const std::string& contract) {
+        for (const std::string& page : pages)
+            if (page.rfind("idx-", 0) == 0 && page.find("-" + contract + "-") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasPageOf(code)) << code;
+    EXPECT_FALSE(hasPageOf(stale)) << stale;
+    // The news is about the same months.
+    const std::string month = code.substr(code.size() - 4), staleMonth = stale.substr(stale.size() - 4);
+    bool named = false, staleNamed = false;
+    for (const auto& item : infosite::NewsItems(options.cfgFolder, options.date, options.tradingDate)) {
+        named = named || item.title.find(month) != std::string::npos;
+        staleNamed = staleNamed || item.title.find(staleMonth) != std::string::npos;
+    }
+    EXPECT_TRUE(named) << month;
+    EXPECT_FALSE(staleNamed) << staleMonth;
+    fs::remove_all(folder);
+}
+
 }  // namespace

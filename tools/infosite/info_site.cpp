@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "tools/marketgen/synthetic_market.h"
@@ -130,10 +131,13 @@ std::vector<std::pair<const marketgen::MarketDef*, const marketgen::InstrumentDe
     return picked;
 }
 
-const marketgen::SyntheticMarket& ServedMarket() {
+const marketgen::SyntheticMarket& ServedMarket(int tradingDate) {
     static const quotesim::Options served;
-    static const marketgen::SyntheticMarket market(served.seed, served.tradingDate);
-    return market;
+    static std::map<int, std::unique_ptr<marketgen::SyntheticMarket>> markets;
+    if (tradingDate == 0) tradingDate = served.tradingDate;
+    auto& market = markets[tradingDate];
+    if (!market) market = std::make_unique<marketgen::SyntheticMarket>(served.seed, tradingDate);
+    return *market;
 }
 
 std::string F10Index(const std::vector<std::string>& titles) {
@@ -160,8 +164,8 @@ std::string SessionsText(const marketgen::VarietyDef& variety) {
     return text;
 }
 
-bool WriteF10(Writer& out, const Ini& f10, int date) {
-    const auto& market = ServedMarket();
+bool WriteF10(Writer& out, const Ini& f10, int date, int tradingDate) {
+    const auto& market = ServedMarket(tradingDate);
     auto section = f10.find("MktMap");
     if (section == f10.end()) return true;
     const std::vector<std::string> titles = {"合约概况", "交易规则", "行情回顾", "风险提示"};
@@ -214,11 +218,11 @@ std::string ArticleBody(const std::string& text, int date, int time) {
 
 }  // namespace
 
-std::vector<NewsItem> NewsItems(const std::string& cfgFolder, int date) {
+std::vector<NewsItem> NewsItems(const std::string& cfgFolder, int date, int tradingDate) {
     (void)date;
     Ini types;
     ReadIni(cfgFolder + "/NewsType.INI", types);
-    const auto contracts = NewsContracts(ServedMarket());
+    const auto contracts = NewsContracts(ServedMarket(tradingDate));
     std::vector<NewsItem> items;
     int id = 1000, minutes = 8 * 60 + 30;
     for (int type = 1; type <= 128; ++type) {
@@ -253,7 +257,7 @@ bool WriteSite(const SiteOptions& options, std::string& why) {
         return false;
     }
     Writer out(options.siteFolder, why);
-    const std::vector<NewsItem> items = NewsItems(options.cfgFolder, options.date);
+    const std::vector<NewsItem> items = NewsItems(options.cfgFolder, options.date, options.tradingDate);
 
     // The news index page, the web news face's first page: the newest first, by type.
     std::string index = "<p>" + DateText(options.date) + "</p>\n";
@@ -300,7 +304,7 @@ bool WriteSite(const SiteOptions& options, std::string& why) {
     }
     if (!out.Put("news.ntl", ntl)) return false;
 
-    if (!WriteF10(out, f10, options.date)) return false;
+    if (!WriteF10(out, f10, options.date, options.tradingDate)) return false;
 
     // The pages the simulator's messages name: the system message and the real-time ones.
     const std::string sys =

@@ -15,6 +15,9 @@ struct SiteOptions {
     std::string siteFolder;
     std::string address;  // "host:port" the site is served at, named in its web news server list
     int date = 0;         // yyyymmdd
+    // The simulator's trading day whose contracts the news and F10 pages are about (0: the simulator's default
+    // day): the contract months roll with it, so the site must follow the feed it is served beside.
+    int tradingDate = 0;
 };
 
 // False with the reason in why when a settings file cannot be read or a page cannot be written.
@@ -35,6 +38,6 @@ struct NewsItem {
     std::string title;
     int time = 0;
 };
-std::vector<NewsItem> NewsItems(const std::string& cfgFolder, int date);
+std::vector<NewsItem> NewsItems(const std::string& cfgFolder, int date, int tradingDate = 0);
 
 }  // namespace infosite

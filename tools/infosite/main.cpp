@@ -9,14 +9,17 @@
 #include <string>
 
 #include "tools/infosite/info_site.h"
+#include "tools/marketgen/trading_day.h"
 
 namespace {
 
-int ChinaToday() {
+// China's date and the simulator's trading day at this moment (an evening belongs to the next trading day).
+void ChinaToday(int& date, int& tradingDate) {
     const time_t china = time(nullptr) + 8 * 3600;
     tm parts;
     gmtime_r(&china, &parts);
-    return (parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday;
+    date = (parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday;
+    tradingDate = marketgen::TradingDayOf(date, parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec);
 }
 
 // Debian's smaller nginx builds leave the scgi and uwsgi modules out; their temp paths are then unknown directives.
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
     options.cfgFolder = cfg;
     options.siteFolder = site;
     options.address = "127.0.0.1:" + std::to_string(port);
-    options.date = ChinaToday();
+    ChinaToday(options.date, options.tradingDate);
     std::string why;
     if (!infosite::WriteSite(options, why)) {
         fprintf(stderr, "infosite: %s\n", why.c_str());
