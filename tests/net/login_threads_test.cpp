@@ -116,7 +116,7 @@ TEST_F(LoginThreads, LoginReportsToItsFormByTheSteps) {
         // The run ends on its own: after its report, or right after a failed login step.
         ASSERT_TRUE(vxtest::PumpUntil([&] { return c.message ? !Of(form_, c.message).empty() : loggedIn.load(); }));
         ASSERT_TRUE(thread.StopWithin(20000));
-        vxtest::PumpFor(20);
+        vxtest::Drain(form_);  // what the thread posted before it ended
         EXPECT_EQ(control_.realtimeCalls, c.realtimeCalls) << c.loginCode;
         const size_t reports = Of(form_, WM_LOGIN_PROGRESS_DONE).size() + Of(form_, WM_LOGIN_FAILED).size();
         ASSERT_EQ(reports, c.message ? 1u : 0u) << c.loginCode;
@@ -225,7 +225,7 @@ TEST_F(LoginThreads, ReLoginCancelledBeforeItsHandoverIsTakenClosesTheClientsQui
         MSG m;
         return !PeekMessageA(&m, nullptr, WM_RELOGIN_HANDOVER, WM_RELOGIN_HANDOVER, PM_NOREMOVE);
     });
-    vxtest::PumpFor(20);
+    vxtest::Drain(frame_);
     EXPECT_EQ(GetInfoClient(), nullptr);
     EXPECT_EQ(GetRealClient(), nullptr);
     EXPECT_TRUE(Of(frame_, WM_LOGIN_PROGRESS_CONNECTED).empty());
@@ -250,7 +250,7 @@ TEST_F(LoginThreads, ReLoginWhoseRealtimeLoginFailsLeavesThePointersAndReportsTh
     EXPECT_EQ(GetInfoClient(), oldInfo);
     EXPECT_EQ(GetRealClient(), oldRealtime);
     // The logged-in info client that was never put in place goes quietly with the thread.
-    vxtest::PumpFor(20);
+    vxtest::Drain(frame_);
     EXPECT_TRUE(Of(frame_, WM_CONNECTION_LOST).empty());
 }
 
