@@ -38,12 +38,12 @@ void Drag(HWND hwnd, POINT from, int dx, int dy) {
         POINT p{start.x + dx * k / 4, start.y + dy * k / 4};
         ScreenToClient(hwnd, &p);  // the window moves under the pointer
         vxtest::MouseMove(hwnd, p.x, p.y);
-        vxtest::PumpFor(5);
+        vxtest::Drain(hwnd);  // moved before the next step is placed
     }
     POINT end{start.x + dx, start.y + dy};
     ScreenToClient(hwnd, &end);
     vxtest::MouseUp(hwnd, end.x, end.y);
-    vxtest::PumpFor(10);
+    vxtest::Drain(hwnd);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ TEST(ChildWindowDrags, TheCaptionAnswerMovesAndTheCornerAnswerSizesTheChild) {
     HWND child = CreateWindowExA(0, "VxHitTestPanel", "", WS_CHILD | WS_VISIBLE, 20, 20, 120, 80, parent, nullptr,
                                  nullptr, nullptr);
     ASSERT_TRUE(child);
-    vxtest::PumpFor(50);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return VxPaintCount(child) > 0; }));  // on the display
 
     Drag(child, POINT{50, 10}, 30, 20);
     RECT moved = InParent(child);
