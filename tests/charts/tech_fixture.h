@@ -152,7 +152,7 @@ class TechTest : public ::testing::Test {
         EXPECT_NE(chart, nullptr);
         if (!chart) return nullptr;
         EXPECT_TRUE(PumpUntil([&] { return chart->shown != 0; }));
-        PumpFor(20);
+        vxtest::Drain(chart->GetHandle());
         EXPECT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
         return chart;
     }
