@@ -84,7 +84,7 @@ class TechOnScreen : public TechTest {
         if (!chart) return nullptr;
         if (chart->Panel1->GetVisible()) chart->N5Click(chart->N5);
         chart->FormResize(chart);
-        PumpFor(30);
+        Drain(chart->GetHandle());
         return chart;
     }
     static COLORREF Colour(int slot) { return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF; }
