@@ -157,8 +157,7 @@ TEST_F(ManagerOnScreen, ManageModeDeletesAPageAfterTheQuestion) {
     Click(dialog.ListBox1->GetHandle(), 20, 14 * 2 + 7);
     ASSERT_TRUE(PumpUntil([&] { return dialog.ListBox1->ItemIndex == 2; }));
     packgrab::ScreenShot shot(dialog.GetHandle(), dialog.Width, dialog.Height);
-    PumpFor(100);
-    ASSERT_TRUE(shot.Grab());
+    ASSERT_TRUE(PumpUntil([&] { return shot.ShowsWindow(dialog.GetHandle()); }));
     shot.Save("page_manager_manage");
     MessageBoxes boxes;
     boxes.Answer(IDYES);
