@@ -14,7 +14,7 @@
 #include "info/f10_option.h"
 #include "info/text_export.h"
 #include "marketdata/info_client.h"
-#include "tests/info/web_fixture.h"
+#include "tests/shared/web_fixture.h"
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_color_scheme.h"
 #include "tests/shared/table_fixture.h"

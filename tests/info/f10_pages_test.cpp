@@ -9,7 +9,7 @@
 #include "info/f10_pages.h"
 #include "info/utf8_converter.h"
 #include "marketdata/info_client.h"
-#include "tests/info/web_fixture.h"
+#include "tests/shared/web_fixture.h"
 #include "tests/shared/table_fixture.h"
 
 namespace {

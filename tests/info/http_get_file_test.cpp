@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "info/http_get_file.h"
-#include "tests/info/web_fixture.h"
+#include "tests/shared/web_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "info/news_index.h"
 #include "info/news_list.h"
 #include "info/web_news_thread.h"
-#include "tests/info/web_fixture.h"
+#include "tests/shared/web_fixture.h"
 #include "tools/infosite/info_site.h"
 #include "tools/marketgen/synthetic_market.h"
 #include "tools/quotesim/quote_sim.h"

@@ -12,7 +12,7 @@
 #include "info/message_pages.h"
 #include "info/qq_msg_dlg.h"
 #include "info/sys_msg_dlg.h"
-#include "tests/info/web_fixture.h"
+#include "tests/shared/web_fixture.h"
 #include "tests/shared/recording_opener.h"
 #include "vcl/button.h"
 #include "vcl/extctrls.h"

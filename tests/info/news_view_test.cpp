@@ -20,7 +20,7 @@
 #include "testing/harness.h"
 #include "vcl/application.h"
 #include "vcl/webbrowser.h"
-#include "tests/info/web_fixture.h"
+#include "tests/shared/web_fixture.h"
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
 #include "views/mv_main.h"

@@ -13,7 +13,7 @@
 #include "core/chosen_settings.h"
 #include "core/config_manager.h"
 #include "info/web_news_thread.h"
-#include "tests/info/web_fixture.h"
+#include "tests/shared/web_fixture.h"
 
 namespace {
 

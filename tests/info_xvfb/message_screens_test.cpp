@@ -14,7 +14,7 @@
 #include "info/qq_msg_dlg.h"
 #include "info/sys_msg_dlg.h"
 #include "marketdata/info_client.h"
-#include "tests/info/web_fixture.h"
+#include "tests/shared/web_fixture.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/table_fixture.h"
 #include "vcl/button.h"
@@ -22,17 +22,6 @@
 #include "vcl/richedit.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
-#include "win32/winsock.h"
-
-namespace webtest {
-void StartWinsock() {
-    static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    (void)started;
-}
-}  // namespace webtest
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The fixture's one call that needs the system's Winsock names, kept out of the tests that use POSIX sockets.
-#include "tests/info/web_fixture.h"
+#include "tests/shared/web_fixture.h"
 
 #include "win32/winsock.h"
 
