@@ -10,7 +10,7 @@
 #include "controls/dib_bitmap.h"
 #include "pack_fixtures.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // One surface of each kind, both white, read back as a grid of COLORREFs.
 struct Surfaces {
-    MemDc dc{kSide, kSide};
+    MemorySurface dc{kSide, kSide};
     EDibBitmap dib;
     Surfaces() {
         dib.Create(nullptr, kSide, kSide);
@@ -91,12 +91,12 @@ TEST(AntialiasedLine, BottomUpDrawsAsTopDownAndTheDibMatchesTheDc) {
 
 TEST(AntialiasedLine, BlackOnWhiteWeight255StaysWhiteAndWeight0BecomesBlack) {
     // A slope of 255/256 makes the first step's weight 255 on the upper pixel and 0 on the lower one.
-    MemDc m(260, 260);
+    MemorySurface m(260, 260);
     DrawLineAntialiased(m.dc, 0, 0, 256, 255, RGB(0, 0, 0));
     EXPECT_EQ(m.At(1, 0), kWhite);
     EXPECT_EQ(m.At(1, 1), RGB(0, 0, 0));
     // At a slope of one half every column shares full black between its two pixels.
-    MemDc half(260, 260);
+    MemorySurface half(260, 260);
     DrawLineAntialiased(half.dc, 0, 100, 200, 200, RGB(0, 0, 0));
     for (int x : {1, 2, 101, 150}) {
         int darkness = 0;
@@ -109,7 +109,7 @@ TEST(AntialiasedText, WithoutTheLibraryTextIsPlainTextOutAndConversionFails) {
     vxtest::RuntimeTree tree;
     // The library file alone is not enough: GDI+ is not there either.
     tree.WriteFile("vexa/program/aawrap.dll", "");
-    MemDc a(120, 30), b(120, 30);
+    MemorySurface a(120, 30), b(120, 30);
     EXPECT_TRUE(TextOutAntialiased(a.dc, 4, 4, "衡舟 Abc", 8));
     TextOutA(b.dc, 4, 4, "衡舟 Abc", 8);
     std::vector<COLORREF> pa, pb;

@@ -11,7 +11,7 @@
 #include "pack_fixtures.h"
 
 using bartest::BarOnFrame;
-using packtest::MemDc;
+using packtest::MemorySurface;
 
 namespace {
 
@@ -249,7 +249,7 @@ TEST(MenuBarClicks, AMenuLeftWithoutItemsRunsItsClickAndDropsNothingDown) {
 
 namespace {
 
-int CountColour(const MemDc& m, const RECT& r, COLORREF c) {
+int CountColour(const MemorySurface& m, const RECT& r, COLORREF c) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)
@@ -271,7 +271,7 @@ TEST(MenuBarClicks, AnItemPastTheRightImageIsNeitherDrawnNorClickable) {
     EXPECT_EQ(f.bar->HotItem(), -1);
     EXPECT_TRUE(none.Shown().empty());
 
-    MemDc m(400, 30);
+    MemorySurface m(400, 30);
     f.bar->Paint(m.dc, 400, 30);
     RECT lastFitting = f.bar->ItemRects()[f.bar->FittingItems() - 1];
     EXPECT_GT(CountColour(m, lastFitting, RGB(10, 10, 10)), 10) << "the last item that fits is drawn";
@@ -355,7 +355,7 @@ TEST(MenuBarHover, HotItemFollowsTheMouseAndClearsOnLeave) {
 
 TEST(MenuBarPainting, BackgroundImagesGradientButtonsAndItems) {
     BarOnFrame f;
-    MemDc m(600, 30);
+    MemorySurface m(600, 30);
     f.bar->Paint(m.dc, 600, 30);
     struct Pixel {
         int x, y;
@@ -391,7 +391,7 @@ TEST(MenuBarPainting, HotItemRoundFramedWithFeatureMenuKeepingItsColour) {
     RECT r0 = f.bar->ItemRects()[0], r2 = f.bar->ItemRects()[2];
     vxtest::MouseMove(f.bar->hwnd, r0.left + 2, 10);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.bar->HotItem() == 0; }));
-    MemDc m(600, 30);
+    MemorySurface m(600, 30);
     f.bar->Paint(m.dc, 600, 30);
     EXPECT_EQ(m.At(r0.left, r0.top), bartest::kLeft) << "rounded corner";
     EXPECT_EQ(m.At(r0.left + 10, r0.top), RGB(0, 120, 0)) << "border pen";
@@ -399,7 +399,7 @@ TEST(MenuBarPainting, HotItemRoundFramedWithFeatureMenuKeepingItsColour) {
     EXPECT_GT(CountColour(m, r0, RGB(0, 120, 0)), 60) << "frame and hot text";
     vxtest::MouseMove(f.bar->hwnd, r2.left + 2, 10);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.bar->HotItem() == 2; }));
-    MemDc h(600, 30);
+    MemorySurface h(600, 30);
     f.bar->Paint(h.dc, 600, 30);
     RECT inner{r2.left + 2, r2.top + 2, r2.right - 2, r2.bottom - 2};
     EXPECT_GT(CountColour(h, inner, RGB(255, 0, 255)), 10);
@@ -410,7 +410,7 @@ TEST(MenuBarPainting, CaptionCentredInTheFreeSpaceOrNotAtAll) {
     BarOnFrame f;
     f.bar->captionFontStyle = 1;
     f.bar->SetCaption("衡舟");
-    MemDc m(600, 30);
+    MemorySurface m(600, 30);
     f.bar->Paint(m.dc, 600, 30);
     int lastRight = f.bar->ItemRects()[2].right;
     RECT free{lastRight, 0, 400, 30};
@@ -431,7 +431,7 @@ TEST(MenuBarPainting, CaptionCentredInTheFreeSpaceOrNotAtAll) {
     std::string wide;
     for (int i = 0; i < 20; ++i) wide += "宽";
     f.bar->SetCaption(wide.c_str());
-    MemDc n(600, 30);
+    MemorySurface n(600, 30);
     f.bar->Paint(n.dc, 600, 30);
     for (int y = 0; y < 30; ++y)
         for (int x = free.left; x < free.right; ++x) {
@@ -442,7 +442,7 @@ TEST(MenuBarPainting, CaptionCentredInTheFreeSpaceOrNotAtAll) {
 
 TEST(MenuBarPainting, BackgroundRecomposedOnlyWhenTheSizeChanges) {
     BarOnFrame f;
-    MemDc m(800, 40);
+    MemorySurface m(800, 40);
     int before = f.bar->BackgroundCompositions();
     f.bar->Paint(m.dc, 600, 30);
     f.bar->Paint(m.dc, 600, 30);

@@ -1,4 +1,4 @@
-// What the control pack's tests share: a memory DC to draw faces on, and a shown form whose controls are
+// What the control pack's tests share: a memory surface to draw faces on, and a shown form whose controls are
 // grabbed as the user sees them.
 #pragma once
 
@@ -7,33 +7,14 @@
 #include <functional>
 
 #include "testing/harness.h"
+#include "tests/shared/memory_surface.h"
 #include "vcl/edit.h"
 #include "vcl/form.h"
 #include "win32/wingdi.h"
 
 namespace packtest {
 
-// A memory DC over a bitmap filled with one colour.
-struct MemDc {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    MemDc(int w, int h, COLORREF fill = RGB(255, 255, 255)) {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(dc, w, h);
-        old = SelectObject(dc, bitmap);
-        RECT r{0, 0, w, h};
-        HBRUSH brush = CreateSolidBrush(fill);
-        FillRect(dc, &r, brush);
-        DeleteObject(brush);
-    }
-    ~MemDc() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
-};
+using vxtest::MemorySurface;
 
 // A borderless form on screen; it frees its controls with it. The focus starts on an edit in its corner, so
 // the controls under test start without it.

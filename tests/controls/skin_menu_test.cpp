@@ -6,7 +6,7 @@
 
 #include "pack_fixtures.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 
 namespace {
 
@@ -42,7 +42,7 @@ using SkinMenuFrame = SkinColours;
 
 TEST_F(SkinMenuFrame, StripeFrameAndWhiteAroundAnUntouchedClient) {
     CSkinMenu::gradientFill = CountingGradient;
-    MemDc m(W, H, kClient);
+    MemorySurface m(W, H, kClient);
     CSkinMenu::DrawFrame(m.dc, kWindow, kClientRect);
     struct Pixel {
         int x, y;
@@ -74,7 +74,7 @@ TEST_F(SkinMenuFrame, StripeFrameAndWhiteAroundAnUntouchedClient) {
 TEST_F(SkinMenuFrame, EqualColoursGiveASolidStripeWithoutTheGradient) {
     CSkinMenu::gradientFill = CountingGradient;
     MenuDarkColor = MenuLightColor = RGB(200, 30, 40);
-    MemDc m(W, H, kClient);
+    MemorySurface m(W, H, kClient);
     CSkinMenu::DrawFrame(m.dc, kWindow, kClientRect);
     EXPECT_EQ(gGradientCalls, 0);
     for (int y = 3; y < H - 3; ++y) ASSERT_EQ(m.At(5, y), RGB(200, 30, 40)) << y;
@@ -82,7 +82,7 @@ TEST_F(SkinMenuFrame, EqualColoursGiveASolidStripeWithoutTheGradient) {
 
 TEST_F(SkinMenuFrame, AFailedGradientFallsBackToSolidDark) {
     CSkinMenu::gradientFill = FailingGradient;
-    MemDc m(W, H, kClient);
+    MemorySurface m(W, H, kClient);
     CSkinMenu::DrawFrame(m.dc, kWindow, kClientRect);
     EXPECT_EQ(gGradientCalls, 1);
     EXPECT_EQ(m.At(5, H - 4), 0x0088600Du);
@@ -90,7 +90,7 @@ TEST_F(SkinMenuFrame, AFailedGradientFallsBackToSolidDark) {
 
 TEST_F(SkinMenuFrame, TinyWindowsDrawNoStripe) {
     CSkinMenu::gradientFill = CountingGradient;
-    MemDc m(10, 6, kClient);
+    MemorySurface m(10, 6, kClient);
     CSkinMenu::DrawFrame(m.dc, RECT{0, 0, 10, 6}, RECT{8, 3, 7, 3});
     EXPECT_EQ(gGradientCalls, 0);
     EXPECT_EQ(m.At(0, 0), 0x0088600Du);

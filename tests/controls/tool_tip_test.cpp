@@ -9,7 +9,7 @@
 
 #include "pack_fixtures.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 
 namespace {
@@ -70,7 +70,7 @@ TEST(ToolTipPainting, YellowInABlackFrameWithBlackText) {
     ShownForm f;
     EToolTip tip(f.form->Handle);
     SIZE s = tip.SetText("买一\r\n\r\n卖一");
-    MemDc m(s.cx, s.cy, RGB(0, 0, 255));
+    MemorySurface m(s.cx, s.cy, RGB(0, 0, 255));
     tip.Paint(m.dc, s.cx, s.cy);
     EXPECT_EQ(m.At(0, 0), 0u);
     EXPECT_EQ(m.At(s.cx - 1, s.cy - 1), 0u);

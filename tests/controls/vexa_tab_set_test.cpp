@@ -9,7 +9,7 @@
 
 #include "pack_fixtures.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 
 namespace {
@@ -44,7 +44,7 @@ TVexaTabSet* TabSet(ShownForm& f, std::vector<Drawn>* drawn, bool events = true)
 }
 
 void Paint(TVexaTabSet* ts) {
-    MemDc dc(ts->Width, ts->Height);
+    MemorySurface dc(ts->Width, ts->Height);
     ts->OnPaint(dc.dc);
 }
 

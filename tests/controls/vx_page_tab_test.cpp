@@ -11,7 +11,7 @@
 
 #include "pack_fixtures.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 
 namespace {
@@ -53,7 +53,7 @@ TEST(VXPageTabTitles, TheStripHoldsAtMost128TitlesByEitherRoute) {
 
     // Titles added to the list itself past the tables are held but never laid out or painted.
     for (int i = 0; i < 10; ++i) tab->Titles->Add("直接");
-    MemDc dc(300, 24);
+    MemorySurface dc(300, 24);
     tab->PaintTo(dc.dc);
     EXPECT_EQ(tab->TitleCount(), 128);
     EXPECT_LE(tab->EndIndex(), 128);
@@ -63,7 +63,7 @@ TEST(VXPageTabLayout, TabsRunFromTheSliverAfterTheLeftButtonAndTheLastIsCutAtThe
     ShownForm f;
     TVXPageTab* tab = Strip(f, 20);
     f.Show();
-    MemDc dc(300, 24);
+    MemorySurface dc(300, 24);
     tab->PaintTo(dc.dc);
     const int s = 4;
     auto box = [](TRect r) { return std::vector<int>{r.left, r.top, r.right, r.bottom}; };
@@ -162,7 +162,7 @@ TEST(VXPageTabScroll, TheRightButtonNeedsNineSlopesHiddenAndTheArrowKeyFive) {
     ShownForm f(clBtnFace, 900, 100);
     TVXPageTab* tab = Strip(f, 6, 200);
     f.Show();
-    MemDc dc(900, 24);
+    MemorySurface dc(900, 24);
     tab->PaintTo(dc.dc);
     const int s = 4;
     int sawButtonOnly = 0, sawKeyOnly = 0;
@@ -209,7 +209,7 @@ TEST(VXPageTabScroll, AnEmptyStripReadsNoTabOnTheRightButtonOrKey) {
     EXPECT_EQ(tab->FirstIndex(), 0);
     EXPECT_EQ(tab->EndIndex(), 0);
     // Only the buttons and the background.
-    MemDc dc(300, 24);
+    MemorySurface dc(300, 24);
     tab->PaintTo(dc.dc);
     for (int x = 13; x < 288; x += 7) ASSERT_EQ(dc.At(x, 12), kBack) << x;
 }
@@ -239,7 +239,7 @@ TEST(VXPageTabFaces, SlopeFourIsAFlatTrapezoidAndSlopeZeroAGradientWithoutSliver
     sloped->ActiveButtonColor = static_cast<TColor>(0x0000FF);
     sloped->ButtonColor = static_cast<TColor>(0x808080);
     sloped->SetActiveTabItem(1);
-    MemDc dc(300, 24);
+    MemorySurface dc(300, 24);
     sloped->PaintTo(dc.dc);
     TRect a = sloped->TabRect(1);
     EXPECT_EQ(dc.At(a.left + 6, 2), 0x0000FFu);
@@ -255,7 +255,7 @@ TEST(VXPageTabFaces, SlopeFourIsAFlatTrapezoidAndSlopeZeroAGradientWithoutSliver
     for (const char* t : {"甲", "乙", "丙", "丁", "戊", "己", "庚", "辛", "壬", "癸", "子", "丑", "寅", "卯", "辰"})
         flat->AddTitle(t);
     flat->SetActiveTabItem(2);
-    MemDc fd(300, 24);
+    MemorySurface fd(300, 24);
     flat->PaintTo(fd.dc);
     TRect r = flat->TabRect(2);
     int mid = 12;
@@ -272,7 +272,7 @@ TEST(VXPageTabFaces, SlopeFourIsAFlatTrapezoidAndSlopeZeroAGradientWithoutSliver
     // Scrolled one title: the slot before the first shows no sliver, only the background up to the first tab.
     flat->SetActiveTabItem(14);
     ASSERT_GT(flat->FirstIndex(), 0);
-    MemDc gd(300, 24);
+    MemorySurface gd(300, 24);
     flat->PaintTo(gd.dc);
     EXPECT_EQ(flat->TabRect(flat->FirstIndex()).left, flat->LeftButton().right) << "no slope, no gap";
     EXPECT_EQ(gd.At(flat->LeftButton().right, 5), 0x808080u) << "the first tab's border, not a sliver";
@@ -282,7 +282,7 @@ TEST(VXPageTabFont, AFontGivenByItsCellHeightStillGivesButtons) {
     ShownForm f;
     TVXPageTab* tab = Strip(f, 3);
     tab->Font->Height = 16;
-    MemDc dc(300, 24);
+    MemorySurface dc(300, 24);
     tab->PaintTo(dc.dc);
     EXPECT_GT(tab->LeftButton().Width(), 6);
     EXPECT_LE(tab->LeftButton().Width(), 16);

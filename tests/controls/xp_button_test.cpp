@@ -10,7 +10,7 @@
 #include "vcl/graphic.h"
 #include "vcl/imagelist.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 using packtest::WaitForPixel;
 
@@ -29,7 +29,7 @@ struct FacePixel {
 
 void ExpectFaces(const std::vector<FacePixel>& cases, std::optional<COLORREF> tint) {
     for (const auto& c : cases) {
-        MemDc m(W, H, P);
+        MemorySurface m(W, H, P);
         DrawXPButtonChrome(m.dc, c.face, W, H, tint, nullptr);
         EXPECT_EQ(m.At(c.x, c.y), c.colour)
             << "face " << static_cast<int>(c.face) << " at (" << c.x << ", " << c.y << ")" << std::hex;
@@ -147,7 +147,7 @@ TEST(XPButtonFaces, FaceColourEqualToTheButtonFaceStillTints) {
     auto* tinted = f.Add<TXPButton>(10, 40, W, H);
     tinted->FaceColor = static_cast<TColor>(ColorToRGB(clBtnFace));
     f.Show();
-    MemDc a(W, H), b(W, H);
+    MemorySurface a(W, H), b(W, H);
     plain->OnPaint(a.dc);
     tinted->OnPaint(b.dc);
     EXPECT_EQ(a.At(3, 2), 0xDDCFC0u);
@@ -179,7 +179,7 @@ TEST(XPButtonFaces, SmallButtonsDrawWithoutFaultAndWithoutCaptionAtEightPixelsOr
             for (bool isDefault : {false, true}) {
                 button->Default = isDefault;
                 captions = 0;
-                MemDc m(80, 40);
+                MemorySurface m(80, 40);
                 button->OnPaint(m.dc);
                 EXPECT_EQ(captions > 0, c.caption) << c.w << "x" << c.h;
             }

@@ -11,7 +11,7 @@
 #include "vcl/graphic.h"
 #include "vcl/imagelist.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 using packtest::WaitForPixel;
 
@@ -62,7 +62,7 @@ TEST(XPCheckBoxFaces, BoxesAndMarkFollowTheTables) {
              {F::Normal, false, 12, 2, 0, 0xD7DCDC},
              {F::Normal, false, 12, 1, 0, 0x80511C},
          }) {
-        MemDc m(40, 20, P);
+        MemorySurface m(40, 20, P);
         DrawXPCheckBox(m.dc, c.face, c.height, c.checked);
         EXPECT_EQ(m.At(c.x, c.y), c.colour) << "face " << static_cast<int>(c.face) << " checked " << c.checked
                                             << " height " << c.height << " at (" << c.x << ", " << c.y << ")";

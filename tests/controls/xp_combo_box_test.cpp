@@ -10,7 +10,7 @@
 #include "controls/control_pack.h"
 #include "pack_fixtures.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 using packtest::WaitForPixel;
 
@@ -28,7 +28,7 @@ RECT ButtonRect(HWND h) {
 }  // namespace
 
 TEST(XPComboBoxButton, ChevronAndEdgesAtTheirPixels) {
-    MemDc m(60, 30, RGB(255, 255, 255));
+    MemorySurface m(60, 30, RGB(255, 255, 255));
     // The button (40, 4)-(57, 22) is moved up to top 2: cx = 40 + 8 = 48, cy = 2 + 10 = 12.
     DrawXPComboButton(m.dc, RECT{40, 4, 57, 22}, 24, 0x00FF00, 0);
     std::set<std::pair<int, int>> want{{-3, -2}, {3, -2}, {-4, -1}, {-3, -1}, {-2, -1}, {2, -1}, {3, -1}, {4, -1},

@@ -15,7 +15,7 @@
 #include "win32/memoryapi.h"
 #include "tests/shared/edit_typing.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 using packtest::WaitForPixel;
 
@@ -60,21 +60,21 @@ struct ImgEditOnForm {
         f.Show();
     }
     // What OnPaint draws onto a memory DC filled with a colour no picture holds.
-    MemDc Paint() {
-        MemDc m(W, H, RGB(1, 2, 3));
+    MemorySurface Paint() {
+        MemorySurface m(W, H, RGB(1, 2, 3));
         edit->OnPaint(m.dc);
         return m;
     }
 };
 
-bool Same(const MemDc& a, const MemDc& b) {
+bool Same(const MemorySurface& a, const MemorySurface& b) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             if (a.At(x, y) != b.At(x, y)) return false;
     return true;
 }
 
-std::set<COLORREF> Colours(const MemDc& m) {
+std::set<COLORREF> Colours(const MemorySurface& m) {
     std::set<COLORREF> s;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) s.insert(m.At(x, y));

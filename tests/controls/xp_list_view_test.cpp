@@ -12,7 +12,7 @@
 #include "pack_fixtures.h"
 #include "win32/commctrl.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 
 namespace {
@@ -50,7 +50,7 @@ void SetItem(HWND header, int index, const char* text, int fmt) {
 }
 
 // The leftmost and rightmost columns holding text (anything not white and not the line colour) in [l, r).
-std::pair<int, int> InkSpan(const MemDc& dc, int l, int r, int height) {
+std::pair<int, int> InkSpan(const MemorySurface& dc, int l, int r, int height) {
     int first = -1, last = -1;
     for (int x = l; x < r; ++x)
         for (int y = 1; y < height - 2; ++y) {
@@ -71,7 +71,7 @@ TEST(XPListViewHeader, AWhiteBandABottomLineAndASeparatorAtEachColumnsRightEdge)
     RECT hr{};
     GetClientRect(header, &hr);
     ASSERT_GT(hr.bottom, 4);
-    MemDc dc(hr.right, hr.bottom, 0x000000);
+    MemorySurface dc(hr.right, hr.bottom, 0x000000);
     TXPListView::OnHeaderEraseBkgnd(header, dc.dc);
     TXPListView::OnHeaderPaint(header, dc.dc);
     const int b = hr.bottom;
@@ -87,7 +87,7 @@ TEST(XPListViewHeader, AWhiteBandABottomLineAndASeparatorAtEachColumnsRightEdge)
     ShownForm g;
     TXPListView* empty = Report(g, 0, {});
     HWND eh = HeaderOf(empty);
-    MemDc ed(hr.right, hr.bottom, 0x000000);
+    MemorySurface ed(hr.right, hr.bottom, 0x000000);
     TXPListView::OnHeaderEraseBkgnd(eh, ed.dc);
     TXPListView::OnHeaderPaint(eh, ed.dc);
     for (int x = 0; x < hr.right; x += 5) {
@@ -108,7 +108,7 @@ TEST(XPListViewHeader, TextAlignsOnlyByTheWholeFormatValueAndLongTextEndsInAnEll
     SetItem(header, 4, longText, HDF_LEFT);
     RECT hr{};
     GetClientRect(header, &hr);
-    MemDc dc(700, hr.bottom);
+    MemorySurface dc(700, hr.bottom);
     TXPListView::OnHeaderEraseBkgnd(header, dc.dc);
     TXPListView::OnHeaderPaint(header, dc.dc);
     struct Case {
@@ -124,7 +124,7 @@ TEST(XPListViewHeader, TextAlignsOnlyByTheWholeFormatValueAndLongTextEndsInAnEll
     EXPECT_LE(span(3).first, 450 + 6 + 2) << "HDF_STRING | HDF_CENTER is not 2: left";
 
     // The long text is drawn exactly as DrawText draws it with an end ellipsis in the shrunk box.
-    MemDc ref(700, hr.bottom);
+    MemorySurface ref(700, hr.bottom);
     TXPListView::OnHeaderEraseBkgnd(header, ref.dc);
     HGDIOBJ old = SelectObject(ref.dc, reinterpret_cast<HFONT>(SendMessageA(header, WM_GETFONT, 0, 0)));
     SetBkMode(ref.dc, TRANSPARENT);

@@ -10,7 +10,7 @@
 #include "controls/xp_push_radio_button.h"
 #include "pack_fixtures.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 using packtest::WaitForPixel;
 
@@ -58,7 +58,7 @@ TEST(XPRadioFaces, OutlineFillsAndEdgePairsFollowTheTables) {
              // 11 pixels high: from top -1, clipped
              {F::Normal, 11, 7, 5, 0xEFF1F1},
          }) {
-        MemDc m(40, 20, P);
+        MemorySurface m(40, 20, P);
         DrawXPRadioDisc(m.dc, c.face, c.height);
         EXPECT_EQ(m.At(c.x, c.y), c.colour)
             << "face " << static_cast<int>(c.face) << " height " << c.height << " at (" << c.x << ", " << c.y << ")";
@@ -79,7 +79,7 @@ TEST(XPRadioFaces, DotFollowsItsTable) {
                                     {true, 8, 9, 0x109213},
                                     {false, 7, 8, 0xB5BFC0},
                                     {false, 7, 6, 0xB7C1C2}}) {
-        MemDc m(20, 17, P);
+        MemorySurface m(20, 17, P);
         DrawXPRadioDot(m.dc, 17, c.enabled);
         EXPECT_EQ(m.At(c.x, c.y), c.colour) << c.enabled << " (" << c.x << ", " << c.y << ")";
     }

@@ -11,7 +11,7 @@
 #include "controls/control_pack.h"
 #include "pack_fixtures.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 
 namespace {
@@ -36,7 +36,7 @@ TXPStringGrid* Grid(ShownForm& f, int width = 200, int height = 120) {
     return g;
 }
 
-int Count(const MemDc& dc, RECT r, COLORREF colour) {
+int Count(const MemorySurface& dc, RECT r, COLORREF colour) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) n += dc.At(x, y) == colour;
@@ -50,7 +50,7 @@ TEST(XPStringGridPaint, LinesFollowScrollingRowsAndColumnsOnlyAndStopAtTheDrawnE
     TXPStringGrid* g = Grid(f);
     g->Row = 5;
     g->Col = 3;
-    MemDc dc(200, 120, 0x123456);
+    MemorySurface dc(200, 120, 0x123456);
     g->OnPaint(dc.dc);
     struct Pixel {
         int x, y;
@@ -88,7 +88,7 @@ TEST(XPStringGridPaint, TheCurrentCellOrWithRowSelectTheCurrentRowIsHighlightedB
         if (c.rowSelect) g->Options = g->Options | goRowSelect;
         g->Row = 2;
         g->Col = 2;
-        MemDc dc(200, 120);
+        MemorySurface dc(200, 120);
         g->OnPaint(dc.dc);
         const int lefts[] = {0, 40, 81, 122};
         for (int col = 0; col < 4; ++col) {
@@ -112,7 +112,7 @@ TEST(XPStringGridPaint, FixedRowsFillingTheHeightLeaveNoScrollingRowDrawn) {
     g->FixedRows = 5;
     g->Row = 5;
     g->Col = 1;
-    MemDc dc(200, 80);
+    MemorySurface dc(200, 80);
     g->OnPaint(dc.dc);
     EXPECT_EQ(Count(dc, RECT{0, 0, 200, 80}, ColorToRGB(clHighlight)), 0);
     EXPECT_EQ(dc.At(60, 79), kFixed) << "the fifth fixed row runs to the bottom";

@@ -11,7 +11,7 @@
 #include "controls/xp_tab_painter.h"
 #include "pack_fixtures.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 
 namespace {
@@ -29,7 +29,7 @@ TXPTabControl* Tabs(ShownForm& f) {
     return tc;
 }
 
-int Count(const MemDc& dc, RECT r, COLORREF colour) {
+int Count(const MemorySurface& dc, RECT r, COLORREF colour) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) n += dc.At(x, y) == colour;
@@ -55,7 +55,7 @@ TEST(XPTabPaint, FrameShadowTabsAndTheActiveTabsOrangeEdgeOnAParentOf212_208_200
     TXPTabControl* tc = Tabs(f);
     f.Show();
     vxtest::MouseMove(f.form->Handle, 390, 290);  // the pointer away from the tabs
-    MemDc dc(300, 150);
+    MemorySurface dc(300, 150);
     tc->OnPaint(dc.dc);
     TRect t0 = tc->TabRect(0), t1 = tc->TabRect(1), t2 = tc->TabRect(2);
     const int b0 = t0.bottom;
@@ -89,7 +89,7 @@ TEST(XPTabPaint, ThePointerOverAnInactiveTabGivesItTheOrangeEdge) {
     TRect t2 = tc->TabRect(2);
     vxtest::MouseMove(tc->Handle, t2.left + 5, t2.top + 5);
     vxtest::Drain(tc->Handle);
-    MemDc dc(300, 150);
+    MemorySurface dc(300, 150);
     tc->OnPaint(dc.dc);
     EXPECT_EQ(dc.At(t2.left + 6, t2.top + 1), kOrange);
     EXPECT_EQ(dc.At(t2.left + 6, t2.top + 2), 0x3CC7FFu) << "light line under it";
@@ -106,7 +106,7 @@ TEST(XPTabPaint, DisabledCaptionsNoTabsAndNoActiveTab) {
     tc->Enabled = false;
     f.Show();
     vxtest::MouseMove(f.form->Handle, 390, 290);
-    MemDc dc(300, 150);
+    MemorySurface dc(300, 150);
     tc->OnPaint(dc.dc);
     TRect t0 = tc->TabRect(0), t1 = tc->TabRect(1);
     EXPECT_GT(Count(dc, RECT{t0.left, t0.top, t0.right, t0.bottom}, 0x92A1A1), 0);
@@ -114,12 +114,12 @@ TEST(XPTabPaint, DisabledCaptionsNoTabsAndNoActiveTab) {
     EXPECT_EQ(Count(dc, RECT{t1.left, t1.top, t1.right, t1.bottom}, 0x656565), 0);
 
     tc->TabIndex = -1;
-    MemDc none(300, 150);
+    MemorySurface none(300, 150);
     tc->OnPaint(none.dc);
     EXPECT_EQ(Count(none, RECT{0, 0, 300, t0.bottom}, kOrange), 0) << "no active tab drawn";
 
     tc->Tabs->Clear();
-    MemDc empty(300, 150, 0);
+    MemorySurface empty(300, 150, 0);
     tc->OnPaint(empty.dc);
     EXPECT_EQ(Count(empty, RECT{0, 0, 300, 150}, RGB(212, 208, 200)), 300 * 150);
 }
@@ -156,7 +156,7 @@ TEST(XPPageControl, WhiteInactiveTabsAndTheActivePageFollowsAClick) {
     f.Show();
     vxtest::MouseMove(f.form->Handle, 390, 290);
     TRect t1 = pc->TabRect(1);
-    MemDc dc(300, 150);
+    MemorySurface dc(300, 150);
     pc->OnPaint(dc.dc);
     EXPECT_EQ(dc.At(t1.left + 1, t1.bottom - 2), 0xFFFFFFu);
     EXPECT_EQ(dc.At(t1.left + 6, t1.top + 1), kBorder);

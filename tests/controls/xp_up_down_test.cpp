@@ -8,7 +8,7 @@
 
 #include "pack_fixtures.h"
 
-using packtest::MemDc;
+using packtest::MemorySurface;
 using packtest::ShownForm;
 using packtest::WaitForPixel;
 
@@ -58,7 +58,7 @@ TEST(XPUpDownFace, StatesFrameAndArrowsAtTheirPixels) {
              {4, 7, 12, kHotBrush},
              {0, 11, 7, kFace},
          }) {
-        MemDc m(16, 20, RGB(255, 255, 255));
+        MemorySurface m(16, 20, RGB(255, 255, 255));
         DrawXPUpDown(m.dc, 16, 20, c.state);
         EXPECT_EQ(m.At(c.x, c.y), c.colour) << "state " << c.state << " at (" << c.x << ", " << c.y << ")";
     }
@@ -68,7 +68,7 @@ TEST(XPUpDownFace, HorizontalPaintsNothing) {
     ShownForm f;
     auto* ud = f.Add<TXPUpDown>(10, 10, 30, 16);
     ud->Orientation = udHorizontal;
-    MemDc m(30, 16, RGB(1, 2, 3));
+    MemorySurface m(30, 16, RGB(1, 2, 3));
     ud->OnPaint(m.dc);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 30; ++x) ASSERT_EQ(m.At(x, y), RGB(1, 2, 3));

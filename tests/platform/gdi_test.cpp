@@ -11,36 +11,21 @@
 #include <vector>
 
 #include "testing/harness.h"
+#include "tests/shared/memory_surface.h"
 #include "win32/layer.h"
 #include "win32/win32.h"
 
 namespace {
 
-// A memory DC holding a white 32-bit bitmap.
-struct MemDc {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    MemDc(int w, int h) {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(dc, w, h);
-        old = SelectObject(dc, bitmap);
-        RECT r{0, 0, w, h};
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~MemDc() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    // The x (or y) values of the pixels that are not white along a row (or column).
-    std::vector<int> RowInk(int y, int w) const {
-        std::vector<int> xs;
-        for (int x = 0; x < w; ++x)
-            if (GetPixel(dc, x, y) != RGB(255, 255, 255)) xs.push_back(x);
-        return xs;
-    }
-};
+using vxtest::MemorySurface;
+
+// The x values of the pixels that are not white along a row of the surface.
+std::vector<int> RowInk(const MemorySurface& m, int y) {
+    std::vector<int> xs;
+    for (int x = 0; x < m.width; ++x)
+        if (m.At(x, y) != RGB(255, 255, 255)) xs.push_back(x);
+    return xs;
+}
 
 std::vector<int> Range(int from, int to) {
     std::vector<int> v;
@@ -51,41 +36,41 @@ std::vector<int> Range(int from, int to) {
 }  // namespace
 
 TEST(GdiPixels, LineLeavesOutItsEndPoint) {
-    MemDc m(20, 20);
+    MemorySurface m(20, 20);
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HGDIOBJ old = SelectObject(m.dc, pen);
     MoveToEx(m.dc, 0, 0, nullptr);
     LineTo(m.dc, 10, 0);
-    EXPECT_EQ(m.RowInk(0, 20), Range(0, 10));
+    EXPECT_EQ(RowInk(m, 0), Range(0, 10));
     MoveToEx(m.dc, 15, 2, nullptr);
     LineTo(m.dc, 5, 2);  // drawn leftwards: the end point at x = 5 is the one left out
-    EXPECT_EQ(m.RowInk(2, 20), Range(6, 16));
+    EXPECT_EQ(RowInk(m, 2), Range(6, 16));
     MoveToEx(m.dc, 3, 5, nullptr);
     LineTo(m.dc, 3, 9);  // vertical: rows 5..8
     for (int y = 4; y <= 9; ++y) EXPECT_EQ(GetPixel(m.dc, 3, y) == 0, y >= 5 && y <= 8) << y;
     POINT pts[3] = {{0, 12}, {5, 12}, {5, 17}};
     Polyline(m.dc, pts, 3);
-    EXPECT_EQ(m.RowInk(12, 20), Range(0, 6));  // the joint is drawn once, the last point is left out
+    EXPECT_EQ(RowInk(m, 12), Range(0, 6));  // the joint is drawn once, the last point is left out
     EXPECT_EQ(GetPixel(m.dc, 5, 17), RGB(255, 255, 255));
     SelectObject(m.dc, old);
     DeleteObject(pen);
 }
 
 TEST(GdiPixels, FillRectExcludesRightAndBottomAndFrameRectDrawsInside) {
-    MemDc m(20, 20);
+    MemorySurface m(20, 20);
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     RECT r{2, 3, 6, 8};
     FillRect(m.dc, &r, red);
-    EXPECT_EQ(m.RowInk(3, 20), Range(2, 6));
+    EXPECT_EQ(RowInk(m, 3), Range(2, 6));
     EXPECT_EQ(GetPixel(m.dc, 2, 7), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(m.dc, 2, 8), RGB(255, 255, 255));
     RECT f{10, 10, 15, 14};
     FrameRect(m.dc, &f, red);
-    EXPECT_EQ(m.RowInk(10, 20), Range(10, 15));
+    EXPECT_EQ(RowInk(m, 10), Range(10, 15));
     std::vector<int> sides{10, 14};
-    EXPECT_EQ(m.RowInk(11, 20), sides);
-    EXPECT_EQ(m.RowInk(13, 20), Range(10, 15));
-    EXPECT_EQ(m.RowInk(14, 20), std::vector<int>{});
+    EXPECT_EQ(RowInk(m, 11), sides);
+    EXPECT_EQ(RowInk(m, 13), Range(10, 15));
+    EXPECT_EQ(RowInk(m, 14), std::vector<int>{});
     // A hollow brush fills nothing; a system colour index + 1 works as a brush.
     FillRect(m.dc, &f, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
     EXPECT_EQ(GetPixel(m.dc, 12, 12), RGB(255, 255, 255));
@@ -95,7 +80,7 @@ TEST(GdiPixels, FillRectExcludesRightAndBottomAndFrameRectDrawsInside) {
 }
 
 TEST(GdiPixels, RectangleOutlinesWithThePenAndFillsInside) {
-    MemDc m(20, 20);
+    MemorySurface m(20, 20);
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     SelectObject(m.dc, blue);
     Rectangle(m.dc, 0, 0, 10, 5);
@@ -112,7 +97,7 @@ TEST(GdiPixels, RectangleOutlinesWithThePenAndFillsInside) {
 }
 
 TEST(GdiPixels, XorPenTwiceRestoresTheImage) {
-    MemDc m(40, 40);
+    MemorySurface m(40, 40);
     HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
     RECT r{5, 5, 30, 30};
     FillRect(m.dc, &r, green);
@@ -147,27 +132,27 @@ TEST(GdiPixels, XorPenTwiceRestoresTheImage) {
 }
 
 TEST(GdiPixels, DashedPenLeavesGapsAndFocusRectUndoesItself) {
-    MemDc m(60, 10);
+    MemorySurface m(60, 10);
     HPEN dot = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
     SelectObject(m.dc, dot);
     SetBkMode(m.dc, TRANSPARENT);
     MoveToEx(m.dc, 0, 0, nullptr);
     LineTo(m.dc, 60, 0);
-    auto ink = m.RowInk(0, 60);
+    auto ink = RowInk(m, 0);
     EXPECT_GT(ink.size(), 10u);
     EXPECT_LT(ink.size(), 50u);
     SelectObject(m.dc, GetStockObject(BLACK_PEN));
     DeleteObject(dot);
     RECT r{2, 3, 40, 9};
     DrawFocusRect(m.dc, &r);
-    EXPECT_FALSE(m.RowInk(3, 60).empty());
+    EXPECT_FALSE(RowInk(m, 3).empty());
     EXPECT_EQ(GetPixel(m.dc, 10, 5), RGB(255, 255, 255));  // the inside is untouched
     DrawFocusRect(m.dc, &r);
-    EXPECT_TRUE(m.RowInk(3, 60).empty());
+    EXPECT_TRUE(RowInk(m, 3).empty());
 }
 
 TEST(GdiBlits, BitBltCopiesAndRasterOpsCombine) {
-    MemDc src(10, 10), dst(20, 20);
+    MemorySurface src(10, 10), dst(20, 20);
     SetPixel(src.dc, 1, 2, RGB(10, 20, 30));
     SetPixel(src.dc, 3, 4, RGB(0xF0, 0x0F, 0xFF));
     ASSERT_TRUE(BitBlt(dst.dc, 5, 5, 10, 10, src.dc, 0, 0, SRCCOPY));
@@ -192,7 +177,7 @@ TEST(GdiBlits, BitBltCopiesAndRasterOpsCombine) {
 }
 
 TEST(GdiBlits, TransparentBltSkipsTheKeyAndAlphaBlendMixes) {
-    MemDc src(4, 1), dst(4, 1);
+    MemorySurface src(4, 1), dst(4, 1);
     SetPixel(src.dc, 0, 0, RGB(255, 0, 255));
     SetPixel(src.dc, 1, 0, RGB(0, 0, 0));
     ASSERT_TRUE(TransparentBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, 4, 1, RGB(255, 0, 255)));
@@ -204,7 +189,7 @@ TEST(GdiBlits, TransparentBltSkipsTheKeyAndAlphaBlendMixes) {
     EXPECT_NEAR(GetRValue(mixed), 0, 1);
     COLORREF onWhite = GetPixel(dst.dc, 2, 0);  // white source over white
     EXPECT_EQ(onWhite, RGB(255, 255, 255));
-    MemDc grey(2, 1);
+    MemorySurface grey(2, 1);
     BitBlt(dst.dc, 0, 0, 4, 1, grey.dc, 0, 0, WHITENESS);
     SetPixel(src.dc, 3, 0, RGB(0, 0, 0));
     AlphaBlend(dst.dc, 3, 0, 1, 1, src.dc, 3, 0, 1, 1, half);
@@ -266,7 +251,7 @@ TEST(GdiDib, StraightCopiesAndFillsBetweenTwentyFourAndThirtyTwoBitsKeepEveryPix
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) SetPixel(section, x, y, colour(x, y));
 
-    MemDc shown(7, 5);
+    MemorySurface shown(7, 5);
     IntersectClipRect(shown.dc, 1, 1, 6, 4);
     ASSERT_TRUE(BitBlt(shown.dc, 0, 0, 7, 5, section, 0, 0, SRCCOPY));
     SelectClipRgn(shown.dc, nullptr);
@@ -308,7 +293,7 @@ TEST(GdiDib, TextDrawnIntoABottomUpSectionIsUpright) {
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(dib, nullptr);
-    MemDc ref(60, 30);
+    MemorySurface ref(60, 30);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, dib);
     RECT all{0, 0, 60, 30};
@@ -336,7 +321,7 @@ TEST(GdiDib, TextDrawnIntoABottomUpSectionIsUpright) {
 }
 
 TEST(GdiClip, ClipRectsRegionsAndSavedStates) {
-    MemDc m(30, 30);
+    MemorySurface m(30, 30);
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     int saved = SaveDC(m.dc);
     IntersectClipRect(m.dc, 5, 5, 20, 20);
@@ -372,7 +357,7 @@ TEST(GdiClip, ClipRectsRegionsAndSavedStates) {
 }
 
 TEST(GdiText, ChineseTextInSongTiHasAnExtentAndMetrics) {
-    MemDc m(200, 50);
+    MemorySurface m(200, 50);
     HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
     HGDIOBJ old = SelectObject(m.dc, font);
     SIZE size{};
@@ -403,7 +388,7 @@ TEST(GdiText, ChineseTextInSongTiHasAnExtentAndMetrics) {
 }
 
 TEST(GdiText, WideTextDrawsAndMeasuresAsItsAnsiText) {
-    MemDc ansi(120, 40), wide(120, 40);
+    MemorySurface ansi(120, 40), wide(120, 40);
     HFONT font = CreateFontA(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
     const std::string gbk = "我的页面A";
     const std::u16string utf16 = VxGbkToUtf16(gbk);
@@ -436,7 +421,7 @@ TEST(GdiText, WideTextDrawsAndMeasuresAsItsAnsiText) {
 }
 
 TEST(GdiText, EscapementTurnsTheText) {
-    MemDc flat(80, 80), turned(80, 80);
+    MemorySurface flat(80, 80), turned(80, 80);
     HFONT plain = CreateFontA(-22, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, "Tahoma");
     HFONT rotated = CreateFontA(-22, 0, 900, 900, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, "Tahoma");
     SelectObject(flat.dc, plain);
@@ -468,7 +453,7 @@ TEST(GdiText, EscapementTurnsTheText) {
 }
 
 TEST(GdiText, DrawTextCentresAndEndsWithAnEllipsis) {
-    MemDc m(300, 60);
+    MemorySurface m(300, 60);
     SetBkMode(m.dc, TRANSPARENT);
     RECT box{0, 0, 300, 60};
     RECT calc = box;
@@ -490,7 +475,7 @@ TEST(GdiText, DrawTextCentresAndEndsWithAnEllipsis) {
     EXPECT_NEAR((left + right) / 2.0, 150, 3);
     EXPECT_NEAR((top + bottom) / 2.0, 30, 5);
     // An end ellipsis keeps the text inside the rectangle: nothing is drawn past its right edge.
-    MemDc narrow(200, 20);
+    MemorySurface narrow(200, 20);
     SetBkMode(narrow.dc, TRANSPARENT);
     RECT small{0, 0, 40, 20};
     DrawTextA(narrow.dc, "A long caption that does not fit", -1, &small, DT_SINGLELINE | DT_END_ELLIPSIS);
@@ -526,7 +511,7 @@ TEST(GdiText, TextBeforeAnyApplicationFailsTheCallsAndKeepsTheProcess) {
 }
 
 TEST(GdiShapes, GradientFillRunsFromOneColourToTheOther) {
-    MemDc m(101, 10);
+    MemorySurface m(101, 10);
     TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {101, 10, 0xFF00, 0, 0, 0}};
     GRADIENT_RECT g{0, 1};
     ASSERT_TRUE(GradientFill(m.dc, v, 2, &g, 1, GRADIENT_FILL_RECT_H));
@@ -537,7 +522,7 @@ TEST(GdiShapes, GradientFillRunsFromOneColourToTheOther) {
 }
 
 TEST(GdiShapes, EllipseAndPolygonFillTheirInsideOnly) {
-    MemDc m(40, 40);
+    MemorySurface m(40, 40);
     SelectObject(m.dc, GetStockObject(BLACK_BRUSH));
     Ellipse(m.dc, 0, 0, 20, 20);
     EXPECT_EQ(GetPixel(m.dc, 10, 10), RGB(0, 0, 0));

@@ -1,4 +1,5 @@
-// A memory surface of the screen's format, white until drawn on, for painting code that takes a DC.
+// A memory surface of the screen's format, white (or the colour given) until drawn on, for painting code that
+// takes a DC.
 #pragma once
 
 #include "win32/win32.h"
@@ -8,24 +9,33 @@ namespace vxtest {
 class MemorySurface {
   public:
     static constexpr COLORREF kPaper = 0xFFFFFF;
-    MemorySurface(int w, int h) : width(w), height(h) {
+    MemorySurface(int w, int h, COLORREF fill = kPaper) : width(w), height(h) {
         HDC screen = GetDC(nullptr);
         dc = CreateCompatibleDC(screen);
         bitmap = CreateCompatibleBitmap(screen, w, h);
         ReleaseDC(nullptr, screen);
         old = SelectObject(dc, bitmap);
         RECT r{0, 0, w, h};
-        HBRUSH white = CreateSolidBrush(kPaper);
-        FillRect(dc, &r, white);
-        DeleteObject(white);
+        HBRUSH brush = CreateSolidBrush(fill);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+    }
+    // Moved, not copied: one owner frees the DC and the bitmap.
+    MemorySurface(MemorySurface&& other) noexcept
+        : width(other.width), height(other.height), dc(other.dc), bitmap(other.bitmap), old(other.old) {
+        other.dc = nullptr;
+        other.bitmap = nullptr;
+        other.old = nullptr;
     }
     ~MemorySurface() {
+        if (!dc) return;
         SelectObject(dc, old);
         DeleteObject(bitmap);
         DeleteDC(dc);
     }
     MemorySurface(const MemorySurface&) = delete;
     MemorySurface& operator=(const MemorySurface&) = delete;
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
     // How many pixels of r have the colour.
     int Count(COLORREF colour, const RECT& r) const {
         int n = 0;
