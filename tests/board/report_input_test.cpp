@@ -300,14 +300,11 @@ TEST_F(BoardInput, ADoubleClickOnASortableTitleSortsOrFlips) {
     PumpUntil([&] { return board->attr.sortColumn == 9; });
     EXPECT_EQ(board->attr.sortColumn, 9);
     const uint8_t direction = board->sortDescending;
-    // Apart enough that the second pair is not taken for clicks of the first.
-    PumpFor(int(GetDoubleClickTime()) + 100);
     DoubleClick(Grid(), (code.left + code.right) / 2, (code.top + code.bottom) / 2);
     PumpUntil([&] { return board->sortDescending != direction; });
     EXPECT_NE(board->sortDescending, direction);
     board->attr.columnIds[2] = 16;
     const TRect sixteen = board->DrawGrid1->CellRect(2, 0);
-    PumpFor(int(GetDoubleClickTime()) + 100);
     DoubleClick(Grid(), (sixteen.left + sixteen.right) / 2, (sixteen.top + sixteen.bottom) / 2);
     vxtest::Drain(Grid());
     EXPECT_EQ(board->attr.sortColumn, 9) << "column 16 does not sort";
