@@ -279,8 +279,9 @@ class Keyboard {
     ~Keyboard() {
         Hold(0);
         if (GetKeyState(VK_NUMLOCK) & 1) vxtest::PressKey(hwnd_, VK_NUMLOCK);
+        // Taken before the window goes, so the next test starts with NUM LOCK off.
+        vxtest::Drain(hwnd_);
         DestroyWindow(hwnd_);
-        vxtest::PumpFor(10);
     }
     // Modifiers as hot-key flags: CTRL, SHIFT, ALT held; the others released.
     void Hold(uint32_t modifiers) {
