@@ -122,7 +122,7 @@ int FillTrendGaps(const STKPTR& viewContract, TrendPoint* points, int count, con
 
 int LoadHistoryDay(_TickData& day, const STKPTR& contract, int requestTag) {
     int base = 0;
-    int count = LoadDayPoints(day, contract, contract, requestTag, day.GetPoints(), base);
+    int count = LoadDayPoints(day, contract, contract, requestTag, day.PointsToWrite(), base);
     // A buffer the heap refused leaves the day without points; the reader's failure is the count -1.
     day.SetPointCount(count == -2 ? 0 : count);
     if (count > 0) day.historyBasePrice = base;
@@ -132,7 +132,7 @@ int LoadHistoryDay(_TickData& day, const STKPTR& contract, int requestTag) {
 int LoadHistoryOverlayDay(_TickData& day, const STKPTR& viewContract, int requestTag, const STKPTR& overlay, int slot) {
     if (slot < 0 || slot >= kTrendOverlaySlots) return -1;
     int base = 0;
-    int count = LoadDayPoints(day, viewContract, overlay, requestTag, day.GetOverlayPoints(slot), base);
+    int count = LoadDayPoints(day, viewContract, overlay, requestTag, day.OverlayPointsToWrite(slot), base);
     day.SetOverlayPointCount(slot, count == -2 ? 0 : count);
     day.overlayContracts[slot] = overlay;
     return count < -1 ? -1 : count;

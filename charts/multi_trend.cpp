@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "charts/trend_day_view.h"
 #include "core/guarded_heap.h"
+#include "core/refer_mgr.h"
 #include "formula/chart_geometry.h"
 #include "marketdata/base_price.h"
 #include "marketdata/data_loaders.h"
@@ -313,6 +315,9 @@ void CMultiTrend::ScaleVolumeAndInterest(const NAMEITEM& item, const TMarketData
 // Each day built on the common scale; of several days only the outer time ticks show.
 bool CMultiTrend::BuildDays(const STKPTR& contract, uint32_t displayProperty, int halfRows, int rowStep) {
     const int n = static_cast<int>(days.size());
+    const NAMEITEM* item = GetNameItem(contract);
+    const QuoteRecord* quote = QuoteOf(contract);
+    const SessionTimeline session = SessionTimeline::Of(contract);
     for (int u = 0; u < n; ++u) {
         _TickData* day = days[u];
         day->highestPrice = highestPrice;
@@ -322,7 +327,57 @@ bool CMultiTrend::BuildDays(const STKPTR& contract, uint32_t displayProperty, in
         day->highestOpenInterest = highestOpenInterest;
         day->lowestOpenInterest = lowestOpenInterest;
         day->rowStep = rowStep;
+
+        TrendDayBuildInputs in;
+        in.pointsStamp = day->PointsStamp();
+        in.counts[0] = day->GetPointCount();
+        in.contracts[0] = day->contract.ToInt();
+        for (int s = 0; s < kTrendOverlaySlots; ++s) {
+            in.counts[1 + s] = day->GetOverlayPointCount(s);
+            in.contracts[1 + s] = day->overlayContracts[s].ToInt();
+        }
+        in.overlayCount = day->overlayCount;
+        in.nameItem = item;
+        if (item) {
+            in.decimals = item->decimals;
+            in.divisor = static_cast<int>(item->divisor);
+            in.multiplier = static_cast<int>(item->multiplier);
+        }
+        in.sessionMinutes = session.totalMinutes;
+        in.date = day->date.ToPacked().Value();
+        in.historyDay = day->historyDay;
+        in.hasOverlays = day->hasOverlays;
+        in.historyBasePrice = day->historyBasePrice;
+        in.previousClose = quote ? quote->prevClose : 0;
+        in.rect[0] = day->dayRect.left, in.rect[1] = day->dayRect.top;
+        in.rect[2] = day->dayRect.right, in.rect[3] = day->dayRect.bottom;
+        in.margins[0] = day->leftMargin, in.margins[1] = day->rightMargin, in.margins[2] = day->topMargin;
+        in.margins[3] = day->labelWidth, in.margins[4] = day->bottomMargin;
+        in.dayPosition = day->dayPosition;
+        in.dayCount = n;
+        in.highestPrice = highestPrice, in.lowestPrice = lowestPrice, in.basePrice = basePrice;
+        in.rowStep = rowStep, in.halfRows = halfRows;
+        in.highestVolume = highestVolume;
+        in.highestOpenInterest = highestOpenInterest, in.lowestOpenInterest = lowestOpenInterest;
+        in.paneRatio = paneRatio;
+        in.displayProperty = displayProperty;
+        if (day->owner) {
+            in.averageMode = day->owner->GetAveragePriceMode(day, contract.market);
+            in.serverAverageFirst = day->owner->ServerAverageFirst() ? 1 : 0;
+        }
+        in.displayShift = ReferMgr().MarketHourToDisplay(contract.market, 0);
+        if (day->built && day->builtFrom == in) {
+            day->SetMargins(day->builtMargins[0], day->builtMargins[1], day->builtMargins[2], day->builtMargins[3],
+                            day->builtMargins[4]);
+            continue;
+        }
+
+        day->built = false;
         if (!day->Build(contract, displayProperty, paneRatio, halfRows)) return false;
+        day->builtFrom = in;
+        day->built = true;
+        const int after[5] = {day->leftMargin, day->rightMargin, day->topMargin, day->labelWidth, day->bottomMargin};
+        std::copy(std::begin(after), std::end(after), day->builtMargins);
         if (n > 1) {
             TimeTick* ticks = day->GetTimeTicks();
             for (int t = 0; t < day->GetTimeTickCount(); ++t)

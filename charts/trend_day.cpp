@@ -155,11 +155,33 @@ bool _TickData::EnsurePointBuffer(TrendPoint*& buffer) {
     return false;
 }
 
+// Writes the increments of count points over the buffer, telling whether any byte changed: a repaint reloads
+// the same points, and an unchanged day keeps its geometry.
+bool _TickData::CopyIncrements(const TrendPoint* points, int count, TrendPoint* buffer) {
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        TrendPoint p;
+        memcpy(&p, &points[i], sizeof p);
+        if (i > 0) {
+            const double volume = points[i].volume - points[i - 1].volume;
+            const double amount = points[i].amount - points[i - 1].amount;
+            p.volume = volume > 0 ? volume : 0;
+            p.amount = amount > 0 ? amount : 0;
+        }
+        if (memcmp(&p, &buffer[i], sizeof p) != 0) {
+            memcpy(&buffer[i], &p, sizeof p);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 bool _TickData::LoadMain(const TrendPoint* points, int count, const STKPTR& c) {
     mainCount = 0;
     if (!EnsurePointBuffer(mainPoints)) return false;
     if (!points || count < 1) return true;
-    mainCount = TrendPointsToIncrements(points, std::min(count, kTrendDayPoints), mainPoints);
+    mainCount = std::min(count, kTrendDayPoints);
+    if (CopyIncrements(points, mainCount, mainPoints)) ++pointsStamp;
     contract = c;
     return true;
 }
@@ -171,7 +193,8 @@ bool _TickData::LoadOverlay(const TrendPoint* points, int count, const STKPTR& o
     if (!points || count < 1) return true;
     hasOverlays = 1;
     overlayCount = slot + 1;
-    overlayCounts[slot] = TrendPointsToIncrements(points, std::min(count, kTrendDayPoints), overlayPoints[slot]);
+    overlayCounts[slot] = std::min(count, kTrendDayPoints);
+    if (CopyIncrements(points, overlayCounts[slot], overlayPoints[slot])) ++pointsStamp;
     overlayContracts[slot] = overlay;
     return true;
 }
@@ -183,6 +206,7 @@ bool _TickData::LoadHistory(const TrendPoint* points, int count, const STKPTR& c
         timeAxisCount = SessionTimeline::Of(c).totalMinutes + 1;
     }
     mainCount = 0;
+    ++pointsStamp;
     if (!EnsurePointBuffer(mainPoints)) return false;
     for (int s = 0; s < kTrendOverlaySlots; ++s) {
         overlayCounts[s] = 0;
@@ -211,7 +235,17 @@ void _TickData::SetOverlayPointCount(int slot, int n) {
     if (slot >= 0 && slot < kTrendOverlaySlots) overlayCounts[slot] = std::min(n, kTrendDayPoints);
 }
 
-TrendPoint* _TickData::GetOverlayPoints(int slot) const {
+const TrendPoint* _TickData::GetOverlayPoints(int slot) const {
+    return slot >= 0 && slot < kTrendOverlaySlots ? overlayPoints[slot] : nullptr;
+}
+
+TrendPoint* _TickData::PointsToWrite() {
+    ++pointsStamp;
+    return mainPoints;
+}
+
+TrendPoint* _TickData::OverlayPointsToWrite(int slot) {
+    ++pointsStamp;
     return slot >= 0 && slot < kTrendOverlaySlots ? overlayPoints[slot] : nullptr;
 }
 
@@ -360,7 +394,10 @@ int _TickData::GetMinOpenInterest() const {
 
 void _TickData::FillOpenInterestGaps() {
     for (int i = MainN() - 2; i >= 0; --i)
-        if (mainPoints[i].openInterest == 0) mainPoints[i].openInterest = mainPoints[i + 1].openInterest;
+        if (mainPoints[i].openInterest == 0 && mainPoints[i + 1].openInterest != 0) {
+            mainPoints[i].openInterest = mainPoints[i + 1].openInterest;
+            ++pointsStamp;
+        }
 }
 
 int _TickData::FindIndexOverlay(const STKPTR& c) const {

@@ -101,6 +101,30 @@ struct SessionTimeline {
     int LabelMinute(int k) const;
 };
 
+// Everything a day's geometry is built from. A day whose inputs match those of its last build keeps its geometry:
+// most repaints (a quote of one contract, the cursor) change none of the past days.
+struct TrendDayBuildInputs {
+    uint64_t pointsStamp = 0;
+    int counts[1 + kTrendOverlaySlots] = {};
+    int overlayCount = 0;
+    uint32_t contracts[1 + kTrendOverlaySlots] = {};
+    const void* nameItem = nullptr;
+    int decimals = 0, divisor = 0, multiplier = 0, sessionMinutes = 0;
+    uint64_t date = 0;
+    int historyDay = 0, hasOverlays = 0, historyBasePrice = 0, previousClose = 0;
+    int rect[4] = {};
+    int margins[5] = {};
+    int dayPosition = 0, dayCount = 0;
+    int highestPrice = 0, lowestPrice = 0, basePrice = 0, rowStep = 0, halfRows = 0;
+    double highestVolume = 0;
+    int highestOpenInterest = 0, lowestOpenInterest = 0;
+    float paneRatio = 0;
+    uint32_t displayProperty = 0;
+    int averageMode = 0, serverAverageFirst = 0, displayShift = 0;
+
+    bool operator==(const TrendDayBuildInputs&) const = default;
+};
+
 class _TickData {
   public:
     _TickData();
@@ -139,8 +163,13 @@ class _TickData {
     void SetPointCount(int n) { mainCount = n; }
     int GetOverlayPointCount(int slot) const;
     void SetOverlayPointCount(int slot, int n);
-    TrendPoint* GetPoints() const { return mainPoints; }
-    TrendPoint* GetOverlayPoints(int slot) const;
+    const TrendPoint* GetPoints() const { return mainPoints; }
+    const TrendPoint* GetOverlayPoints(int slot) const;
+    // The buffers for a reader to fill; handing one out counts as a change of the day's points.
+    TrendPoint* PointsToWrite();
+    TrendPoint* OverlayPointsToWrite(int slot);
+    // Bumped whenever the points may have changed, so a built day knows when its geometry is stale.
+    uint64_t PointsStamp() const { return pointsStamp; }
     TrendPointGeom* GetGeometry() const { return mainGeom; }
     TrendPointGeom* GetOverlayGeometry(int slot) const;
     LinePointGeom* GetAverageLine() const { return averageLine; }
@@ -193,6 +222,11 @@ class _TickData {
     int bottomMargin = 0;
     int labelWidth = 0;
     RECT dayRect{};
+    // The inputs of the geometry as last built; unset after a build that failed.
+    TrendDayBuildInputs builtFrom{};
+    bool built = false;
+    // The margins as the build left them (a pane too small for its labels loses its margin).
+    int builtMargins[5] = {};
 
   private:
     int MainN() const { return mainCount > 0 ? mainCount : 0; }
@@ -207,8 +241,11 @@ class _TickData {
     int PointX(int position, int axisCount) const;
     int ExtremePrice(int base, bool highest) const;
 
+    bool CopyIncrements(const TrendPoint* points, int count, TrendPoint* buffer);
+
     TrendPoint* mainPoints = nullptr;
     int mainCount = 0;
+    uint64_t pointsStamp = 0;
     TrendPoint* overlayPoints[kTrendOverlaySlots] = {};
     int overlayCounts[kTrendOverlaySlots] = {};
     AxisTime* timeAxis = nullptr;

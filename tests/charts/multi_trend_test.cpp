@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "tests/charts/chart_fixture.h"
 
@@ -316,6 +318,110 @@ TEST_F(MultiTrend, ContractWithoutNameEntryLaysOutNothing) {
     EXPECT_FALSE(trend.Layout(Ref(kBreakMarket, 60), 0, kLeft, kRight, kTop, 30, kBottom));
     EXPECT_TRUE(trend.GetDayRects().empty());
     EXPECT_EQ(trend.GetDay(0)->GetPriceRowCount(), 0);
+}
+
+// Everything the painters read of a day, in one comparable list.
+std::vector<double> DrawnOf(_TickData& day) {
+    std::vector<double> v;
+    auto rect = [&](const RECT& r) {
+        v.insert(v.end(), {double(r.left), double(r.top), double(r.right), double(r.bottom)});
+    };
+    rect(day.pricePane);
+    rect(day.volumePane);
+    v.insert(v.end(), {double(day.topMargin), double(day.bottomMargin), double(day.separatorY)});
+    for (int r = 0; r < day.GetPriceRowCount(); ++r) {
+        const AxisRow& row = day.GetPriceRows()[r];
+        v.insert(v.end(), {double(row.y1), double(row.value), double(row.visible)});
+    }
+    for (int r = 0; r < day.GetVolumeRowCount(); ++r) {
+        const AxisRow& row = day.GetVolumeRows()[r];
+        v.insert(v.end(), {double(row.y1), double(row.value), double(row.secondValue)});
+    }
+    for (int t = 0; t < day.GetTimeTickCount(); ++t)
+        v.insert(v.end(), {double(day.GetTimeTicks()[t].x1), double(day.GetTimeTicks()[t].visible)});
+    for (int t = 0; t < day.GetTimeLabelCount(); ++t)
+        v.insert(v.end(), {double(day.GetTimeLabels()[t].x), double(day.GetTimeLabels()[t].visible)});
+    for (int i = 0; i < day.GetPointCount(); ++i) {
+        v.insert(v.end(), {double(day.GetGeometry()[i].x), double(day.GetGeometry()[i].y)});
+        if (day.GetAverageLine()) v.push_back(day.GetAverageLine()[i].y);
+        if (day.GetVolumeBars()) v.push_back(day.GetVolumeBars()[i].y);
+    }
+    for (int s = 0; s < kTrendOverlaySlots; ++s)
+        for (int i = 0; i < day.GetOverlayPointCount(s); ++i)
+            v.insert(v.end(), {double(day.GetOverlayGeometry(s)[i].x), double(day.GetOverlayGeometry(s)[i].y)});
+    return v;
+}
+
+// A repaint lays the days out again with nothing changed; each change that moves a day must still reach it. Each
+// case is laid out before and after its change, and checked against the same chart laid out only after it.
+TEST_F(MultiTrend, ARelayoutAfterAnyChangeDrawsWhatAFreshLayoutDraws) {
+    ASSERT_TRUE(ok);
+    const STKPTR other = Ref(kIndexFuturesMarket, 0);
+    Quote(other).last = Quote(other).prevClose = 4000000;
+    const auto today = FlatPoints(226, 100000);
+    auto yesterday = FlatPoints(226, 99000);
+    auto moved = today;
+    moved[225].price = 100400;  // inside the range: only today moves
+    auto wider = today;
+    wider[225].price = 130000;  // beyond it: every day takes the new scale
+    const auto overlay = FlatPoints(200, 4000000);
+    struct Case {
+        const char* change;
+        int height, width;
+        std::function<void(CMultiTrend&, FakeView&)> apply;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", 532, 900, [](CMultiTrend&, FakeView&) {}},
+        {"narrower", 532, 700, [](CMultiTrend&, FakeView&) {}},
+        {"shorter", 300, 900, [](CMultiTrend&, FakeView&) {}},
+        {"pane too small for labels", 40, 900, [](CMultiTrend&, FakeView&) {}},
+        {"separator dragged", 532, 900, [](CMultiTrend& t, FakeView&) { t.SetPaneRatio(0.5f); }},
+        {"a day added", 532, 900,
+         [&](CMultiTrend& t, FakeView&) { ASSERT_TRUE(t.AddHistoryDay(yesterday.data(), 226, cu)); }},
+        {"oldest day dropped", 532, 900, [](CMultiTrend& t, FakeView&) { t.DropOldestDay(); }},
+        {"a minute inside the range", 532, 900,
+         [&](CMultiTrend& t, FakeView&) { t.SetCurrentDay(moved.data(), 226, cu); }},
+        {"a minute beyond the range", 532, 900,
+         [&](CMultiTrend& t, FakeView&) { t.SetCurrentDay(wider.data(), 226, cu); }},
+        {"a minute more", 532, 900, [&](CMultiTrend& t, FakeView&) { t.SetCurrentDay(today.data(), 225, cu); }},
+        {"a past day rewritten in place", 532, 900,
+         [&](CMultiTrend& t, FakeView&) { t.GetDay(0)->PointsToWrite()[100].price = 101000; }},
+        {"an overlay added", 532, 900, [&](CMultiTrend& t, FakeView&) { t.SetOverlay(overlay.data(), 200, other, 0); }},
+        {"overlays cleared", 532, 900, [](CMultiTrend& t, FakeView&) { t.ClearOverlays(); }},
+        {"previous close moved", 532, 900, [&](CMultiTrend&, FakeView&) { Quote(cu).prevClose = 99500; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Quote(cu).prevClose = 100000;
+        auto setUp = [&](CMultiTrend& t, FakeView& v) {
+            t.SetOwner(&v);
+            t.SetCurrentDay(today.data(), 226, cu);
+            t.SetOverlay(overlay.data(), 200, other, 1);
+            ASSERT_TRUE(t.AddHistoryDay(yesterday.data(), 226, cu));
+            ASSERT_TRUE(t.AddHistoryDay(yesterday.data(), 226, cu));
+        };
+        auto lay = [&](CMultiTrend& t, int height, int width) {
+            t.SetRect({0, 0, width, height});
+            return t.Layout(cu, 0, kLeft, kRight, kTop, 30, kBottom);
+        };
+        FakeView relaidView;
+        CMultiTrend relaid;
+        setUp(relaid, relaidView);
+        ASSERT_TRUE(lay(relaid, 532, 900));
+        c.apply(relaid, relaidView);
+        ASSERT_TRUE(lay(relaid, c.height, c.width));
+
+        FakeView freshView;
+        CMultiTrend fresh;
+        Quote(cu).prevClose = 100000;
+        setUp(fresh, freshView);
+        c.apply(fresh, freshView);
+        ASSERT_TRUE(lay(fresh, c.height, c.width));
+
+        ASSERT_EQ(relaid.GetDayCount(), fresh.GetDayCount());
+        for (int u = 0; u < fresh.GetDayCount(); ++u)
+            EXPECT_EQ(DrawnOf(*relaid.GetDay(u)), DrawnOf(*fresh.GetDay(u))) << "day " << u;
+    }
 }
 
 }  // namespace
