@@ -24,6 +24,15 @@ struct BoardCellLook {
     BoardFont font = BoardFont::Number;
 };
 
+// A data cell as last painted whole: what a quote's repaint compares the cell's new look with.
+struct ShownCell {
+    int gridRow = -1, col = -1;
+    RECT rect{};
+    bool current = false;
+    BoardCellLook look;
+};
+bool SameLook(const BoardCellLook& a, const BoardCellLook& b);
+
 // The title the board paints over a column id in a market of the given kind (5: the order-book market).
 const char* BoardColumnTitle(int columnId, int marketKind);
 // A stock market's amount in 万, 亿 or 万亿.

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "board/board_cells.h"
 #include "marketdata/blocks.h"
 #include "vcl/extctrls.h"
 #include "vcl/form.h"
@@ -55,6 +57,8 @@ class TReport : public TChildView {
     void LoadRankingResult(const char* path);
     int AcceptDroppedContract(int n, int x, int y);
     void RepaintRow(int row, bool onlyIfVisible);
+    // A quote's repaint of a visible row: only the cells whose text, colours or font differ from what they show.
+    void RepaintChangedCells(int row);
     void UpdateVertScrollBar();
     void UpdateHorzScrollBar();
     void DrawGrid1DrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
@@ -126,6 +130,11 @@ class TReport : public TChildView {
     TMenuItem *P1 = nullptr, *RPToO1 = nullptr, *T1 = nullptr, *M1 = nullptr, *KK1 = nullptr, *N6 = nullptr;
     TMenuItem *N1 = nullptr, *N3 = nullptr, *N12 = nullptr, *A1 = nullptr, *N8 = nullptr, *N9 = nullptr;
     TMenuItem *NSync = nullptr, *N11 = nullptr, *O1 = nullptr;
+
+    // The data cells as last painted, a slot for each column of each row in view (a row's slot is its number
+    // modulo the rows in view, and the slot knows its row).
+    std::vector<ShownCell> shownCells;
+    ShownCell* ShownSlot(int col, int gridRow);
 
     uint16_t flashCounter = 0;
     uint8_t sortDescending = 1;

@@ -671,12 +671,30 @@ void TReport::DrawTitleCell(TRect Rect, int ACol) {
     }
 }
 
+bool SameLook(const BoardCellLook& a, const BoardCellLook& b) {
+    return a.pair == b.pair && a.color == b.color && a.color2 == b.color2 && a.fill == b.fill && a.font == b.font &&
+           strcmp(a.text, b.text) == 0 && strcmp(a.text2, b.text2) == 0;
+}
+
 void TReport::DrawGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridDrawState) {
     const int fixed = DrawGrid1->FixedCols;
     if (ACol >= fixed && (ACol < DrawGrid1->LeftCol || ACol > DrawGrid1->LeftCol + DrawGrid1->VisibleColCount)) return;
     HDC dc = DrawGrid1->GetCanvas()->GetHandle();
     BoardCellLook look;
     LookOfCell(ACol, ARow, look);
+    // Kept only for a cell painted whole: a cell a clip cut through may still show part of an older look.
+    if (ShownCell* shown = ARow > 0 ? ShownSlot(ACol, ARow) : nullptr) {
+        const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
+        const RECT cell{Rect.left, Rect.top, Rect.right + line, Rect.bottom};
+        RECT clip{0, 0, 0, 0};
+        const int clipType = GetClipBox(dc, &clip);
+        const bool whole = clipType != ERROR && clipType != NULLREGION && clip.left <= cell.left &&
+                           clip.top <= cell.top && cell.right <= clip.right && cell.bottom <= clip.bottom;
+        if (whole && rows && ARow <= rowCount)
+            *shown = ShownCell{ARow, ACol, cell, ARow == DrawGrid1->Row, look};
+        else
+            *shown = ShownCell{};
+    }
     RECT cell{Rect.left, Rect.top, Rect.right + 1, Rect.bottom};
     FillSolid(dc, cell, SchemeColor(look.fill));
     SetBkColor(dc, SchemeColor(look.fill));

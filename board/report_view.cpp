@@ -79,13 +79,13 @@ int32_t TReport::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t
                         SetRowMask(rows[i], uint32_t(b));
                         SetRowStamp(rows[i], flashCounter);
                     }
-                    RepaintRow(i + 1, true);
+                    RepaintChangedCells(i + 1);
                     break;
                 }
                 if (options) {
                     const NAMEITEM* underlying = options->GetUnderlyingNameItem(RowContract(rows[i]));
                     if (underlying && underlying->market == contract.market && underlying->ownIndex == contract.index)
-                        RepaintRow(i + 1, true);
+                        RepaintChangedCells(i + 1);
                 }
             }
             break;
@@ -250,6 +250,37 @@ void TReport::RepaintRow(int row, bool onlyIfVisible) {
         run.right = rect.right + line;
     }
     if (run.right > run.left) InvalidateRect(DrawGrid1->GetHandle(), &run, FALSE);
+}
+
+ShownCell* TReport::ShownSlot(int col, int gridRow) {
+    const int columns = DrawGrid1->ColCount;
+    const int slots = VisibleRows() + 2;
+    if (col < 0 || col >= columns || gridRow < 1 || columns <= 0 || slots <= 0) return nullptr;
+    const size_t size = size_t(columns) * size_t(slots);
+    if (shownCells.size() != size) shownCells.assign(size, ShownCell{});
+    return &shownCells[size_t(gridRow % slots) * size_t(columns) + size_t(col)];
+}
+
+void TReport::RepaintChangedCells(int row) {
+    if (!DrawGrid1->HandleAllocated() || row < 1 || row >= DrawGrid1->RowCount) return;
+    const int top = DrawGrid1->TopRow;
+    if (row < top || row > top + VisibleRows()) return;
+    const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
+    const bool current = row == DrawGrid1->Row;
+    BoardCellLook look;
+    for (int col = 0; col < DrawGrid1->ColCount; ++col) {
+        const TRect rect = DrawGrid1->CellRect(col, row);
+        if (rect.Width() <= 0) continue;
+        const RECT cell{rect.left, rect.top, rect.right + line, rect.bottom};
+        const ShownCell* shown = ShownSlot(col, row);
+        if (shown && shown->gridRow == row && shown->col == col && shown->current == current &&
+            shown->rect.left == cell.left && shown->rect.top == cell.top && shown->rect.right == cell.right &&
+            shown->rect.bottom == cell.bottom) {
+            LookOfCell(col, row, look);
+            if (SameLook(look, shown->look)) continue;
+        }
+        InvalidateRect(DrawGrid1->GetHandle(), &cell, FALSE);
+    }
 }
 
 void TReport::RepaintSpeedColumn() {

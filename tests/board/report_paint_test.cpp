@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "marketdata/quote_record.h"
 #include "report_fixture.h"
 #include "tests/shared/scoped_color_scheme.h"
+#include "views/quote_fields.h"
+#include "views/view_command.h"
 #include "win32/profile_reads.h"
 
 namespace {
@@ -233,6 +236,68 @@ TEST_F(BoardPaint, BackgroundsOfTitleCurrentEvenAndOddRows) {
     EXPECT_EQ(Look(1, 1).fill, 16);
     BoardRowStyle = 0;
     EXPECT_EQ(Look(1, 3).fill, 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The columns of a row a call leaves to be repainted, each cell checked with the rest of the grid validated around
+// it. Validating paints nothing, so every call meets the board as it was last painted.
+std::vector<int> CellsRepaintedBy(TReport* board, int row, const std::function<void()>& act) {
+    std::vector<int> out;
+    HWND grid = board->DrawGrid1->GetHandle();
+    RECT client;
+    GetClientRect(grid, &client);
+    for (int col = 0; col < board->DrawGrid1->ColCount; ++col) {
+        ValidateRect(grid, nullptr);
+        act();
+        const TRect cell = board->DrawGrid1->CellRect(col, row);
+        const RECT around[4] = {{client.left, client.top, client.right, cell.top},
+                                {client.left, cell.bottom, client.right, client.bottom},
+                                {client.left, cell.top, cell.left, cell.bottom},
+                                {cell.right, cell.top, client.right, cell.bottom}};
+        for (const RECT& r : around) ValidateRect(grid, &r);
+        RECT left;
+        if (GetUpdateRect(grid, &left, FALSE)) out.push_back(col);
+    }
+    ValidateRect(grid, nullptr);
+    return out;
+}
+
+TEST_F(BoardPaint, AQuoteRepaintsOnlyTheCellsWhoseTextOrColourItChanges) {
+    const int copper = ListBlock("铜", 0, {0, 1});
+    Make({copper}, copper, Contract(0, 1));
+    Columns({{kFieldName, 8}, {kFieldLast, 8}, {kFieldChange, 8}, {kFieldPrevClose, 8}, {kFieldBid, 8}});
+    QuoteRecord& q = Quote(0, 0);
+    q.prevClose = q.last = q.bid[0].price = 70000;
+    HWND grid = board->DrawGrid1->GetHandle();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const STKPTR contract = Contract(0, 0);
+    const int row = board->FindRow(contract) + 1;
+    ASSERT_GE(row, 1);
+    const int other = row == 1 ? 2 : 1;
+    auto quote = [&](uint32_t mask) {
+        return [this, contract, mask] { board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, int32_t(mask)); };
+    };
+
+    EXPECT_EQ(CellsRepaintedBy(board, row, quote(0)), std::vector<int>{}) << "nothing changed";
+    // The last price moves: its cell flashes and the change follows it; the name, the previous close and the bid
+    // stay as painted, and so does the other row.
+    q.last = 70100;
+    EXPECT_EQ(CellsRepaintedBy(board, row, quote(1)), (std::vector<int>{1, 2}));
+    EXPECT_EQ(CellsRepaintedBy(board, other, quote(1)), std::vector<int>{});
+    // A change the mask does not name still reaches its cell.
+    EXPECT_EQ(CellsRepaintedBy(board, row, quote(0)), (std::vector<int>{1, 2}));
+    // Once painted, the same quote again repaints nothing.
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(CellsRepaintedBy(board, row, quote(0)), std::vector<int>{});
+    // A cell painted through a clip that cut it may show part of an older look: the next quote repaints it.
+    q.bid[0].price = 69900;
+    RECT half = board->DrawGrid1->CellRect(4, row);
+    half.right = (half.left + half.right) / 2;
+    RedrawWindow(grid, &half, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(CellsRepaintedBy(board, row, quote(0)), std::vector<int>{4});
 }
 
 }  // namespace
