@@ -19,9 +19,11 @@
 #include "core/color_scheme.h"
 #include "core/util_globals.h"
 #include "marketdata/data_io.h"
+#include "marketdata/quote_record.h"
 #include "tests/board/report_fixture.h"
 #include "tests/shared/board_screen.h"
 #include "tests/shared/png_grab.h"
+#include "views/view_command.h"
 #include "views/window_pixels.h"
 
 namespace {
@@ -196,6 +198,39 @@ TEST_F(BoardOnScreen, TheColumnLayoutDialogDrivenByClicks) {
     ASSERT_TRUE(shot.Grab());
     shot.Save("column_layout_dialog");
     delete dialog;
+}
+
+}  // namespace
+
+namespace {
+
+// Quotes repaint only the cells they change; what the board's window then holds is what a whole repaint draws.
+TEST_F(BoardOnScreen, QuotesRepaintingTheirChangedCellsLeaveTheBoardAsAWholeRepaintDrawsIt) {
+    const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
+    host.SetBounds(100, 100, 800, 500);
+    Make({copper}, copper, Contract(0, 0), {0, 9, 1, 6, 10, 11, 25, 26, 7});
+    // The flashes' clock held, so both pictures see the same flashes.
+    board->Timer1->Enabled = false;
+    HWND grid = board->DrawGrid1->GetHandle();
+    vxtest::Drain(board->GetHandle());
+    // Prices moving up and down, one column at a time, each a quote of its own.
+    for (int step = 0; step < 6; ++step) {
+        const STKPTR contract = Contract(0, uint16_t(step % 4));
+        QuoteRecord& q = GetMarket(0)->quotes[contract.index];
+        q.prevClose = 70000;
+        if (step % 2 == 0) q.last = 70000 + (step - 2) * 150;
+        q.bid[0].price = 69900 - step * 10;
+        q.ask[0].price = 70100 + step * 10;
+        board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, step % 2 == 0 ? 1 | 8 | 16 : 8 | 16);
+        vxtest::Drain(board->GetHandle());
+    }
+    const vxtest::WindowImage afterQuotes = vxtest::GrabWindow(grid);
+    ASSERT_TRUE(afterQuotes.Valid());
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    vxtest::Drain(board->GetHandle());
+    const vxtest::WindowImage whole = vxtest::GrabWindow(grid);
+    ASSERT_TRUE(whole.Valid());
+    EXPECT_TRUE(afterQuotes.pixels == whole.pixels) << "the cells left alone still show what a whole repaint draws";
 }
 
 }  // namespace
