@@ -49,6 +49,8 @@ TPageMngr::TPageMngr(TComponent* owner) : TForm(owner) {
 void TPageMngr::SetManageMode(const char* currentPagePath) {
     Button1->Left = 144;
     Button1->Top = 193;
+    // 删除 sits beside 关闭 on the bottom line: the list ends above it.
+    ListBox1->Height = Button1->Top - 8 - ListBox1->Top;
     Button1->Caption = "删除";
     Button1->Default = false;
     Button1->ModalResult = mrNone;

@@ -152,6 +152,16 @@ TEST_F(ManagerOnScreen, ManageModeDeletesAPageAfterTheQuestion) {
     Pages();
     TPageMngr dialog(&host);
     dialog.SetManageMode("..\\..\\VexaUser\\vxpage0.ppg");
+    // With 删除 moved to the bottom line, no control covers another.
+    TControl* controls[] = {dialog.Label2,  dialog.Edit1,   dialog.Label1,    dialog.ListBox1,
+                            dialog.Button1, dialog.Button2, dialog.XPButton1, dialog.XPButton2};
+    for (TControl* a : controls)
+        for (TControl* b : controls)
+            if (a != b) {
+                EXPECT_FALSE(a->Left < b->Left + b->Width && b->Left < a->Left + a->Width &&
+                             a->Top < b->Top + b->Height && b->Top < a->Top + a->Height)
+                    << AnsiString(a->Name).c_str() << " covers " << AnsiString(b->Name).c_str();
+            }
     dialog.Show();
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog.GetHandle()); }));
     Click(dialog.ListBox1->GetHandle(), 20, 14 * 2 + 7);
