@@ -14,6 +14,7 @@
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/application.h"

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "trading/order_scripts.h"
 #include "bench/application_main.h"
 #include "bench/trade_account.h"
 #include "trading/condition_orders.h"

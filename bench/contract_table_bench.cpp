@@ -11,6 +11,8 @@
 #include "core/user_path.h"
 #include "marketdata/market_table.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 

@@ -15,6 +15,8 @@
 #include "mainframe/tmframe.h"
 #include "marketdata/market_data.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/application.h"

@@ -36,6 +36,8 @@
 #include "tools/marketgen/synthetic_market.h"
 #include "tools/quotesim/quote_sim.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_login.h"
 #include "trading/trade_stores.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"

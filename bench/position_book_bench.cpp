@@ -18,6 +18,7 @@
 #include "core/util_globals.h"
 #include "trading/position_book.h"
 #include "trading/trade_area.h"
+#include "trading/trade_stores.h"
 #include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trade_sort.h"
 #include "trading/trader_api.h"

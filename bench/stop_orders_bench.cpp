@@ -18,6 +18,7 @@
 #include "trading/order_scripts.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
+#include "trading/trade_stores.h"
 #include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"

@@ -19,6 +19,8 @@
 #include "marketdata/stkptr.h"
 #include "trading/stop_monitor.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 

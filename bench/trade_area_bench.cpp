@@ -13,6 +13,8 @@
 #include "core/window_messages.h"
 #include "mainframe/tmframe.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_layout.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/application.h"
@@ -29,7 +31,7 @@ using bench::ShownFrame;
 bool ShowOrderPage(ShownFrame& frame) {
     BindStandInLibrary();
     TradingOptions = {};
-    frame->Trade->Lists = {false, 0, 1, 500000, 500000};
+    frame->Trade->ListSettings() = {false, 0, 1, 500000, 500000};
     if (!frame->Panel7->Visible) SendMessageA(frame->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
     frame->Trade->Events().Session().TradingPage = TradingPage::Trade;
     frame->Panel7->Height = 300;

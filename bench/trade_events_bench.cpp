@@ -16,6 +16,8 @@
 #include "marketdata/market_table.h"
 #include "tests/shared/trader_stand_in.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_sort.h"
 #include "trading/trade_words.h"
 

@@ -12,6 +12,8 @@
 #include "core/user_path.h"
 #include "tests/shared/trader_stand_in.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_lists.h"
 
 namespace {

@@ -29,6 +29,8 @@
 #include "net/esock_wnd.h"
 #include "tests/shared/test_frame.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_login.h"
 #include "trading/trade_event_codes.h"
 #include "trading/trade_records.h"
 #include "trading/trade_stores.h"

@@ -24,6 +24,7 @@
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "trading/trade_area.h"
+#include "trading/order_entry.h"
 #include "trading/trading_page.h"
 #include "trading/trading_settings.h"
 #include "vcl/ansistring.h"
@@ -99,7 +100,7 @@ class FrameAppHook : public AppHookFrame {
         }
         if (auto* combo = dynamic_cast<TComboBox*>(Control(s.focus))) s.comboIndex = combo->ItemIndex;
         HWND main = Handle();
-        s.modal = f_.Trade->Entry.Sending || ModalDialogActive || (main && !IsWindowEnabled(main));
+        s.modal = f_.Trade->Entry().Sending || ModalDialogActive || (main && !IsWindowEnabled(main));
         return true;
     }
 

@@ -7,6 +7,8 @@
 #include "marketdata/blocks.h"
 #include "trading/local_link.h"
 #include "trading/trade_area.h"
+#include "trading/order_scripts.h"
+#include "trading/trade_stores.h"
 #include "views/mv_main.h"
 
 bool FrameSubscriptionSources::PageExists() const {

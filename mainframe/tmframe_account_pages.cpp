@@ -22,6 +22,7 @@
 #include "trading/account_pages.h"
 #include "trading/cfmmc_form.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trade_login.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
@@ -287,12 +288,12 @@ void TMFrame::BindAccountPages() {
 // The openable volume ------------------------------------------------------------------------------------------------
 
 void TMFrame::XPButton1026Click(TObject* Sender) {
-    Trade->Account.QueryMaxVolume(Sender != nullptr, '0');
+    Trade->Account().QueryMaxVolume(Sender != nullptr, '0');
 }
 
 void TMFrame::XPButton39Click(TObject* Sender) {
     for (TXPButton* b : {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35}) b->Enabled = true;
-    Trade->Account.QueryMaxVolume(Sender != nullptr, '0');
+    Trade->Account().QueryMaxVolume(Sender != nullptr, '0');
 }
 
 // The query page -----------------------------------------------------------------------------------------------------
@@ -392,7 +393,7 @@ void TMFrame::XPButton27Click(TObject*) {
     query.start = TextOf(XPEdit3->Text);
     query.end = TextOf(XPEdit11->Text);
     query.daily = XPRadioButton6->Checked;
-    const AccountQueryOutcome out = Trade->Account.Query(query);
+    const AccountQueryOutcome out = Trade->Account().Query(query);
     if (out.clearMemo) XPMemo3->Clear();
     if (out.startChanged) XPEdit3->Text = out.start.c_str();
     if (out.endChanged) XPEdit11->Text = out.end.c_str();
@@ -400,7 +401,7 @@ void TMFrame::XPButton27Click(TObject*) {
 }
 
 void TMFrame::XPButtonCFMMCClick(TObject*) {
-    const StatusText status = Trade->Account.QueryCfmmc();
+    const StatusText status = Trade->Account().QueryCfmmc();
     if (status.set) QueryStatus(*this, status.text, status.colour);
 }
 
@@ -462,13 +463,13 @@ void TMFrame::ApplyPasswordOutcome(const PasswordOutcome& out, TXPEdit* current,
 
 void TMFrame::XPButton25Click(TObject*) {
     PasswordEntries entries{XPComboBox2->ItemIndex, Secret(XPEdit8), Secret(XPEdit9), Secret(XPEdit10)};
-    const PasswordOutcome out = Trade->Account.ChangePassword(entries);
+    const PasswordOutcome out = Trade->Account().ChangePassword(entries);
     ApplyPasswordOutcome(out, XPEdit8, XPEdit9, XPEdit10);
 }
 
 void TMFrame::XPButton61Click(TObject*) {
     PasswordEntries entries{0, Secret(XPEdit13), Secret(XPEdit14), Secret(XPEdit15)};
-    const PasswordOutcome out = Trade->Account.ChangeFundsInOutPassword(entries);
+    const PasswordOutcome out = Trade->Account().ChangeFundsInOutPassword(entries);
     ApplyPasswordOutcome(out, XPEdit13, XPEdit14, XPEdit15);
 }
 
@@ -483,7 +484,7 @@ void TMFrame::XPTabControl3Change(TObject*) {
     const bool transfers = XPTabControl3->TabIndex <= 0;
     if (transfers) {
         LabelBankNotice->Font->Color = TColor(kAccountBlue);
-        LabelBankNotice->Caption = Trade->Account.FloorNotice().c_str();
+        LabelBankNotice->Caption = Trade->Account().FloorNotice().c_str();
     }
     for (TControl* c : std::initializer_list<TControl*>{
              LabelBankNotice, LabelBank2, LabelBank3, LabelBank4, LabelBank5, LabelBank6, XPEditBank1, XPEditBank2,
@@ -513,7 +514,7 @@ void TMFrame::XPComboBoxBankChange(TObject*) {
 void TMFrame::BankTransfer(bool toFutures) {
     TransferEntries entries{XPComboBoxBank->ItemIndex, TextOf(XPPriceEditBank2->Text), Secret(XPEditBank1),
                             Secret(XPEditBank2)};
-    const TransferOutcome out = Trade->Account.Transfer(entries, toFutures);
+    const TransferOutcome out = Trade->Account().Transfer(entries, toFutures);
     if (out.sent) {
         XPEditBank1->Text = "";
         XPEditBank2->Text = "";
@@ -532,7 +533,7 @@ void TMFrame::XPButtonBank2Click(TObject*) {
 
 void TMFrame::XPButtonBank3Click(TObject*) {
     TransferEntries entries{XPComboBoxBank->ItemIndex, "", Secret(XPEditBank1), Secret(XPEditBank2)};
-    const TransferOutcome out = Trade->Account.QueryBankBalance(entries);
+    const TransferOutcome out = Trade->Account().QueryBankBalance(entries);
     if (out.sent) {
         XPEditBank1->Text = "";
         XPEditBank2->Text = "";
@@ -542,11 +543,11 @@ void TMFrame::XPButtonBank3Click(TObject*) {
 }
 
 void TMFrame::XPButtonBank4Click(TObject*) {
-    Status(LabelBankNotice, Trade->Account.QueryFuturesFunds("查期货资金失败 (%i) ", "正在查询期货资金..."));
+    Status(LabelBankNotice, Trade->Account().QueryFuturesFunds("查期货资金失败 (%i) ", "正在查询期货资金..."));
 }
 
 void TMFrame::XPButton53QueryClick(TObject*) {
-    const TransferOutcome out = Trade->Account.QueryTransferRecords(XPComboBoxBank->ItemIndex, false);
+    const TransferOutcome out = Trade->Account().QueryTransferRecords(XPComboBoxBank->ItemIndex, false);
     if (out.status.set) XPMemoBank->Text = out.status.text.c_str();
 }
 
@@ -559,7 +560,7 @@ void TMFrame::XPTabControl6Change(TObject*) {
     if (operation) {
         Label30->Font->Color = TColor(kAccountBlue);
         // The bank page's floor holds here too: the library has one for the account.
-        Label30->Caption = Trade->Account.FloorNotice().c_str();
+        Label30->Caption = Trade->Account().FloorNotice().c_str();
     }
     for (TControl* c : std::initializer_list<TControl*>{Label21, Label44, XPEdit7, XPPriceEdit1, XPButton54, XPButton56,
                                                         XPButton55, Panel20})
@@ -591,7 +592,7 @@ void TMFrame::Panel18Resize(TObject*) {
 void TMFrame::InOutTransfer(bool toFutures) {
     TCustomEdit* amount = toFutures ? static_cast<TCustomEdit*>(XPEdit7) : XPPriceEdit1;
     TransferEntries entries{XPComboBoxBank->ItemIndex, TextOf(amount->Text), "", ""};
-    const TransferOutcome out = Trade->Account.TransferInOut(entries, toFutures);
+    const TransferOutcome out = Trade->Account().TransferInOut(entries, toFutures);
     if (out.sent) amount->Text = "";
     Status(Label30, out.status);
 }
@@ -605,11 +606,11 @@ void TMFrame::XPButton54Click(TObject*) {
 }
 
 void TMFrame::XPButton55Click(TObject*) {
-    Status(Label30, Trade->Account.QueryFuturesFunds("查资金失败 (%i) ", "正在查询资金..."));
+    Status(Label30, Trade->Account().QueryFuturesFunds("查资金失败 (%i) ", "正在查询资金..."));
 }
 
 void TMFrame::XPButton53Click(TObject*) {
-    const TransferOutcome out = Trade->Account.QueryTransferRecords(XPComboBoxBank->ItemIndex, true);
+    const TransferOutcome out = Trade->Account().QueryTransferRecords(XPComboBoxBank->ItemIndex, true);
     if (out.sent) XPListViewInOut->Items->Clear();
     // The page has no memo of its own: its status line tells how the query went.
     Status(Label30, out.status);

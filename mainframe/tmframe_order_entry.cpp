@@ -30,6 +30,8 @@
 #include "trading/order_entry.h"
 #include "trading/order_send.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_focus.h"
 #include "trading/trade_words.h"
 #include "trading/trading_page.h"
@@ -162,7 +164,7 @@ const FrameHandlerBlock& OrderEntryHandlerBlock() {
 // ---- set-up ----
 
 OrderEntry& TMFrame::Entry() {
-    OrderEntry& e = Trade->Entry;
+    OrderEntry& e = Trade->Entry();
     TradeStores& stores = Trade->Stores();
     const bool loggedIn = TradingLoggedIn(Trade->Events().Session().TradingPage);
     e.Sources.contracts = loggedIn ? &stores.contracts : nullptr;

@@ -18,6 +18,7 @@
 #include "mainframe/tmframe.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
+#include "trading/trade_stores.h"
 #include "trading/trading_page.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"

@@ -12,6 +12,7 @@
 #include "mainframe/tmframe.h"
 #include "trading/local_link.h"
 #include "trading/trade_area.h"
+#include "trading/stop_monitor.h"
 #include "vcl/menus.h"
 #include "vcl/timer.h"
 #include "views/mv_main.h"

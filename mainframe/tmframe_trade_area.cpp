@@ -32,6 +32,12 @@
 #include "trading/option_dlg.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
+#include "trading/auto_confirm.h"
+#include "trading/trade_events.h"
+#include "trading/trade_layout.h"
+#include "trading/trade_log.h"
+#include "trading/trade_login.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_hooks.h"
 #include "trading/trade_nav.h"
 #include "trading/trade_window.h"
@@ -195,8 +201,8 @@ void TMFrame::SaveTradeAreaLayout(const char* investor) {
     save.area = {int(Panel7->Left), int(Panel7->Top), int(Panel7->Width), int(Panel7->Height)};
     save.splitterMinimum = Splitter2->MinSize;
     save.collapsed = XPButton48->Tag != 0;
-    save.share = Trade->Lists.share;
-    save.shareWidth = Trade->Lists.shareWidth;
+    save.share = Trade->ListSettings().share;
+    save.shareWidth = Trade->ListSettings().shareWidth;
     save.orderTag = int(XPListView1->Tag);
     SaveTradeLayout(save);
 }
@@ -381,7 +387,7 @@ void TMFrame::Panel4Resize(TObject*) {
 }
 
 void TMFrame::SetPositionLeftOrNot() {
-    const TradeListSettings& lists = Trade->Lists;
+    const TradeListSettings& lists = Trade->ListSettings();
     ListLayoutInput in;
     in.sideBySide = lists.sideBySide;
     in.first = lists.first;
@@ -543,7 +549,7 @@ void TMFrame::PanelCmdBtnDraw(TObject*, HDC DC, RECT* Rect) {
     const COLORREF oldColour = SetTextColor(DC, RGB(64, 64, 64));
     const int n = int(pieces.size());
     for (int k = 0; k < n; ++k)
-        TextOutA(DC, 4, InvestorNamePieceY(Rect->bottom, n, k, Trade->Lists.sideBySide), pieces[k].c_str(),
+        TextOutA(DC, 4, InvestorNamePieceY(Rect->bottom, n, k, Trade->ListSettings().sideBySide), pieces[k].c_str(),
                  int(pieces[k].size()));
     SetTextColor(DC, oldColour);
     SetBkMode(DC, oldMode);
@@ -784,12 +790,12 @@ void TMFrame::RunTradeOptions() {
     TradeSession& session = Trade->Events().Session();
     TradingSettings& w = TradingOptions;
     OptionsChange change{w.OrderPanelMode, 0, w.FloatUI, false, w.QuickDeal, false};
-    const bool sideBySide = Trade->Lists.sideBySide;
+    const bool sideBySide = Trade->ListSettings().sideBySide;
     const bool ok = RunTradeOptionsDialog(*Trade, this);
     // The dialog changes the settings record; the session follows its order-panel mode.
     session.OrderPanelMode = w.OrderPanelMode;
     if (ok) {
-        if (Trade->Lists.sideBySide && !sideBySide)
+        if (Trade->ListSettings().sideBySide && !sideBySide)
             Panel7->Height = Panel7->Height + 1;
         else
             Panel7Resize(nullptr);

@@ -26,6 +26,9 @@
 #include "trading/order_entry.h"
 #include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_layout.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_words.h"
@@ -846,7 +849,7 @@ void TMFrame::XPPushRadioButton1DrawCaption(TObject* Sender, HDC DC, RECT* Rect)
 }
 
 void TMFrame::Splitter3Moved(TObject*) {
-    TradeListSettings& lists = Trade->Lists;
+    TradeListSettings& lists = Trade->ListSettings();
     if (lists.sideBySide)
         lists.shareWidth = DraggedListShare(true, OwnerDrawPanel3->Width, Panel4->Width);
     else

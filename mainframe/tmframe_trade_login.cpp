@@ -25,6 +25,7 @@
 #include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trade_focus.h"
 #include "trading/trade_init.h"
 #include "trading/trade_login.h"

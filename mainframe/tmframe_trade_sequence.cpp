@@ -18,6 +18,8 @@
 #include "mainframe/tmframe.h"
 #include "net/real_clnt.h"
 #include "trading/trade_area.h"
+#include "trading/auto_confirm.h"
+#include "trading/trade_events.h"
 #include "trading/trade_settle.h"
 #include "trading/tongji_dlg.h"
 #include "trading/trading_page.h"

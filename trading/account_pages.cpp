@@ -17,6 +17,8 @@
 #include "marketdata/market_table.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_login.h"
 #include "trading/trade_words.h"
@@ -153,7 +155,7 @@ void AccountPages::QueryMaxVolume(bool button, char direction) {
         return;
     }
     TradeSession& s = area_.Events().Session();
-    OrderEntry& entry = area_.Entry;
+    OrderEntry& entry = area_.Entry();
     const bool panelA = panel.mode == 0;
     auto refuse = [&](const std::string& text, bool priceEdit) {
         if (panelA) {

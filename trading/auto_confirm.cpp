@@ -8,6 +8,10 @@
 #include "trading/condition_orders.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
+#include "trading/order_scripts.h"
+#include "trading/pending_orders.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_words.h"
 #include "trading/trading_settings.h"
@@ -46,7 +50,7 @@ bool AutoConfirm::HasActiveAutoOrders() const {
         const ConditionOrder& o = conditions.GetItems()[i];
         if (o.triggerKind >= 0 && !(o.state & kConditionPaused)) return true;
     }
-    if (area_.Pending.HasPendingOrders()) return true;
+    if (area_.Pending().HasPendingOrders()) return true;
     const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
     for (int i = 0; i < positions.GetCount(); ++i) {
         const StopOrderPointer* list = positions.GetItems()[i].stopList;
@@ -162,7 +166,7 @@ bool AutoConfirm::DeleteRow(int row) {
             if (o.orderStatus != 'p' || r.pendingNumber != std::string(o.orderRef, strnlen(o.orderRef, 32))) continue;
             area_.WriteTradeLog(3008, ("2|登录前|" + r.pendingNumber).c_str());
             orders.Delete(i, 1);
-            area_.Pending.SavePendingOrders();
+            area_.Pending().SavePendingOrders();
             area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
             deleted = true;
             break;
@@ -201,7 +205,7 @@ void AutoConfirm::DeleteAll() {
     EArray<CVexaOrderField>& orders = area_.Stores().orders;
     for (int i = orders.GetCount() - 1; i >= 0; --i)
         if (orders.GetItems()[i].orderStatus == 'p') orders.Delete(i, 1);
-    area_.Pending.SavePendingOrders();
+    area_.Pending().SavePendingOrders();
     area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
     area_.WriteTradeLog(3009, "2|登录前");
     EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
@@ -231,11 +235,11 @@ void AutoConfirm::Arm() {
     LogTradeSettings();
     LogStopOrders(area_);
     area_.Scripts().LogConditionOrders();
-    area_.Pending.LogPendingOrders();
+    area_.Pending().LogPendingOrders();
     for (int code : {3008, 3009, 3010}) area_.WriteTradeLog(code, "4|");
     EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
     for (int i = 0; i < positions.GetCount(); ++i)
         area_.TradingLists().UpdatePositionStopColumns(positions.GetItems()[i], -1);
     area_.Events().Session().AutoOrdersArmed = true;
-    area_.Pending.FirePendingOrders(nullptr);
+    area_.Pending().FirePendingOrders(nullptr);
 }

@@ -16,6 +16,8 @@
 #include "marketdata/stkptr.h"
 #include "trading/order_scripts.h"
 #include "trading/trade_area.h"
+#include "trading/stop_monitor.h"
+#include "trading/trade_events.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_stores.h"

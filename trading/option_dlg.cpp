@@ -21,6 +21,8 @@
 #include "core/openable_address.h"
 #include "trading/option_pages.h"
 #include "trading/trade_area.h"
+#include "trading/trade_layout.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_init.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trader_api.h"
@@ -1057,18 +1059,18 @@ bool RunTradeOptionsDialog(TradeArea& area, TComponent* owner) {
         c->Visible = quickOrder;
     dialog.XPEditFocusInputOrder->Visible = false;
     dialog.XPUpDownFocusInputOrder->Visible = false;
-    PickItem(dialog.XPComboBox4, area.Lists.first);
-    PickItem(dialog.XPComboBox6, area.Lists.second);
-    (area.Lists.sideBySide ? dialog.XPRadioButton2 : dialog.XPRadioButton1)->Checked = true;
+    PickItem(dialog.XPComboBox4, area.ListSettings().first);
+    PickItem(dialog.XPComboBox6, area.ListSettings().second);
+    (area.ListSettings().sideBySide ? dialog.XPRadioButton2 : dialog.XPRadioButton1)->Checked = true;
     bool ok = false;
     {
         DialogHold hold;
         ok = dialog.ShowModal() == mrOk;
     }
     if (ok) {
-        area.Lists.first = dialog.XPComboBox4->ItemIndex;
-        area.Lists.second = dialog.XPComboBox6->ItemIndex;
-        area.Lists.sideBySide = dialog.XPRadioButton2->Checked;
+        area.ListSettings().first = dialog.XPComboBox4->ItemIndex;
+        area.ListSettings().second = dialog.XPComboBox6->ItemIndex;
+        area.ListSettings().sideBySide = dialog.XPRadioButton2->Checked;
     }
     return ok;
 }

@@ -16,6 +16,10 @@
 #include "marketdata/stkptr.h"
 #include "trading/insert_order.h"
 #include "trading/trade_area.h"
+#include "trading/pending_orders.h"
+#include "trading/trade_events.h"
+#include "trading/trade_log.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_settle.h"
 #include "trading/trade_shortcuts.h"
@@ -192,7 +196,7 @@ void AutoOrders::RunOrderScript() {
     if (pendingMade) {
         EArray<CVexaOrderField>& orders = area_.Stores().orders;
         qsort(orders.GetItems(), size_t(orders.GetCount()), sizeof(CVexaOrderField), CompareOrderNumber);
-        area_.Pending.SavePendingOrders();
+        area_.Pending().SavePendingOrders();
         area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
     }
     EndOfPass();
@@ -383,7 +387,7 @@ bool AutoOrders::MakePending(int index, const CContractInfo& contract, double pr
     EArray<CVexaOrderField>& orders = area_.Stores().orders;
     // The account's counter once an investor is logged in; before that, one above the pending orders held.
     const uint32_t number =
-        PendingOrders::PendingFile().empty() ? FallbackPendingNumber(orders) : area_.Pending.NextPendingNumber();
+        PendingOrders::PendingFile().empty() ? FallbackPendingNumber(orders) : area_.Pending().NextPendingNumber();
     CVexaOrderField o;
     memset(&o, 0, sizeof o);
     memcpy(o.exchangeId, contract.exchangeId, sizeof o.exchangeId);

@@ -10,6 +10,9 @@
 #include "trading/insert_order.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
+#include "trading/pending_orders.h"
+#include "trading/trade_events.h"
+#include "trading/trade_log.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
@@ -138,7 +141,7 @@ CVexaOrderField PendingRecord(const PanelOrder& o) {
 
 bool SendPanelOrder(TradeArea& area, const OrderPanelFields& panel, bool buy, char offset, int volume,
                     OrderSendHost& host, PanelOrder* sent) {
-    OrderEntry& entry = area.Entry;
+    OrderEntry& entry = area.Entry();
     if (entry.Sending) return false;
     SendingMark mark(entry.Sending);
     if (panel.contract.empty()) return false;
@@ -214,7 +217,7 @@ bool SendPanelOrder(TradeArea& area, const OrderPanelFields& panel, bool buy, ch
         reply += "\r\n\r\n是否将该委托保存，待开盘后自动发出？";
         if (TradingOptions.Autopending1 == 1 ||
             host.Box(reply.c_str(), "下单出错", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES)
-            kept = area.Pending.KeepPendingOrder(PendingRecord(o));
+            kept = area.Pending().KeepPendingOrder(PendingRecord(o));
     } else if (!result.untouched && reply != kManualOrigin) {
         host.Box(reply.c_str(), "错误", MB_OK | MB_ICONWARNING | MB_TOPMOST);
     }

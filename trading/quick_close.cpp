@@ -6,6 +6,8 @@
 
 #include "trading/order_scripts.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_words.h"

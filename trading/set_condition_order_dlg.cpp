@@ -29,6 +29,8 @@
 #include "marketdata/stkptr.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
+#include "trading/order_scripts.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_window.h"

@@ -11,6 +11,7 @@
 #include "marketdata/stkptr.h"
 #include "trading/position_book.h"
 #include "trading/trade_area.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_words.h"
 
 namespace {

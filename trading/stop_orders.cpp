@@ -17,6 +17,7 @@
 #include "marketdata/stkptr.h"
 #include "trading/position_book.h"
 #include "trading/trade_area.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trader_api.h"

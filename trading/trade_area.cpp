@@ -2,10 +2,24 @@
 #include "trading/trade_area.h"
 
 #include "core/logger_library.h"
+#include "trading/account_pages.h"
+#include "trading/auto_confirm.h"
+#include "trading/order_entry.h"
+#include "trading/order_scripts.h"
+#include "trading/pending_orders.h"
 #include "trading/position_book.h"
+#include "trading/quick_close.h"
+#include "trading/stop_monitor.h"
 #include "trading/stop_orders.h"
+#include "trading/trade_events.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_init.h"
+#include "trading/trade_layout.h"
 #include "trading/trade_lists.h"
+#include "trading/trade_log.h"
+#include "trading/trade_login.h"
+#include "trading/trade_stores.h"
+#include "trading/trade_timer.h"
 #include "trading/trader_api.h"
 #include "trading/trader_seats.h"
 #include "win32/winuser.h"
@@ -13,20 +27,41 @@
 TradeArea::TradeArea(TradeFrame& frame) : TradeArea(frame, ProgramStopDialog()) {}
 
 TradeArea::TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks)
-    : Account(*this, frame.AccountView()),
+    : listSettings_(std::make_unique<TradeListSettings>()),
+      entry_(std::make_unique<OrderEntry>()),
+      account_(std::make_unique<AccountPages>(*this, frame.AccountView())),
+      pending_(std::make_unique<PendingOrders>(*this)),
       frame_(frame),
-      log_(nullptr),
+      log_(std::make_unique<TradeLog>(nullptr)),
+      stores_(std::make_unique<TradeStores>()),
       positionHooks_(positionHooks),
-      lists_(std::make_unique<TradeLists>(*this, frame.ListsView())) {
-    TradeCalls& calls = events_.Calls();
-    calls.LoadConditionOrders = [this](int day) { scripts_.LoadConditionOrders(day); };
-    calls.FireOpenConditionOrders = [this](const char* exchange) { scripts_.FireOpenConditionOrders(exchange); };
-    calls.FireTimedConditionOrders = [this] { scripts_.FireTimedConditionOrders(); };
-    calls.RemapConditionOrders = [this] { scripts_.RemapConditionOrders(); };
+      events_(std::make_unique<TradeEvents>(*this)),
+      lists_(std::make_unique<TradeLists>(*this, frame.ListsView())),
+      poller_(std::make_unique<PositionPoller>()),
+      panels_(std::make_unique<TradePanelState>()),
+      stage1_(std::make_unique<TradeStage1View>()),
+      login_(std::make_unique<TradeLogin>(*this)),
+      scripts_(std::make_unique<AutoOrders>(*this)),
+      monitor_(std::make_unique<StopMonitor>(*this)),
+      quick_(std::make_unique<QuickClose>(*this)),
+      confirm_(std::make_unique<AutoConfirm>(*this)) {
+    TradeCalls& calls = events_->Calls();
+    calls.LoadConditionOrders = [this](int day) { scripts_->LoadConditionOrders(day); };
+    calls.FireOpenConditionOrders = [this](const char* exchange) { scripts_->FireOpenConditionOrders(exchange); };
+    calls.FireTimedConditionOrders = [this] { scripts_->FireTimedConditionOrders(); };
+    calls.RemapConditionOrders = [this] { scripts_->RemapConditionOrders(); };
 }
 
 TradeArea::~TradeArea() {
     ReleasePositionStopOrders(*this);
+}
+
+int TradeArea::WriteTradeLog(int code, const char* text) {
+    return log_->Write(code, text);
+}
+
+LRESULT TradeArea::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
+    return events_->OnTradeEvent(wParam, lParam);
 }
 
 bool TradeArea::KeepsKeysOf(HWND focus) const {
@@ -48,7 +83,7 @@ bool TradeArea::BindSeatLibrary() {
         else
             seats->ApplySeatFile(selectedSeat_);
     }
-    log_.SetOwner(frame_.FrameWindow());
+    log_->SetOwner(frame_.FrameWindow());
     return LoadLoggerLibrary() && TradeDllBinding(frame_.FrameWindow(), selectedSeat_) == 1;
 }
 
@@ -71,11 +106,11 @@ void TradeArea::Release(char account[16]) {
     }
     if (TraderApi.TradeFinalize) TraderApi.TradeFinalize();
     TraderSeatMgr::Instance()->Clear();
-    log_.Write(3072, "1|0|");
+    log_->Write(3072, "1|0|");
 }
 
 void TradeArea::DisarmAutoOrders() {
-    events_.Session().AutoOrdersArmed = false;
+    events_->Session().AutoOrdersArmed = false;
     Scripts().Conditions().SetCount(0);
 }
 
@@ -83,7 +118,7 @@ void TradeArea::ReloadContractDefaults(int market) {
     char investor[16] = {};
     if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);
     investor[15] = 0;
-    TradeCalls& calls = events_.Calls();
+    TradeCalls& calls = events_->Calls();
     class Steps : public ContractRebuildSteps {
       public:
         explicit Steps(TradeCalls& calls) : calls_(calls) {}
@@ -97,6 +132,6 @@ void TradeArea::ReloadContractDefaults(int market) {
       private:
         TradeCalls& calls_;
     } steps(calls);
-    if (events_.Contracts().Rebuild(market, investor, stores_, steps) && calls.FillContractBoxes)
-        calls.FillContractBoxes(events_.Contracts().BoxCodes());
+    if (events_->Contracts().Rebuild(market, investor, *stores_, steps) && calls.FillContractBoxes)
+        calls.FillContractBoxes(events_->Contracts().BoxCodes());
 }

@@ -4,25 +4,25 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
-#include "trading/account_pages.h"
-#include "trading/auto_confirm.h"
-#include "trading/order_entry.h"
-#include "trading/order_scripts.h"
-#include "trading/pending_orders.h"
-#include "trading/quick_close.h"
-#include "trading/stop_monitor.h"
-#include "trading/trade_events.h"
-#include "trading/trade_init.h"
-#include "trading/trade_layout.h"
-#include "trading/trade_log.h"
-#include "trading/trade_login.h"
-#include "trading/trade_nav.h"
-#include "trading/trade_stores.h"
-#include "trading/trade_timer.h"
-#include "trading/trade_window.h"
 #include "win32/wintypes.h"
 
+class AccountPages;
+class AutoConfirm;
+class AutoOrders;
+class OrderEntry;
+class PendingOrders;
+class PositionPoller;
+class QuickClose;
+class StopMonitor;
+class TradeEvents;
+class TradeLog;
+class TradeLogin;
+struct TradeListSettings;
+struct TradePanelState;
+struct TradeStage1View;
+struct TradeStores;
 class PositionBookHooks;
 class TradeFrame;
 class TradeLists;
@@ -59,21 +59,21 @@ class TradeArea {
     // Nothing armed fires any more and the condition orders are dropped, before the session behind them ends.
     void DisarmAutoOrders();
 
-    TradeLog& Log() { return log_; }
+    TradeLog& Log() { return *log_; }
     // One record while a log is open; nothing otherwise.
-    int WriteTradeLog(int code, const char* text) { return log_.Write(code, text); }
-    TradeStores& Stores() { return stores_; }
+    int WriteTradeLog(int code, const char* text);
+    TradeStores& Stores() { return *stores_; }
     TradeFrame& Frame() { return frame_; }
 
     PositionBookHooks& PositionHooks() { return positionHooks_; }
     // The list panels' arrangement, read at login and stored when the area is hidden or the frame closes.
-    TradeListSettings Lists;
+    TradeListSettings& ListSettings() { return *listSettings_; }
     // The order panels' shared state (their contract and price words) and rules.
-    OrderEntry Entry;
+    OrderEntry& Entry() { return *entry_; }
     // The account pages: openable volumes, the query page, passwords, bank and funds in/out requests.
-    AccountPages Account;
+    AccountPages& Account() { return *account_; }
     // The orders kept for the open, among today's orders and in the account's Pending.dat.
-    PendingOrders Pending{*this};
+    PendingOrders& Pending() { return *pending_; }
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;
     char AccountCalcFlag = 0;
@@ -84,31 +84,31 @@ class TradeArea {
     void InitTradePanel(int stage);
     // Stage 0 past the seats and the binding, with a library bound.
     void PrepareLoginPage();
-    TradePanelState& Panels() { return panels_; }
-    const TradeStage1View& Stage1View() const { return stage1_; }
-    TradeLogin& Login() { return login_; }
+    TradePanelState& Panels() { return *panels_; }
+    const TradeStage1View& Stage1View() const { return *stage1_; }
+    TradeLogin& Login() { return *login_; }
     std::string LoginSettingsFile() const;
     // The trading session closes: the library finalised, its passwords wiped.
     void EndSession();
     bool TradingLocked = false;
     // The broker library's events (WM_TRADE_EVENT) and the session they keep.
-    LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam) { return events_.OnTradeEvent(wParam, lParam); }
-    TradeEvents& Events() { return events_; }
+    LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam);
+    TradeEvents& Events() { return *events_; }
     // The order, trade and position lists and their buttons' rules.
     TradeLists& TradingLists() { return *lists_; }
     // The main window's one-second step, after the alarm tick and before the automatic lock: script timeouts, the
     // position poll, timed condition orders, in that order, every tick.
     void TradeTimerStep();
     void PollDirtyPositions();
-    PositionPoller& Poller() { return poller_; }
+    PositionPoller& Poller() { return *poller_; }
     // The order-script engine and its queue.
-    AutoOrders& Scripts() { return scripts_; }
+    AutoOrders& Scripts() { return *scripts_; }
     // The stop monitor every traded quote goes through.
-    StopMonitor& Monitor() { return monitor_; }
+    StopMonitor& Monitor() { return *monitor_; }
     // The quick close, reverse and lock operations of the position and order lists.
-    QuickClose& Quick() { return quick_; }
+    QuickClose& Quick() { return *quick_; }
     // The confirmation page of the automatic orders and their arming.
-    AutoConfirm& Confirm() { return confirm_; }
+    AutoConfirm& Confirm() { return *confirm_; }
     // The quote server renewed a market's code table: the tradable-contract table and the quote contracts of the
     // positions and condition orders follow it.
     void ReloadContractDefaults(int market);
@@ -117,19 +117,24 @@ class TradeArea {
     void InitStage0();
     void InitStage1();
 
+    // Made in this order, each after the parts it reaches when it is made.
+    std::unique_ptr<TradeListSettings> listSettings_;
+    std::unique_ptr<OrderEntry> entry_;
+    std::unique_ptr<AccountPages> account_;
+    std::unique_ptr<PendingOrders> pending_;
     TradeFrame& frame_;
     int selectedSeat_ = 0;
-    TradeLog log_;
-    TradeStores stores_;
+    std::unique_ptr<TradeLog> log_;
+    std::unique_ptr<TradeStores> stores_;
     PositionBookHooks& positionHooks_;
-    TradeEvents events_{*this};
+    std::unique_ptr<TradeEvents> events_;
     std::unique_ptr<TradeLists> lists_;
-    PositionPoller poller_;
-    TradePanelState panels_;
-    TradeStage1View stage1_;
-    TradeLogin login_{*this};
-    AutoOrders scripts_{*this};
-    StopMonitor monitor_{*this};
-    QuickClose quick_{*this};
-    AutoConfirm confirm_{*this};
+    std::unique_ptr<PositionPoller> poller_;
+    std::unique_ptr<TradePanelState> panels_;
+    std::unique_ptr<TradeStage1View> stage1_;
+    std::unique_ptr<TradeLogin> login_;
+    std::unique_ptr<AutoOrders> scripts_;
+    std::unique_ptr<StopMonitor> monitor_;
+    std::unique_ptr<QuickClose> quick_;
+    std::unique_ptr<AutoConfirm> confirm_;
 };

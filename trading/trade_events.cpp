@@ -13,6 +13,9 @@
 #include "core/window_messages.h"
 #include "trading/insert_order.h"
 #include "trading/trade_area.h"
+#include "trading/order_scripts.h"
+#include "trading/pending_orders.h"
+#include "trading/trade_init.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_log.h"
@@ -245,7 +248,7 @@ void TradeEvents::OnSessionState(int value) {
         const std::string text = (state == 1 ? "1|" : "2|") + std::string(id);
         log_.Write(3016, text.c_str());
         if (state == 1) {
-            area_.Pending.FirePendingOrders(id);
+            area_.Pending().FirePendingOrders(id);
             if (calls_.FireOpenConditionOrders) calls_.FireOpenConditionOrders(id);
         }
     } else if (state == 3) {
@@ -276,7 +279,7 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
             LoadContractShortcuts(e_.stores_.contractShortcuts);
             char day[16] = {};
             if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
-            e_.area_.Pending.LoadPendingOrders();
+            e_.area_.Pending().LoadPendingOrders();
             if (e_.calls_.LoadConditionOrders) e_.calls_.LoadConditionOrders(atoi(day));
             e_.s_.TradingPage = TradingPage::OrdersAwaited;
             if (e_.calls_.Panel7Resize) e_.calls_.Panel7Resize();
@@ -415,7 +418,7 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
     if (s_.OrderLossFlag) log_.Write(0, "2|内存不足，部分委托未能保存");
     SortOrders();
     area_.TradingLists().RecalcFrozenVolumes();
-    area_.Pending.LoadPendingOrders();
+    area_.Pending().LoadPendingOrders();
     area_.TradingLists().OnOrderRadioClick(s_.TradingPage);
     if (s_.TradingPage == TradingPage::OrdersAwaited) {
         s_.TradingPage = TradingPage::TradesAwaited;
@@ -523,7 +526,7 @@ void TradeEvents::OnOrderPush(LPARAM record) {
         area_.Scripts().TrackScriptOrderState(added >= 0 ? &orders.GetItems()[added] : nullptr);
         if (added < 0) {
             log_.Write(0, "2|内存不足，部分委托未能保存");
-        } else if (area_.Pending.HasPendingOrders()) {
+        } else if (area_.Pending().HasPendingOrders()) {
             SortOrders();
             area_.TradingLists().OnOrderRadioClick(s_.TradingPage);
         } else {

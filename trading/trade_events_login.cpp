@@ -9,6 +9,7 @@
 
 #include "core/user_path.h"
 #include "trading/trade_area.h"
+#include "trading/auto_confirm.h"
 #include "trading/trade_events.h"
 #include "trading/trade_log.h"
 #include "trading/trade_login.h"

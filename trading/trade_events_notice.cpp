@@ -9,6 +9,7 @@
 
 #include "core/window_messages.h"
 #include "trading/trade_area.h"
+#include "trading/account_pages.h"
 #include "trading/trade_events.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_login.h"
@@ -76,9 +77,9 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
             return;
         }
         const std::string text = TakeStatementFile(record);
-        area_.Account.View().ShowQueryAnswer(text);
+        area_.Account().View().ShowQueryAnswer(text);
         HandBack(record);
-        area_.Account.View().DailyStatementLabels();
+        area_.Account().View().DailyStatementLabels();
         return;
     }
     if (dialog) {
@@ -156,6 +157,6 @@ void TradeEvents::OnCfmmcReply(unsigned status, LPARAM record) {
     uint8_t values[52];
     memcpy(values, reinterpret_cast<const void*>(record), sizeof values);
     HandBack(record);
-    area_.Account.View().ShowCfmmcForm(values);
+    area_.Account().View().ShowCfmmcForm(values);
     WipeSecret(values, sizeof values);
 }

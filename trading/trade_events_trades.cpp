@@ -12,6 +12,7 @@
 #include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
+#include "trading/account_pages.h"
 #include "trading/trade_events.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
@@ -334,7 +335,7 @@ void TradeEvents::PositionsEnd(unsigned code) {
     if (code == unsigned(TradeEventCode::PositionDetailReply) && s_.PositionDetailForQueryPage) {
         s_.PositionDetailForQueryPage = false;
         if (s_.TradingPage == TradingPage::Query) {
-            area_.Account.View().ShowQueryAnswer(area_.TradingLists().PositionDetailText());
+            area_.Account().View().ShowQueryAnswer(area_.TradingLists().PositionDetailText());
             s_.Label22 = {"", kBlue, true};
         }
     }
@@ -380,7 +381,7 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
         CloseHandle(in);
     }
     if (!path.empty()) DeleteFileA(path.c_str());
-    area_.Account.View().ShowQueryAnswer(s_.FundsText);
+    area_.Account().View().ShowQueryAnswer(s_.FundsText);
     char text[160];
     if (available != 0 && std::isfinite(available)) {
         snprintf(text, sizeof text, "%.2f", available);
@@ -420,7 +421,7 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
         if (s_.OrderPanelMode == 0) {
             s_.Label1005 = {record ? reinterpret_cast<const char*>(record) : "查询可订转数量失败，系统内存不足。", kRed,
                             true};
-            area_.Account.View().ShowMaxVolumeLabels();
+            area_.Account().View().ShowMaxVolumeLabels();
         } else if (s_.OrderPanelMode == 1 || s_.OrderPanelMode == 2) {
             Box(record ? reinterpret_cast<const char*>(record) : "查询可开数量失败，系统内存不足。  ", "提示",
                 MB_ICONWARNING);
@@ -456,10 +457,10 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
             label->text = text;
         }
         if (label == &s_.Label1005) label->colour = kBlue;
-        area_.Account.View().ShowMaxVolumeLabels();
+        area_.Account().View().ShowMaxVolumeLabels();
     }
     if (m.offsetFlag == '0' && m.direction == '0') {
-        area_.Account.QueryMaxVolume(false, '1');
+        area_.Account().QueryMaxVolume(false, '1');
         return;
     }
     char day[16] = {};

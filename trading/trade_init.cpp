@@ -15,6 +15,11 @@
 #include "core/user_path.h"
 #include "core/util_globals.h"
 #include "trading/trade_area.h"
+#include "trading/order_entry.h"
+#include "trading/trade_events.h"
+#include "trading/trade_layout.h"
+#include "trading/trade_log.h"
+#include "trading/trade_login.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_nav.h"
 #include "trading/trade_words.h"
@@ -137,7 +142,7 @@ void TradeArea::InitTradePanel(int stage) {
 }
 
 void TradeArea::InitStage0() {
-    TradePanelState& p = panels_;
+    TradePanelState& p = *panels_;
     TraderSeatMgr* seats = TraderSeatMgr::Instance();
     // A single seat binds its own library with its file as it stands: a box with one choice offers nothing.
     p.seats = seats->GetSeatNames();
@@ -282,15 +287,15 @@ void PrepareSavedAccounts(TradePanelState& p, const std::string& login, int noSK
 
 void TradeArea::PrepareLoginPage() {
     AssertGuiThread();
-    TradePanelState& p = panels_;
+    TradePanelState& p = *panels_;
     ConfigureMgr* cfg = ConfigureMgr::Instance();
     PrepareOrderPanelWords(p, cfg);
     PrepareNavigation(p, cfg);
 
-    events_.Session().Splitter2Height = 10;
-    events_.Session().TradeLinkState = 0;
+    events_->Session().Splitter2Height = 10;
+    events_->Session().TradeLinkState = 0;
     p.queryIntervalMs = SeatInt("UI", "QueryInterval", 10) * 1000;
-    events_.Session().QueryIntervalMs = uint32_t(std::max(p.queryIntervalMs, 0));
+    events_->Session().QueryIntervalMs = uint32_t(std::max(p.queryIntervalMs, 0));
     const int noSK = SeatInt("UI", "NoSK", 0);
     if (noSK == 1 && p.securityTypes.size() == 2) p.securityTypes.pop_back();
     p.passwordKinds = {"交易密码"};
@@ -306,10 +311,10 @@ void TradeArea::PrepareLoginPage() {
     p.openAccountShown = !Profile("OpenAccountOnNet", "web", "", 1024, kUserSettings).empty();
     p.disclaimer = Profile("UserInfo", "TradeAD", "", 256, kUserSettings);
     p.softKeys = ShuffleSoftKeys();
-    login_.NewVerifyCode();
+    login_->NewVerifyCode();
     PrepareSavedAccounts(p, login, noSK);
     TradingOptions.OrderPanelMode = OrderPanelModeOf(SeatInt("Script", "SimpleUI", 1));
-    events_.Session().OrderPanelMode = TradingOptions.OrderPanelMode;
+    events_->Session().OrderPanelMode = TradingOptions.OrderPanelMode;
     char systemName[256] = {};
     if (TraderApi.GetNameOfTradeSystem) TraderApi.GetNameOfTradeSystem(systemName);
     systemName[sizeof systemName - 1] = 0;
@@ -317,17 +322,17 @@ void TradeArea::PrepareLoginPage() {
     p.cfmmcShown = TraderApi.QueryCFMMC != nullptr;
 
     // Back to the login page, the session closed.
-    events_.Session().TradingPage = TradingPage::Login;
+    events_->Session().TradingPage = TradingPage::Login;
     EndSession();
 }
 
 void TradeArea::EndSession() {
-    TradeCalls& calls = events_.Calls();
+    TradeCalls& calls = events_->Calls();
     if (calls.OnTradeCloseClick)
         calls.OnTradeCloseClick();
     else if (TraderApi.TradeFinalize)
         TraderApi.TradeFinalize();
-    login_.Forget();
+    login_->Forget();
 }
 
 std::string TradeArea::LoginSettingsFile() const {
@@ -342,42 +347,42 @@ void TradeArea::InitStage1() {
     int kind = TraderApi.GetShortNameOfTradeSystem ? TraderApi.GetShortNameOfTradeSystem(nullptr) : 0;
     std::vector<std::string> clamped;
     ReadTradingSettings(TradingOptions, file.empty() ? nullptr : file.c_str(), kSeatFile, kind, &clamped);
-    for (const std::string& record : clamped) log_.Write(0, record.c_str());
+    for (const std::string& record : clamped) log_->Write(0, record.c_str());
     TradingOptions.HedgeFlag = '1';
-    Lists.sideBySide = TradingOptions.Left;
-    Lists.first = TradingOptions.LayOut1;
-    Lists.second = TradingOptions.LayOut2;
-    Lists.share = TradingOptions.PPercent;
-    Lists.shareWidth = TradingOptions.PPercentWidth;
+    ListSettings().sideBySide = TradingOptions.Left;
+    ListSettings().first = TradingOptions.LayOut1;
+    ListSettings().second = TradingOptions.LayOut2;
+    ListSettings().share = TradingOptions.PPercent;
+    ListSettings().shareWidth = TradingOptions.PPercentWidth;
     StopExpiredDefault = TradingOptions.StopExpiredDefault;
-    TradeSession& s = events_.Session();
+    TradeSession& s = events_->Session();
     s.PlayDealSound = TradingOptions.PlayDealSound;
     s.DealSound = TradingOptions.DealSound;
     s.OrderPanelMode = TradingOptions.OrderPanelMode;
 
     // The order panels start from nothing.
-    stores_.contracts.Clear();
-    Entry.Contract = kInvalidStkPtr;
-    Entry.PriceKindA = Entry.PriceKindB = TradingOptions.DefaultPrice;
+    stores_->contracts.Clear();
+    Entry().Contract = kInvalidStkPtr;
+    Entry().PriceKindA = Entry().PriceKindB = TradingOptions.DefaultPrice;
     s.HedgeFlag = '1';
     s.Label9 = {"可 开: ", s.Label9.colour, s.Label9.visible};
     s.Label1005.text.clear();
     s.LabelF65.clear();
     s.LabelF66.clear();
     s.XPEdit6.clear();
-    TradeStage1View& v = stage1_;
+    TradeStage1View& v = *stage1_;
     char shortName[8] = {};
     TradeSystemShortName(shortName);
     v.priceText = TradingOptions.DefaultPrice == 0 && strcmp(shortName, "FORLINK") ? "对手价" : "挂单价";
     v.offsetItem = -1;
-    for (size_t i = 0; i < panels_.offsetItems.size(); ++i)
-        if (panels_.offsetItems[i] == TradeSystemTerm("订立")) {
+    for (size_t i = 0; i < panels_->offsetItems.size(); ++i)
+        if (panels_->offsetItems[i] == TradeSystemTerm("订立")) {
             v.offsetItem = int(i);
             break;
         }
 
     // Orders, trades, positions: the stores emptied so the new session's queries start from nothing.
-    stores_.orders.Clear();
+    stores_->orders.Clear();
     if (TradingOptions.OrderPanelMode == 2) {
         v.orderListTag = 10;
         v.cancellableOnly = true;
@@ -389,11 +394,11 @@ void TradeArea::InitStage1() {
         v.cancellableOnly = v.orderListTag / 10 == 1;
         v.oneKeyOrder = false;
     }
-    stores_.trades.Clear();
-    events_.TradeRows().clear();
+    stores_->trades.Clear();
+    events_->TradeRows().clear();
     s.TradeListMode = 0;
     v.arbitrageShown = TradingOptions.OrderPanelMode == 3;
     ReleasePositionStopOrders(*this);
-    stores_.positions.Clear();
+    stores_->positions.Clear();
     StopSaveFailureShown = false;
 }

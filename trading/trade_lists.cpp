@@ -15,7 +15,9 @@
 #include "trading/position_book.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
+#include "trading/pending_orders.h"
 #include "trading/trade_events.h"
+#include "trading/trade_layout.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_stores.h"
@@ -441,7 +443,7 @@ void TradeLists::OrderDoubleClick(int index) {
 
 // The purge logs and saves, so a refresh (which reloads Pending.dat) or a restart cannot bring the order back.
 void TradeLists::PurgeCancelledPendingOrders() {
-    area_.Pending.PurgeCancelledPendingOrders();
+    area_.Pending().PurgeCancelledPendingOrders();
 }
 
 // The trade list ---------------------------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include "core/window_messages.h"
 #include "marketdata/safe_name.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_log.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_init.h"
 #include "trading/trade_window.h"

@@ -8,6 +8,7 @@
 
 #include "core/window_messages.h"
 #include "trading/trade_area.h"
+#include "trading/order_scripts.h"
 #include "trading/trade_events.h"
 #include "trading/trade_frame.h"
 #include "trading/trader_api.h"

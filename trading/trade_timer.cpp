@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "trading/order_scripts.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trader_api.h"
 
 namespace {
@@ -44,12 +46,12 @@ bool ClearAnsweredPosition(EArray<InvestorPosition_Lite>& positions, const Trade
 }
 
 void TradeArea::TradeTimerStep() {
-    TradeCalls& calls = events_.Calls();
-    scripts_.CheckScriptTimeouts();
+    TradeCalls& calls = events_->Calls();
+    scripts_->CheckScriptTimeouts();
     PollDirtyPositions();
     if (calls.FireTimedConditionOrders) calls.FireTimedConditionOrders();
 }
 
 void TradeArea::PollDirtyPositions() {
-    poller_.Tick(events_.Session().TradingPage, stores_.positions);
+    poller_->Tick(events_->Session().TradingPage, stores_->positions);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "trading/trade_nav.h"
 #include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
@@ -31,6 +32,9 @@
 #include "tests/shared/trade_area_frame.h"
 #include "tests/shared/trade_options_answer.h"
 #include "trading/trade_area.h"
+#include "trading/order_entry.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_hooks.h"
 #include "trading/trade_layout.h"
 #include "trading/trade_login.h"
@@ -129,7 +133,7 @@ TEST_F(TradeAreaFrame, TheOrderPageDockedPlacesTreeOrderPanelListsAndTitleButton
 }
 
 TEST_F(TradeAreaFrame, TheTradePageStacksTheListsByTheStoredShare) {
-    frame_->Trade->Lists = {false, 0, 1, 500000, 500000};
+    frame_->Trade->ListSettings() = {false, 0, 1, 500000, 500000};
     ShowOnPage(TradingPage::Trade, 400);
     const int h = frame_->Panel4->Height;
     EXPECT_TRUE(frame_->OwnerDrawPanel3->Visible);
@@ -142,7 +146,7 @@ TEST_F(TradeAreaFrame, TheTradePageStacksTheListsByTheStoredShare) {
 }
 
 TEST_F(TradeAreaFrame, EveryOtherOrderPageFillsTheListAreaWithItsOwnPanelAndTheTradePageSharesItAgain) {
-    frame_->Trade->Lists = {false, 0, 1, 500000, 500000};
+    frame_->Trade->ListSettings() = {false, 0, 1, 500000, 500000};
     ShowOnPage(TradingPage::Trade, 400);
     TControl* const panels[4] = {frame_->OwnerDrawPanel3, frame_->OwnerDrawPanel2, frame_->Panel14,
                                  frame_->XPTabControl4};
@@ -398,7 +402,7 @@ TEST_F(TradeAreaFrame, TheOptionsDialogTurningKeyboardOrdersOnAndOffCarriesTheCo
     // What the views posted at start-up has run (a board links its row into the order panel).
     Application->ProcessMessages();
     frame_->ComboBox1001->Text = "cu2605";
-    frame_->Trade->Entry.Contract = cu.stkptr;
+    frame_->Trade->Entry().Contract = cu.stkptr;
     // The keyboard is in panel A's box, as after typing the code there.
     ::SetFocus(GetWindow(frame_->ComboBox1001->GetHandle(), GW_CHILD));
     int mode = 1, dialogs = 0;
@@ -431,8 +435,8 @@ TEST_F(TradeAreaFrame, TheOptionsDialogTurningKeyboardOrdersOnAndOffCarriesTheCo
     EXPECT_TRUE(frame_->XPEdit2->Enabled);
     EXPECT_STREQ(AnsiString(frame_->XPEdit2->Text).c_str(), "挂单价") << "the limit price starts from the word";
     EXPECT_STREQ(AnsiString(frame_->XPEdit1002->Text).c_str(), "挂单价");
-    EXPECT_EQ(frame_->Trade->Entry.PriceKindA, 1);
-    EXPECT_EQ(frame_->Trade->Entry.PriceKindB, 1);
+    EXPECT_EQ(frame_->Trade->Entry().PriceKindA, 1);
+    EXPECT_EQ(frame_->Trade->Entry().PriceKindB, 1);
     EXPECT_STREQ(AnsiString(frame_->XPComboBox8->Text).c_str(), "cu2605") << "the quick-deal strip follows";
 
     // Back to panel A: panel B's contract goes with it, reset, and nothing is asked.

@@ -19,6 +19,9 @@
 #include "testing/harness.h"
 #include "tests/shared/trade_area_frame.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_layout.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_lists.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
@@ -161,7 +164,7 @@ TEST_F(TradeListsFrame, ADoubleClickCancelsTheWorkingOrderAskingFirstOnlyWhenThe
 }
 
 TEST_F(TradeListsFrame, TheSplitterDraggedByTheMouseStoresTheSideBySideShareClamped) {
-    frame_->Trade->Lists = {true, 0, 1, 500000, 400000};
+    frame_->Trade->ListSettings() = {true, 0, 1, 500000, 400000};
     ASSERT_NO_FATAL_FAILURE(ShowOnPage(TradingPage::Trade));
     // The frame resized once, so the lists lay themselves out on the page's width.
     frame_->SetBounds(0, 0, 1600, 901);
@@ -177,13 +180,13 @@ TEST_F(TradeListsFrame, TheSplitterDraggedByTheMouseStoresTheSideBySideShareClam
         const int y = splitter->Top + splitter->Height / 2;
         const int from = splitter->Left + splitter->Width / 2;
         const int to = from + int(frame_->Panel4->Width * share) - frame_->OwnerDrawPanel3->Width;
-        frame_->Trade->Lists.shareWidth = 0;
+        frame_->Trade->ListSettings().shareWidth = 0;
         vxtest::MouseDown(host, from, y);
         vxtest::MouseMove(host, (from + to) / 2, y, MK_LBUTTON);
         vxtest::MouseMove(host, to, y, MK_LBUTTON);
         vxtest::MouseUp(host, to, y);
-        ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Trade->Lists.shareWidth != 0; })) << share;
-        EXPECT_EQ(frame_->Trade->Lists.shareWidth, stored) << share;
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Trade->ListSettings().shareWidth != 0; })) << share;
+        EXPECT_EQ(frame_->Trade->ListSettings().shareWidth, stored) << share;
     }
 }
 

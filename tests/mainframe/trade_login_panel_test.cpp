@@ -25,6 +25,8 @@
 #include "tests/shared/test_frame.h"
 #include "testing/harness.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_login.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"

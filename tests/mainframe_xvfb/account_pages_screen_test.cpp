@@ -39,6 +39,7 @@
 #include "core/login_result.h"
 #include "trading/cfmmc_form.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"

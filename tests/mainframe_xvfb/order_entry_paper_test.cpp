@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "trading/order_entry.h"
 #include "board/board_rows.h"
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
@@ -154,7 +155,7 @@ TEST_F(PanelAAtThePaperBroker, ATypedShortcutTakesTheContractWhoseQuotesMoveTheB
     ASSERT_TRUE(PumpUntil([&] { return Text(f.ComboBox1001) == code; })) << Text(f.ComboBox1001);
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == f.XPEdit1001->Handle; }));
     PressKey(GetFocus(), VK_TAB);
-    ASSERT_TRUE(PumpUntil([&] { return f.Trade->Entry.Contract == contract.ToInt(); }));
+    ASSERT_TRUE(PumpUntil([&] { return f.Trade->Entry().Contract == contract.ToInt(); }));
     EXPECT_EQ(Text(f.XPEdit1002), "对手价");
 
     // Two quotes of the live feed: the band of 买入 shows each ask, the grey line stays where it is.
@@ -203,11 +204,11 @@ TEST_F(PanelAAtThePaperBroker, InKeyboardModeABoardRowClickedMovesPanelB) {
     // Each row clicked where the board draws it brings its contract into panel B.
     for (int row : {2, 1}) {
         const STKPTR contract = RowContract(board->rows[row - 1]);
-        const CContractInfo* c = f.Trade->Entry.ContractOf(contract.ToInt());
+        const CContractInfo* c = f.Trade->Entry().ContractOf(contract.ToInt());
         ASSERT_NE(c, nullptr) << row;
         const TRect r = board->DrawGrid1->CellRect(0, row);
         Click(board->DrawGrid1->GetHandle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ASSERT_TRUE(PumpUntil([&] { return f.Trade->Entry.Contract == contract.ToInt(); })) << row;
+        ASSERT_TRUE(PumpUntil([&] { return f.Trade->Entry().Contract == contract.ToInt(); })) << row;
         EXPECT_EQ(Text(f.ComboBox1), c->code);
     }
 }

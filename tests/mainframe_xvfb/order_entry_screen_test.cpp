@@ -35,6 +35,9 @@
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
 #include "trading/trade_area.h"
+#include "trading/order_entry.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
@@ -232,13 +235,13 @@ TEST_F(OrderPanelsOnScreen, ALinkFromAViewMovesPanelB) {
     ASSERT_TRUE(GetViewServices());
     EXPECT_TRUE(GetViewServices()->LinkContractToOrderPanel(STKPTR(GetMarket(0)->nameTable), 1));
     EXPECT_EQ(Text(frame_->ComboBox1), "rb2510");
-    EXPECT_EQ(frame_->Trade->Entry.Contract, Quote(0));
+    EXPECT_EQ(frame_->Trade->Entry().Contract, Quote(0));
     PushQuote(3500000, 3501000);
     EXPECT_EQ(AnsiString(frame_->Label36->Caption), "3501.00");
     EXPECT_EQ(AnsiString(frame_->Label20->Caption), "3500.00");
     EXPECT_TRUE(GetViewServices()->LinkContractToOrderPanel(STKPTR(GetMarket(0)->nameTable + 1), 1));
     EXPECT_EQ(Text(frame_->ComboBox1), "cu2605");
-    EXPECT_EQ(frame_->Trade->Entry.Contract, Quote(1));
+    EXPECT_EQ(frame_->Trade->Entry().Contract, Quote(1));
 }
 
 // F12 with the program's keys loaded hides the area the creation opened, and shows it again in keyboard ordering
@@ -359,7 +362,7 @@ TEST_P(ContractBoxOfEachPanel, PickingAProductTakesItsFirstContractOnPanelAAndLi
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == volume->Handle; }));
     EXPECT_EQ(Text(box), "rb2510");
     EXPECT_EQ(box->Tag, 0);
-    EXPECT_EQ(frame_->Trade->Entry.Contract, Quote(0));
+    EXPECT_EQ(frame_->Trade->Entry().Contract, Quote(0));
     EXPECT_EQ(frame_->Trade->Events().Session().OrderPanelCode, "rb2510");
 }
 
@@ -375,7 +378,7 @@ TEST_P(ContractBoxOfEachPanel, AnUnknownCodeIsRefusedWhenTheBoxIsLeft) {
     const size_t asked = mode == 1 ? 1 : 0;
     ASSERT_TRUE(PumpUntil(
         [&] { return boxes.Count() == asked && (mode == 1 || AnsiString(frame_->Label1005->Caption) != ""); }));
-    EXPECT_EQ(frame_->Trade->Entry.Contract, kInvalidStkPtr);
+    EXPECT_EQ(frame_->Trade->Entry().Contract, kInvalidStkPtr);
     EXPECT_EQ(frame_->Trade->Events().Session().OrderPanelCode, "");
     if (mode == 0) {
         EXPECT_EQ(AnsiString(frame_->Label1005->Caption), "指定的商品不存在或不可交易。");
@@ -491,7 +494,7 @@ TEST_F(ContractBoxesOnScreen, LeavingPanelBsBoxForANewContractQueriesTheOpenable
     // No quote yet: nothing can be priced, nothing is sent and nothing asked.
     ASSERT_NO_FATAL_FAILURE(TypeCode(frame_->ComboBox1, "cu2605"));
     LeaveByEnter();
-    ASSERT_TRUE(PumpUntil([&] { return frame_->Trade->Entry.Contract == Quote(1); }));
+    ASSERT_TRUE(PumpUntil([&] { return frame_->Trade->Entry().Contract == Quote(1); }));
     PushQuote(3500000, 3501000);
     ASSERT_NO_FATAL_FAILURE(TypeCode(frame_->ComboBox1, "rb2510"));
     LeaveByEnter();

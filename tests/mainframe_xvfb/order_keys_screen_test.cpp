@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "trading/order_entry.h"
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
 #include "tests/shared/trade_options_answer.h"
 #include "views/view_services.h"
@@ -93,7 +94,7 @@ TEST_F(OrderKeysOnScreen, LeavingTheHiddenPanelAsContractBoxKeepsPanelBsContract
     ASSERT_NO_FATAL_FAILURE(FocusBuyOpen());
     Drain(frame_->GetHandle());
     EXPECT_EQ(AnsiString(frame_->ComboBox1->Text), AnsiString("cu2601"));
-    EXPECT_EQ(frame_->Trade->Entry.Contract, contract_.stkptr);
+    EXPECT_EQ(frame_->Trade->Entry().Contract, contract_.stkptr);
     EXPECT_EQ(std::string(AnsiString(frame_->XPEdit2->Text).c_str()), price_);
     // And the key sends at that price, with no refusal.
     TradingOptions.ExpressOrder = true;

@@ -325,7 +325,7 @@ TEST_F(ScriptsAtThePaperBroker, AtTheMiddayBreakAStopStepBecomesPendingAndAQuick
             EXPECT_STREQ(kept->remark, "开盘后自动申报");
             EXPECT_TRUE(Shown(std::string("下单出错，已添加为开盘触发单 ") + kept->orderRef + "。未处于开盘状态"))
                 << Page();
-            EXPECT_TRUE(frame_->Trade->Pending.HasPendingOrders());
+            EXPECT_TRUE(frame_->Trade->Pending().HasPendingOrders());
         } else {
             ASSERT_NO_FATAL_FAILURE(ConfirmTheFailure());
             EXPECT_TRUE(Shown("错误: 任务无法完成。未处于开盘状态")) << Page();

@@ -111,7 +111,7 @@ class OrderSendOnScreen : public TradeLoginFlowOnScreen {
         std::string texts;
         for (const VxMessageBoxRequest& box : boxes.Asked())
             texts += "[" + box.captionUtf8 + "] " + box.textUtf8 + "\n";
-        ASSERT_TRUE(f.Trade->Pending.HasPendingOrders()) << texts << "trade log:\n" << TradeLogText();
+        ASSERT_TRUE(f.Trade->Pending().HasPendingOrders()) << texts << "trade log:\n" << TradeLogText();
     }
     // The account's trade log as the logging library wrote it.
     std::string TradeLogText() const {
@@ -266,7 +266,7 @@ TEST_F(OrderSendOnScreen, AKeptOrderCancelledFromTheListIsLoggedAndSavedSoARefre
         boxes.AnswerAllWith(IDYES);
         const TRect r = row->DisplayRect(drBounds);
         DoubleClick(f.XPListView1->Handle, r.left + 20, (r.top + r.bottom) / 2);
-        ASSERT_TRUE(PumpUntil([&] { return !f.Trade->Pending.HasPendingOrders(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !f.Trade->Pending().HasPendingOrders(); }));
     }
     EXPECT_EQ(std::filesystem::file_size(PendingFile()), 6u) << "the cancelled order stayed in the file";
     EXPECT_NE(TradeLogText().find("|3008|2||10000001|cu2601|"), std::string::npos) << "no record of the cancel";
@@ -283,6 +283,6 @@ TEST_F(OrderSendOnScreen, AKeptOrderCancelledFromTheListIsLoggedAndSavedSoARefre
     const size_t queries = orderQueries();
     TradeSession& session = f.Trade->Events().Session();
     ClickOn(f.XPButton4, [&] { return orderQueries() > queries && session.OrderListsAwaited == 0; });
-    EXPECT_FALSE(f.Trade->Pending.HasPendingOrders()) << "the refresh brought the cancelled order back";
+    EXPECT_FALSE(f.Trade->Pending().HasPendingOrders()) << "the refresh brought the cancelled order back";
     EXPECT_EQ(OrderRequests().size(), sentBefore);
 }

@@ -44,6 +44,8 @@
 #include "trading/order_scripts.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_login.h"
 #include "trading/trade_stores.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"

@@ -28,6 +28,7 @@
 #include "tests/shared/test_frame.h"
 #include "tests/shared/trade_area_frame.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trade_window.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"

@@ -26,6 +26,7 @@
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "trading/trade_area.h"
+#include "trading/trade_login.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "trading/order_entry.h"
 #include "marketdata/quote_record.h"
 #include "tests/shared/quote_market.h"
 #include "tests/trading/event_fixture.h"
@@ -91,8 +92,8 @@ class AccountPagesTest : public EventsTest {
         TradingOptions = TradingSettings{};
         EventsTest::TearDown();
     }
-    OrderEntry& Entry() { return area_->Entry; }
-    AccountPages& Pages() { return area_->Account; }
+    OrderEntry& Entry() { return area_->Entry(); }
+    AccountPages& Pages() { return area_->Account(); }
 
     // A panel as the frame would read it.
     struct Panel : vxtest::UnseenAccountView {

@@ -1,5 +1,6 @@
 // Pending orders at the open and the confirmation page: what an exchange's opening sends and keeps, the rows the
 // page lists, the deletes (one row, all), and what 确认 logs and arms.
+#include "trading/pending_orders.h"
 #include "trading/auto_confirm.h"
 
 #include <algorithm>
@@ -61,12 +62,12 @@ class AutoConfirmTest : public AutoOrdersFixture {
 TEST_F(AutoConfirmTest, AnOpeningSendsOnlyItsExchangesOrdersAndNoneBeforeConfirmation) {
     AddPending("10000001", "SHFE", '0', '0', 3100, 2);
     AddPending("10000002", "DCE", '1', '1', 800, 1);
-    area_->Pending.FirePendingOrders("SHFE");
+    area_->Pending().FirePendingOrders("SHFE");
     EXPECT_EQ(Sent(), "") << "not armed";
     area_->Events().Session().AutoOrdersArmed = true;
     std::string fileWhileSending;
     broker_.onInsert = [&] { fileWhileSending = FileNumbers(); };
-    area_->Pending.FirePendingOrders("shfe");
+    area_->Pending().FirePendingOrders("shfe");
     EXPECT_EQ(Sent(), "rb2510@SHFE 00 2 3100.000;");
     EXPECT_EQ(fileWhileSending, "10000002;") << "the order left the file before it went out";
     EXPECT_EQ(PendingNumbers(), "10000002;");
@@ -84,7 +85,7 @@ TEST_F(AutoConfirmTest, AClosedExchangeKeepsTheOrderAnotherRefusalDropsItWithOne
     broker_.refusals = {"不是交易时间Server message: 31", "资金不足", "合约不存在"};
     vxtest::MessageBoxes boxes;
     boxes.Answer(IDOK);
-    area_->Pending.FirePendingOrders(nullptr);
+    area_->Pending().FirePendingOrders(nullptr);
     EXPECT_EQ(broker_.sent.size(), 3u);
     EXPECT_EQ(PendingNumbers(), "10000001;");
     EXPECT_EQ(FileNumbers(), "10000001;");

@@ -1,6 +1,7 @@
 // Condition orders: DEALLIST.SET and Dealed.dat as stored and loaded, the price, opening and time triggers on quote
 // paths and the test clock, what a firing orders, logs and records, the refusal of a manual firing, and the texts
 // the page and the confirmation list show.
+#include "trading/auto_confirm.h"
 #include "trading/condition_orders.h"
 
 #include <algorithm>

@@ -15,6 +15,8 @@
 #include "core/window_messages.h"
 #include "testing/harness.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 #include "win32/layer.h"

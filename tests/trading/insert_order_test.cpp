@@ -1,6 +1,7 @@
 // One order out to the paper broker and its answer read: accepted with its reference, refused with the text meant for
 // the trader, the exchange shut in each of its words, the close-volume advice only for a close; the 3012 record of
 // each; and the refusals that come later as insert replies read by the same rules.
+#include "trading/trade_log.h"
 #include "trading/insert_order.h"
 
 #include <gtest/gtest.h>

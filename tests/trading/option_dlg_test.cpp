@@ -1,6 +1,7 @@
 // The trading options dialog driven as a user does: its pages loaded from the settings, 确定 storing them into the
 // account's Consign.ini, the layout combos, the per-contract pages by key group, the contract shortcuts and the
 // order-action keys.
+#include "trading/trade_layout.h"
 #include "trading/option_dlg.h"
 
 #include <gtest/gtest.h>
@@ -135,8 +136,8 @@ TEST_F(OptionDialog, PagesOpenFromTheSettingsAndOkStoresThemClamped) {
 
 TEST_F(OptionDialog, OnlySpeculationDropsTheHedgeTabAndTheLayoutCombosRefuseOnePage) {
     market_->Tree().WriteFile("vexa/cfg/usersetting.ini", "[Trade]\r\nOnlySpeculation=1\r\n");
-    area_.Lists.first = 0;
-    area_.Lists.second = 1;
+    area_.ListSettings().first = 0;
+    area_.ListSettings().second = 1;
     MessageBoxes boxes;
     boxes.Answer(IDOK);
     Run([&](TOptionDlg& d) {

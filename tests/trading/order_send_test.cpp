@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "trading/pending_orders.h"
+#include "trading/order_entry.h"
+#include "trading/trade_log.h"
 #include "core/logger_library.h"
 #include "tests/shared/quote_market.h"
 #include "tests/trading/event_fixture.h"
@@ -97,7 +100,7 @@ class OrderSend : public EventsTest {
         c.priceTick = 1;
         c.stkptr = 0x00070000;
         Stores().contracts.Add(c);
-        area_->Entry.Sources.contracts = &Stores().contracts;
+        area_->Entry().Sources.contracts = &Stores().contracts;
         S().PositionViewByProduct = 1;
         panel_.contract = "rb2510";
         panel_.hasPriceKind = true;
@@ -275,8 +278,8 @@ TEST_F(OrderSend, TheOrderSentIsTheOneConfirmedAndASecondPressMeanwhileDoesNothi
 
 TEST_F(OrderSend, TheOriginBlockNamesThePickedOpenTrade) {
     S().PositionViewByProduct = 0;
-    strcpy(area_->Entry.SelectedPositionDetail.openDate, "20260102");
-    strcpy(area_->Entry.SelectedPositionDetail.tradeId, "88");
+    strcpy(area_->Entry().SelectedPositionDetail.openDate, "20260102");
+    strcpy(area_->Entry().SelectedPositionDetail.tradeId, "88");
     TraderApi.OrderInsert = [](const char*, const char*, double, int, char, char, char, char, char*, char* message) {
         int32_t lead = -1;
         memcpy(&lead, message, 4);
@@ -332,7 +335,7 @@ TEST_F(OrderSend, RefusalsAreShownCutOrAdvised) {
         tree_.WriteFile("VexaUser/8001/tradelog/20260105.phl", "");
         ASSERT_EQ(area_->Log().Open("8001", 20260105), 1);
     }
-    EXPECT_FALSE(area_->Pending.HasPendingOrders());
+    EXPECT_FALSE(area_->Pending().HasPendingOrders());
 }
 
 TEST_F(OrderSend, AClosedExchangesRefusalKeepsTheOrderForTheOpen) {

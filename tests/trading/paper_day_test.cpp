@@ -14,6 +14,7 @@
 #include "tools/marketgen/quote_book.h"
 #include "tools/simtrader/sim_accounts.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trade_records.h"
 #include "trading/trader_seats.h"
 

@@ -16,6 +16,7 @@
 #include "tools/quotesim/frame_writer.h"
 #include "tools/quotesim/realtime_feed.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trade_records.h"
 #include "trading/trade_stores.h"
 #include "core/user_path.h"

@@ -39,7 +39,7 @@ std::string Bytes(const CVexaOrderField& o) {
 
 class PendingStore : public EventsTest {
   protected:
-    PendingOrders& P() { return area_->Pending; }
+    PendingOrders& P() { return area_->Pending(); }
     std::string Refs() {
         std::string refs;
         for (int i = 0; i < Stores().orders.GetCount(); ++i)

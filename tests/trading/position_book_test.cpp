@@ -19,6 +19,8 @@
 #include "trading/position_book.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
+#include "trading/trade_log.h"
+#include "trading/trade_stores.h"
 #include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_words.h"

@@ -14,6 +14,7 @@
 #include "tools/marketgen/quote_book.h"
 #include "trading/tongji_dlg.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trader_seats.h"
 #include "win32/layer.h"
 

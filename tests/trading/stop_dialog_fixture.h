@@ -21,6 +21,8 @@
 #include "testing/harness.h"
 #include "trading/stop_dialog_list.h"
 #include "trading/trade_area.h"
+#include "trading/trade_log.h"
+#include "trading/trade_stores.h"
 #include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 

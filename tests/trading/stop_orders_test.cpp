@@ -22,6 +22,8 @@
 #include "tests/trading/trading_fixture.h"
 #include "testing/harness.h"
 #include "trading/trade_area.h"
+#include "trading/trade_log.h"
+#include "trading/trade_stores.h"
 #include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 

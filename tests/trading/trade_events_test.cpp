@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tests/trading/event_fixture.h"
+#include "trading/order_scripts.h"
 #include "trading/trade_log.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_words.h"

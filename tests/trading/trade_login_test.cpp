@@ -13,6 +13,7 @@
 #include "core/user_path.h"
 #include "tests/trading/trading_fixture.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trade_init.h"
 #include "trading/trade_login.h"
 #include "trading/trader_api.h"

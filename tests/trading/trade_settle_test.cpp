@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/trading/event_fixture.h"
+#include "trading/order_scripts.h"
 #include "trading/trade_settle.h"
 
 namespace {

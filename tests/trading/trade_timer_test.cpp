@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/trading/event_fixture.h"
+#include "trading/order_scripts.h"
+#include "trading/trade_timer.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "tests/trading/trading_fixture.h"
 #include "trading/tongji_dlg.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trader_seats.h"
 #include "vcl/webbrowser.h"
 #include "win32/layer.h"

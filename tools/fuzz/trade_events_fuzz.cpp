@@ -15,6 +15,8 @@
 #include "tests/shared/trader_stand_in.h"
 #include "tools/fuzz/fuzz_tree.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_words.h"
 
 namespace {
