@@ -85,7 +85,7 @@ void BM_ThousandTradePushes(benchmark::State& state) {
         state.PauseTiming();
         s.area.Stores().trades.SetCount(0);
         s.area.Stores().positions.SetCount(0);
-        s.area.Events().TradeRows().clear();
+        s.area.TradingLists().RebuildTrades();
         state.ResumeTiming();
         for (int i = 0; i < 1000; ++i) {
             TradeLibTradeRecord t;

@@ -99,7 +99,7 @@ void TradesSummedPerOrder(benchmark::State& state) {
     l.area.Events().Session().TradeListMode = 1;
     for (auto _ : state) {
         l.area.TradingLists().RebuildTrades();
-        benchmark::DoNotOptimize(l.area.Events().TradeRows().size());
+        benchmark::DoNotOptimize(l.area.TradingLists().TradeRows().size());
     }
 }
 BENCHMARK(TradesSummedPerOrder)->Unit(benchmark::kMillisecond);

@@ -160,7 +160,8 @@ class FrameListsSide : public TradeListsView {
         WidenColumnsToFit(f_.XPListView1, Lists().OrderRows(), size_t(row), size_t(row) + 1);
     }
     void ShowTradeRows() override {
-        WriteItems(f_.XPListView2, f_.Trade->Events().TradeRows(), [](const TradeListRow& r, int) { return r.data; });
+        WriteItems(f_.XPListView2, f_.Trade->TradingLists().TradeRows(),
+                   [](const TradeListRow& r, int) { return r.data; });
     }
     void ShowPositionRows() override {
         WriteItems(f_.XPListView3, Lists().PositionRows(), [](const PositionListRow&, int i) { return i; });

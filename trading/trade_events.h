@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -98,12 +97,6 @@ struct TradeSession {
     std::string DealSound = ".\\成交.wav";
 };
 
-// One row of the trade list: the caption (trade time) and columns 1 to 9, the trade's index as data.
-struct TradeListRow {
-    std::string columns[10];
-    int data = -1;
-};
-
 // Callees of the dispatcher that other areas provide; an empty one does nothing (or answers "none").
 struct TradeCalls {
     std::function<void()> OnTradeCloseClick;
@@ -187,8 +180,6 @@ class TradeEvents {
     TradeSession& Session() { return s_; }
     TradeCalls& Calls() { return calls_; }
     ContractList& Contracts() { return contracts_; }
-    // The trade list's rows, top first, in the mode of TradeListMode.
-    std::deque<TradeListRow>& TradeRows() { return tradeRows_; }
 
   private:
     friend class TradeEventsAccess;
@@ -259,5 +250,4 @@ class TradeEvents {
     TradeSession s_;
     TradeCalls calls_;
     ContractList contracts_;
-    std::deque<TradeListRow> tradeRows_;
 };

@@ -96,8 +96,7 @@ static bool SaneTrade(const Trade_Lite& t) {
 
 // A new trade in the trade list: summed into the row of its order or its contract, or a new row on top.
 void TradeEvents::ListTrade(const Trade_Lite& t, int index) {
-    AddTradeToRows(tradeRows_, t, index, s_.TradeListMode);
-    area_.TradingLists().TradeRowsChanged();
+    area_.TradingLists().AddTrade(t, index);
 }
 
 void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
@@ -516,7 +515,6 @@ void TradeEvents::RefreshAll() {
     s_.RefreshChainActive = 1;
     s_.TradeLossFlag = 0;
     stores_.trades.SetCount(0);
-    tradeRows_.clear();
     area_.TradingLists().RebuildTrades();
     s_.PositionLossFlag = 0;
     s_.PositionLineSkipped = false;
@@ -553,7 +551,6 @@ void TradeEvents::QueryOrders() {
 void TradeEvents::QueryTrades() {
     s_.TradeLossFlag = 0;
     stores_.trades.SetCount(0);
-    tradeRows_.clear();
     area_.TradingLists().RebuildTrades();
     const int r = TraderApi.QueryTrade ? TraderApi.QueryTrade(nullptr, nullptr, !TradingLoggedIn(s_.TradingPage)) : -1;
     if (r == 0) ++s_.TradeListsAwaited;

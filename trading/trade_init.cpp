@@ -18,6 +18,7 @@
 #include "trading/order_entry.h"
 #include "trading/trade_events.h"
 #include "trading/trade_layout.h"
+#include "trading/trade_lists.h"
 #include "trading/trade_log.h"
 #include "trading/trade_login.h"
 #include "trading/stop_orders.h"
@@ -395,7 +396,7 @@ void TradeArea::InitStage1() {
         v.oneKeyOrder = false;
     }
     stores_->trades.Clear();
-    events_->TradeRows().clear();
+    lists_->RebuildTrades();
     s.TradeListMode = 0;
     v.arbitrageShown = TradingOptions.OrderPanelMode == 3;
     ReleasePositionStopOrders(*this);

@@ -449,7 +449,7 @@ void TradeLists::PurgeCancelledPendingOrders() {
 // The trade list ---------------------------------------------------------------------------------------------------
 
 void TradeLists::RebuildTrades() {
-    std::deque<TradeListRow>& rows = area_.Events().TradeRows();
+    std::deque<TradeListRow>& rows = tradeRows_;
     const int mode = area_.Events().Session().TradeListMode;
     const EArray<Trade_Lite>& trades = area_.Stores().trades;
     rows.clear();
@@ -469,6 +469,11 @@ void TradeLists::RebuildTrades() {
             rows.push_front(std::move(row));
         }
     }
+    View().ShowTradeRows();
+}
+
+void TradeLists::AddTrade(const Trade_Lite& trade, int index) {
+    AddTradeToRows(tradeRows_, trade, index, area_.Events().Session().TradeListMode);
     View().ShowTradeRows();
 }
 

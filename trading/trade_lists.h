@@ -14,11 +14,15 @@
 
 class TradeArea;
 struct PositionRowTexts;
-struct TradeListRow;
 
 // One row of the order list: the insert time (caption) and columns 1 to 12; the order's index in the store as data.
 struct OrderListRow {
     std::array<std::string, 13> columns;
+    int data = -1;
+};
+// One row of the trade list: the caption (trade time) and columns 1 to 9, the trade's index as data.
+struct TradeListRow {
+    std::string columns[10];
     int data = -1;
 };
 // One row of the position list: the code (caption) and columns 1 to 14; row i shows position i.
@@ -111,8 +115,10 @@ class TradeLists {
     // The trade list -------------------------------------------------------------------------------------------------
     // Rebuilt from the store in the session's trade-list mode.
     void RebuildTrades();
-    // A pushed trade was summed into the dispatcher's rows.
-    void TradeRowsChanged() { View().ShowTradeRows(); }
+    // A trade stored at index after the list was built: summed into its row, or a row of its own on top.
+    void AddTrade(const Trade_Lite& trade, int index);
+    // Top first, in the session's trade-list mode.
+    const std::deque<TradeListRow>& TradeRows() const { return tradeRows_; }
 
     // The position list ----------------------------------------------------------------------------------------------
     // 持仓 checked; on the 套利 page the list stays empty.
@@ -150,6 +156,7 @@ class TradeLists {
     TradeArea& area_;
     TradeListsView& view_;
     std::vector<OrderListRow> orderRows_;
+    std::deque<TradeListRow> tradeRows_;
     std::vector<PositionListRow> positionRows_;
     TradeListsView& View() { return view_; }
 };

@@ -198,6 +198,7 @@ class EventsTest : public ::testing::Test {
     TradeEvents& Ev() { return area_->Events(); }
     TradeSession& S() { return area_->Events().Session(); }
     TradeStores& Stores() { return area_->Stores(); }
+    TradeLists& Lists() { return area_->TradingLists(); }
     // Answers the accepted queries, and those their answers make, as the library's posted events would come.
     void Drain() {
         while (!Lib().pending.empty()) {

@@ -459,12 +459,13 @@ TEST_F(TradeInit, StageOneEmptiesTheStoresAndKeepsTheirCapacity) {
         stores.positions.Add(InvestorPosition_Lite{});
     }
     const int capacity = stores.orders.GetCapacity();
-    area_->Events().TradeRows().push_back({});
+    area_->TradingLists().RebuildTrades();
+    ASSERT_EQ(area_->TradingLists().TradeRows().size(), 100u);
     area_->InitTradePanel(1);
     EXPECT_TRUE(stores.orders.IsEmpty());
     EXPECT_TRUE(stores.trades.IsEmpty());
     EXPECT_TRUE(stores.positions.IsEmpty());
-    EXPECT_TRUE(area_->Events().TradeRows().empty());
+    EXPECT_TRUE(area_->TradingLists().TradeRows().empty());
     EXPECT_EQ(stores.orders.GetCapacity(), capacity);
 }
 

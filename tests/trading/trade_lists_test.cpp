@@ -295,7 +295,7 @@ TEST_F(TradeListsTest, TradesSummedPerOrderAveragePriceAndKeepTheLaterTime) {
     Stores().trades.Add(Fill("11", "cu2405", '0', '0', 3510, 3, "09:02:00"));
     S().TradeListMode = 1;
     Lists().RebuildTrades();
-    const auto& rows = Ev().TradeRows();
+    const auto& rows = Lists().TradeRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].columns[4], "3506");
     EXPECT_EQ(rows[0].columns[5], "5");
@@ -308,11 +308,11 @@ TEST_F(TradeListsTest, TradesSummedPerContractKeepOffsetsApart) {
     Stores().trades.Add(Fill("3", "cu2405", '0', '0', 3520, 1, "09:03:00"));
     S().TradeListMode = 2;
     Lists().RebuildTrades();
-    ASSERT_EQ(Ev().TradeRows().size(), 2u);
+    ASSERT_EQ(Lists().TradeRows().size(), 2u);
     S().TradeListMode = 0;
     Lists().RebuildTrades();
-    EXPECT_EQ(Ev().TradeRows().size(), 3u);
-    EXPECT_EQ(Ev().TradeRows()[0].columns[7], "3");
+    EXPECT_EQ(Lists().TradeRows().size(), 3u);
+    EXPECT_EQ(Lists().TradeRows()[0].columns[7], "3");
 }
 
 // Frozen volumes ----------------------------------------------------------------------------------------------------

@@ -129,7 +129,7 @@ TEST_F(TradesAndPositions, TradesOfOneOrderAreSummedIntoOneRowPerOrder) {
     Send(22, Record(Trade("1", "7", "m2601", '0', '0', 2, 100, "10:00:01")));
     Send(22, Record(Trade("2", "7", "m2601", '0', '0', 1, 103, "10:00:02")));
     Send(22, Record(Trade("3", "8", "m2601", '0', '0', 1, 99)));
-    auto& rows = Ev().TradeRows();
+    const auto& rows = Lists().TradeRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].columns[5], "3");
     EXPECT_EQ(rows[1].columns[4], "101");
@@ -137,7 +137,8 @@ TEST_F(TradesAndPositions, TradesOfOneOrderAreSummedIntoOneRowPerOrder) {
     EXPECT_EQ(rows[0].columns[7], "8");
     // Per contract: a buy-open and a buy-close are two rows, two buy-opens of different orders one.
     S().TradeListMode = 2;
-    rows.clear();
+    Stores().trades.SetCount(0);
+    Lists().RebuildTrades();
     Send(22, Record(Trade("4", "9", "m2601", '0', '0', 1, 100)));
     Send(22, Record(Trade("5", "10", "m2601", '0', '0', 1, 110)));
     Send(22, Record(Trade("6", "11", "m2601", '0', '1', 1, 110)));
