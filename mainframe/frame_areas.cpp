@@ -13,6 +13,7 @@
 #include "trading/trade_lists.h"
 #include "trading/trading_page.h"
 #include "vcl/control.h"
+#include "vcl/label.h"
 #include "vcl/menus.h"
 #include "vcl/toolbar.h"
 
@@ -52,10 +53,34 @@ class FrameCommandSide : public CommandFrame {
     TMFrame& f_;
 };
 
+class FrameLabelsSide : public TradeLabelsView {
+  public:
+    explicit FrameLabelsSide(TMFrame& frame) : f_(frame) {}
+    void ShowLoginMessage(const std::string& text) override { f_.Label10->Caption = text.c_str(); }
+    void ShowTradeMessage(const TradeLabel& label) override {
+        TLabel* l = f_.Label15;
+        if (AnsiString(l->Caption) != label.text.c_str()) l->Caption = label.text.c_str();
+        l->Font->Color = TColor(label.colour);
+        if (bool(l->Visible) != label.visible) {
+            l->Visible = label.visible;
+            f_.Panel14Resize(f_.Panel14);
+        }
+    }
+    void ShowQueryStatus(const TradeLabel& label) override {
+        TLabel* l = f_.Label22;
+        if (AnsiString(l->Caption) != label.text.c_str()) l->Caption = label.text.c_str();
+        l->Font->Color = TColor(label.colour);
+        l->Visible = label.visible;
+    }
+
+  private:
+    TMFrame& f_;
+};
+
 class FrameTradeSide : public TradeFrame {
   public:
     explicit FrameTradeSide(TMFrame& frame)
-        : f_(frame), lists_(MakeListsSide(frame)), account_(MakeAccountSide(frame)) {}
+        : f_(frame), lists_(MakeListsSide(frame)), account_(MakeAccountSide(frame)), labels_(frame) {}
     HWND AreaWindow() const override {
         return f_.Panel7 && f_.Panel7->HandleAllocated() ? f_.Panel7->GetHandle() : nullptr;
     }
@@ -67,11 +92,13 @@ class FrameTradeSide : public TradeFrame {
         if (f_.Trade->Events().Session().TradingPage == TradingPage::ConditionOrders && f_.XPTabControl4->TabIndex == 0)
             f_.XPTabControl4Change(nullptr);
     }
+    TradeLabelsView& LabelsView() override { return labels_; }
 
   private:
     TMFrame& f_;
     std::unique_ptr<TradeListsView> lists_;
     std::unique_ptr<AccountPagesView> account_;
+    FrameLabelsSide labels_;
 };
 
 }  // namespace

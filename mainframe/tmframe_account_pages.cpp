@@ -53,12 +53,9 @@ void Status(TLabel* label, const StatusText& status) {
     label->Font->Color = TColor(status.colour);
 }
 
-// The query page's status line, kept in the session too: the events copy the session's onto the label.
+// The query page's status line, shown as the trading events show it.
 void QueryStatus(TMFrame& f, const std::string& text, COLORREF colour) {
-    f.Label22->Caption = text.c_str();
-    f.Label22->Font->Color = TColor(colour);
-    f.Label22->Visible = true;
-    f.Trade->Events().Session().Label22 = {text, colour, true};
+    f.Trade->Events().Labels().ShowQueryStatus({text, colour, true});
 }
 
 class FrameAccountSide : public AccountPagesView {

@@ -300,20 +300,13 @@ void TMFrame::BindTradeLists() {
     };
 }
 
-// After every trading event: the link state's banner and the trade list's status line as the dispatcher left them.
+// After every trading event: the link state's banner as the dispatcher left it.
 void TMFrame::SyncTradeLists() {
     const TradeSession& s = Trade->Events().Session();
     if (Splitter2->Tag != s.TradeLinkState || Splitter2->Height != s.Splitter2Height) {
         Splitter2->Tag = s.TradeLinkState;
         if (Splitter2->Height != s.Splitter2Height) Splitter2->Height = s.Splitter2Height;
         Splitter2->Invalidate();
-    }
-    const bool shown = Label15->Visible;
-    if (Label15->Caption != s.Label15.text.c_str()) Label15->Caption = s.Label15.text.c_str();
-    Label15->Font->Color = TColor(s.Label15.colour);
-    if (shown != s.Label15.visible) {
-        Label15->Visible = s.Label15.visible;
-        Panel14Resize(Panel14);
     }
 }
 

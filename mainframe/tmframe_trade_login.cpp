@@ -306,7 +306,6 @@ void TMFrame::XPButton5Click(TObject*) {
     Wipe(in.second);
     if (r.ignored) return;
     ShowLabel10(Label10, r.text, r.colour == TradeLoginResult::Red);
-    Trade->Events().Session().Label10.text = r.text;
     if (r.newCode) PanelVerifyClick(nullptr);
     if (r.unlocked) {
         Panel11->Tag = int(Trade->Events().Session().TradingPage);

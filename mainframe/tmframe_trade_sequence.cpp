@@ -102,7 +102,6 @@ void TMFrame::BindTradeLoginSequence() {
     };
     calls.PressLogin = [this] { XPButton5Click(XPButton5); };
     calls.XPButton19Click = [this] { XPButton19Click(XPButton19); };
-    calls.ShowLoginMessage = [this](const std::string& text) { Label10->Caption = text.c_str(); };
     calls.SetStatementButtons = [this](const char* confirm, const char* leave) {
         XPButton19->Caption = confirm;
         if (leave) XPButton18->Caption = leave;
@@ -153,14 +152,6 @@ void TMFrame::BindTradeLoginSequence() {
     calls.ShowFundsTabs = [this](bool shown) { XPTabControl6->Visible = shown; };
     calls.OpenTradePage = [this](int index) { OpenTradePage(nullptr, index); };
     calls.QueryPageTab = [this] { return int(XPTabControl2->TabIndex); };
-    // The query page's status label as the last event left it.
-    calls.EventHandled = [this] {
-        const TradeLabel& status = Trade->Events().Session().Label22;
-        if (!status.visible && status.text.empty()) return;
-        if (AnsiString(Label22->Caption) != status.text.c_str()) Label22->Caption = status.text.c_str();
-        Label22->Font->Color = TColor(status.colour);
-        Label22->Visible = status.visible;
-    };
     if (!calls.RestoreTradeAreaFocus) calls.RestoreTradeAreaFocus = [this] { RestoreTradeAreaFocus(); };
     BindAutoOrders();
 }

@@ -35,7 +35,7 @@ TradeArea::TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks)
       log_(std::make_unique<TradeLog>(nullptr)),
       stores_(std::make_unique<TradeStores>()),
       positionHooks_(positionHooks),
-      events_(std::make_unique<TradeEvents>(*this)),
+      events_(std::make_unique<TradeEvents>(*this, frame.LabelsView())),
       lists_(std::make_unique<TradeLists>(*this, frame.ListsView())),
       poller_(std::make_unique<PositionPoller>()),
       panels_(std::make_unique<TradePanelState>()),

@@ -58,8 +58,8 @@ bool IsHandledTradeEvent(unsigned code) {
     return false;
 }
 
-TradeEvents::TradeEvents(TradeArea& area)
-    : area_(area), frame_(area.Frame()), stores_(area.Stores()), log_(area.Log()) {}
+TradeEvents::TradeEvents(TradeArea& area, TradeLabelsView& labels)
+    : area_(area), frame_(area.Frame()), stores_(area.Stores()), log_(area.Log()), labels_(labels) {}
 
 TradeEvents::~TradeEvents() = default;
 
@@ -96,8 +96,7 @@ void TradeEvents::CloseSession(const char* text) {
 }
 
 void TradeEvents::ShowLabel10(const std::string& text) {
-    s_.Label10.text = text;
-    if (calls_.ShowLoginMessage) calls_.ShowLoginMessage(text);
+    labels_.ShowLoginMessage(text);
 }
 
 LRESULT TradeEvents::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
@@ -200,7 +199,6 @@ LRESULT TradeEvents::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
             if (TradeEventCarriesRecord(wParam, lParam)) HandBack(lParam);
             break;
     }
-    if (calls_.EventHandled) calls_.EventHandled();
     return 0;
 }
 
@@ -406,12 +404,12 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
         }
         if (index < 0) {
             if (s_.TradingPage == TradingPage::OrdersAwaited)
-                s_.Label10.text = "内存不足，部分委托未能保存，程序可能无法正常运行。";
+                ShowLabel10("内存不足，部分委托未能保存，程序可能无法正常运行。");
             s_.OrderLossFlag = 1;
         } else if (s_.TradingPage == TradingPage::OrdersAwaited) {
             char text[64];
             snprintf(text, sizeof text, "正在查询当日委托...%i", orders.GetCount());
-            s_.Label10.text = text;
+            ShowLabel10(text);
         }
         return;
     }

@@ -29,6 +29,18 @@ struct TradeLabel {
     bool visible = false;
 };
 
+// The trading area's message labels on the frame. The dispatcher shows each text as it changes; the frame keeps none.
+class TradeLabelsView {
+  public:
+    virtual ~TradeLabelsView() = default;
+    // The login page's message (Label10).
+    virtual void ShowLoginMessage(const std::string& text) = 0;
+    // The trade panel's message under the trade list (Label15); the panel is laid out again when it comes or goes.
+    virtual void ShowTradeMessage(const TradeLabel& label) = 0;
+    // The query page's status (Label22).
+    virtual void ShowQueryStatus(const TradeLabel& label) = 0;
+};
+
 // One row of the funds in/out list: the caption (sequence number) and columns 1 to 8, the number's value as data.
 struct TransferRow {
     std::vector<std::string> columns;
@@ -67,9 +79,6 @@ struct TradeSession {
     bool PositionDetailForQueryPage = false;
     int OrderPanelMode = 0;
     int TradeListMode = 0;  // 0 detail, 1 per order, 2 per contract
-    TradeLabel Label10;     // the login page's message
-    TradeLabel Label15;     // the trade panel's message
-    TradeLabel Label22;     // the query page's status
     TradeLabel Label1005, Label9;
     // The order panels' figures and what the maximum-volume answer is matched against.
     std::string XPEdit6, LabelF65, LabelF66;
@@ -129,7 +138,6 @@ struct TradeCalls {
     std::function<void(const char* investor, const char* password)> FillLoginPage;
     std::function<void()> PressLogin;
     // The statement page.
-    std::function<void(const std::string& text)> ShowLoginMessage;                    // Label10
     std::function<void(const char* confirm, const char* leave)> SetStatementButtons;  // null leaves XPButton18
     std::function<void()> PlainStatement;                                             // word wrap off, aligned left
     std::function<void(int size)> StatementFontSize;
@@ -151,13 +159,11 @@ struct TradeCalls {
     std::function<void(int index)> OpenTradePage;
     // The query page's tab (1: the monitoring centre's).
     std::function<int()> QueryPageTab;
-    // After every event: the labels the dispatcher keeps copied onto the frame's controls.
-    std::function<void()> EventHandled;
 };
 
 class TradeEvents {
   public:
-    explicit TradeEvents(TradeArea& area);
+    TradeEvents(TradeArea& area, TradeLabelsView& labels);
     ~TradeEvents();
     TradeEvents(const TradeEvents&) = delete;
     TradeEvents& operator=(const TradeEvents&) = delete;
@@ -180,6 +186,7 @@ class TradeEvents {
     TradeSession& Session() { return s_; }
     TradeCalls& Calls() { return calls_; }
     ContractList& Contracts() { return contracts_; }
+    TradeLabelsView& Labels() { return labels_; }
 
   private:
     friend class TradeEventsAccess;
@@ -247,6 +254,7 @@ class TradeEvents {
     TradeFrame& frame_;
     TradeStores& stores_;
     TradeLog& log_;
+    TradeLabelsView& labels_;
     TradeSession s_;
     TradeCalls calls_;
     ContractList contracts_;

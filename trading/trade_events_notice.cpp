@@ -72,7 +72,7 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
     }
     if (!dialog && s_.TradingPage == TradingPage::Query) {
         if (failed) {
-            s_.Label22 = {LibraryText(record, "查询结算单失败，系统内存不足。"), kRed, true};
+            labels_.ShowQueryStatus({LibraryText(record, "查询结算单失败，系统内存不足。"), kRed, true});
             HandBack(record);
             return;
         }
@@ -147,7 +147,7 @@ void TradeEvents::OnCfmmcReply(unsigned status, LPARAM record) {
     if (status != 0) {
         const int tab = calls_.QueryPageTab ? calls_.QueryPageTab() : -1;
         if (s_.TradingPage == TradingPage::Query && tab == 1)
-            s_.Label22 = {LibraryText(record, "系统内存不足。"), kRed, true};
+            labels_.ShowQueryStatus({LibraryText(record, "系统内存不足。"), kRed, true});
         HandBack(record);
         return;
     }

@@ -101,7 +101,7 @@ void TradeEvents::ListTrade(const Trade_Lite& t, int index) {
 
 void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
     if (!record) {
-        s_.Label15 = {kTradeLost, kRed, true};
+        labels_.ShowTradeMessage({kTradeLost, kRed, true});
         log_.Write(0, "2|内存不足，部分成交未能保存");
         if (calls_.Panel14Resize) calls_.Panel14Resize();
         return;
@@ -121,7 +121,7 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
         NormaliseOffset(t);
         const int index = stores_.trades.Add(t);
         if (index < 0) {
-            s_.Label15 = {kTradeLost, kRed, true};
+            labels_.ShowTradeMessage({kTradeLost, kRed, true});
             log_.Write(0, "2|内存不足，部分成交未能保存");
             if (calls_.Panel14Resize) calls_.Panel14Resize();
         } else {
@@ -146,7 +146,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
                 snprintf(b, sizeof b, "查询%s失败，系统内存不足.", PositionText().c_str());
                 shown = b;
             }
-            s_.Label15 = {shown, kRed, true};
+            labels_.ShowTradeMessage({shown, kRed, true});
             if (calls_.Panel14Resize) calls_.Panel14Resize();
             if (s_.TradingPage != TradingPage::TodayTrades) {
                 Box(shown.c_str(), "提示", MB_ICONERROR);
@@ -178,21 +178,21 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
         NormaliseOffset(t);
         if (TradeKnown(t)) return;
         if (stores_.trades.Add(t) < 0) {
-            if (s_.TradingPage == TradingPage::TradesAwaited) s_.Label10.text = kTradeLost;
+            if (s_.TradingPage == TradingPage::TradesAwaited) ShowLabel10(kTradeLost);
             s_.TradeLossFlag = 1;
-            s_.Label15 = {kTradeLost, kRed, true};
+            labels_.ShowTradeMessage({kTradeLost, kRed, true});
             if (calls_.Panel14Resize) calls_.Panel14Resize();
         } else if (s_.TradingPage == TradingPage::TradesAwaited) {
             char text[64];
             snprintf(text, sizeof text, "正在查询当日成交...%i", stores_.trades.GetCount());
-            s_.Label10.text = text;
+            ShowLabel10(text);
         }
         return;
     }
     if (s_.TradeLossFlag) {
         log_.Write(0, "2|内存不足，部分成交未能保存");
     } else {
-        s_.Label15 = {};
+        labels_.ShowTradeMessage({});
         if (calls_.Panel14Resize) calls_.Panel14Resize();
     }
     qsort(stores_.trades.GetItems(), size_t(stores_.trades.GetCount()), sizeof(Trade_Lite), CompareTradesByTime);
@@ -274,7 +274,7 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
                 snprintf(text, sizeof text, "内存不足，部分%s未能保存，程序可能无法正常运行。", PositionText().c_str());
             else
                 snprintf(text, sizeof text, "内存不足，部分持仓未能保存，程序可能无法正常运行。");
-            s_.Label10.text = text;
+            ShowLabel10(text);
         }
         s_.PositionLossFlag = 1;
     }
@@ -335,7 +335,7 @@ void TradeEvents::PositionsEnd(unsigned code) {
         s_.PositionDetailForQueryPage = false;
         if (s_.TradingPage == TradingPage::Query) {
             area_.Account().View().ShowQueryAnswer(area_.TradingLists().PositionDetailText());
-            s_.Label22 = {"", kBlue, true};
+            labels_.ShowQueryStatus({"", kBlue, true});
         }
     }
     // Both position lists move the login on to the banks (with positions per contract the login would otherwise
@@ -359,7 +359,8 @@ void TradeEvents::PositionsEnd(unsigned code) {
 
 void TradeEvents::OnFunds(unsigned status, LPARAM record) {
     if (status != 0 || !record) {
-        s_.Label22 = {record ? reinterpret_cast<const char*>(record) : "查询失败，系统内存不足。", kRed, true};
+        labels_.ShowQueryStatus(
+            {record ? reinterpret_cast<const char*>(record) : "查询失败，系统内存不足。", kRed, true});
         HandBack(record);
         return;
     }
@@ -412,7 +413,7 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
     // The order panels show the funds through the trading lists' own display of the account.
     if (calls_.ShowTradingAccount) calls_.ShowTradingAccount(reinterpret_cast<const void*>(record));
     HandBack(record);
-    s_.Label22 = {s_.DateLabelsShown ? "日期格式为YYYYMMDD，如20070801。" : "", kBlue, true};
+    labels_.ShowQueryStatus({s_.DateLabelsShown ? "日期格式为YYYYMMDD，如20070801。" : "", kBlue, true});
 }
 
 void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
@@ -544,7 +545,7 @@ void TradeEvents::QueryOrders() {
         }
         s_.RefreshChainActive = 0;
     } else if (s_.TradingPage == TradingPage::OrdersAwaited) {
-        s_.Label10.text = "正在查询当日委托...";
+        ShowLabel10("正在查询当日委托...");
     }
 }
 
@@ -561,7 +562,7 @@ void TradeEvents::QueryTrades() {
         if (s_.TradingPage == TradingPage::TradesAwaited) {
             CloseSession(text);
         } else {
-            s_.Label15 = {text, kRed, true};
+            labels_.ShowTradeMessage({text, kRed, true});
             if (calls_.Panel14Resize) calls_.Panel14Resize();
             if (s_.TradingPage != TradingPage::TodayTrades) {
                 Box(text, "错误", MB_ICONERROR);
@@ -570,9 +571,9 @@ void TradeEvents::QueryTrades() {
         }
         s_.RefreshChainActive = 0;
     } else if (s_.TradingPage == TradingPage::TradesAwaited) {
-        s_.Label10.text = "正在查询当日成交...";
+        ShowLabel10("正在查询当日成交...");
     } else {
-        s_.Label15 = {"正在查询当日成交...", kBlue, true};
+        labels_.ShowTradeMessage({"正在查询当日成交...", kBlue, true});
         if (calls_.Panel14Resize) calls_.Panel14Resize();
     }
 }
@@ -617,6 +618,6 @@ void TradeEvents::QueryPositions() {
         }
         s_.RefreshChainActive = 0;
     } else if (s_.TradingPage == TradingPage::PositionsAwaited) {
-        s_.Label10.text = "正在查询持仓...";
+        ShowLabel10("正在查询持仓...");
     }
 }

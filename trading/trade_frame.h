@@ -4,6 +4,7 @@
 #include "win32/wintypes.h"
 
 class AccountPagesView;
+class TradeLabelsView;
 class TradeListsView;
 
 class TradeFrame {
@@ -20,4 +21,6 @@ class TradeFrame {
     virtual AccountPagesView& AccountView() = 0;
     // Condition orders fired by themselves: the page that lists them shows what is left.
     virtual void ConditionOrdersFired() = 0;
+    // The area's message labels, handed to the area when it is made; they outlive it.
+    virtual TradeLabelsView& LabelsView() = 0;
 };

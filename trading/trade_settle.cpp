@@ -24,9 +24,7 @@ void Layout(TradeCalls& calls) {
 }
 
 void ShowMessage(TradeArea& area, const std::string& text) {
-    TradeEvents& events = area.Events();
-    events.Session().Label10.text = text;
-    if (events.Calls().ShowLoginMessage) events.Calls().ShowLoginMessage(text);
+    area.Events().Labels().ShowLoginMessage(text);
 }
 
 // A refused call of the sequence: the session ends and the login page tells why.

@@ -153,7 +153,7 @@ TEST_F(TradeLoginPanel, TheLoginCompleteShowsTheNoticesAndTheEndOfTheQueriesEnte
     LogIn("paper-pass");
     TradeSession& session = frame_->Trade->Events().Session();
     ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == TradingPage::BrokerNote; }))
-        << session.Label10.text;
+        << AnsiString(frame_->Label10->Caption).c_str();
     EXPECT_NE(Text(frame_->XPRichEdit1).find("经纪公司告知书"), std::string::npos);
     EXPECT_STREQ(AnsiString(frame_->XPButton19->Caption).c_str(), "认可");
     EXPECT_STREQ(AnsiString(frame_->XPButton18->Caption).c_str(), "不认可");
@@ -180,7 +180,7 @@ TEST_F(TradeLoginPanel, ConfirmingTheNoticeQueriesTheContracts) {
     LogIn("paper-pass");
     TradeSession& session = frame_->Trade->Events().Session();
     ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == TradingPage::BrokerNote; }))
-        << session.Label10.text;
+        << AnsiString(frame_->Label10->Caption).c_str();
     ClickOn(frame_->XPButton19, [&] { return session.TradingPage == TradingPage::SystemNotice; });
     ClickOn(frame_->XPButton19, [&] { return Label10Is("没有可以交易的商品。"); });
     EXPECT_EQ(session.TradingPage, TradingPage::Login);
@@ -243,6 +243,42 @@ TEST_F(TradeLoginPanel, TheQueryPagesStatusLabelShowsTheDispatchersText) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(frame_->Label22->Caption) == "查询失败，系统内存不足。"; }));
     EXPECT_EQ(int(frame_->Label22->Font->Color), 0x0000FF);
     EXPECT_TRUE(frame_->Label22->Visible);
+}
+
+// The login's list queries tell on the login page which list is on its way, as they go out.
+TEST_F(TradeLoginPanel, TheLoginsListQueriesTellTheirProgressOnTheLoginPage) {
+    LogIn("paper-pass");
+    TradeSession& session = frame_->Trade->Events().Session();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == TradingPage::BrokerNote; }))
+        << AnsiString(frame_->Label10->Caption).c_str();
+    TradeEvents& events = frame_->Trade->Events();
+    const struct {
+        TradingPage page;
+        std::function<void()> query;
+        const char* shown;
+    } steps[] = {
+        {TradingPage::OrdersAwaited, [&] { events.QueryOrders(); }, "正在查询当日委托..."},
+        {TradingPage::TradesAwaited, [&] { events.QueryTrades(); }, "正在查询当日成交..."},
+        {TradingPage::PositionsAwaited, [&] { events.QueryPositions(); }, "正在查询持仓..."},
+    };
+    for (const auto& step : steps) {
+        session.TradingPage = step.page;
+        step.query();
+        EXPECT_TRUE(Label10Is(step.shown)) << AnsiString(frame_->Label10->Caption).c_str();
+    }
+}
+
+// A message under the trade list belongs to its session: once a new login's first stage hides it, the next event
+// does not bring it back.
+TEST_F(TradeLoginPanel, TheTradeListsMessageStaysHiddenAfterANewLogin) {
+    PostMessageA(frame_->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(22, 0), 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return bool(frame_->Label15->Visible); }));
+    EXPECT_EQ(AnsiString(frame_->Label15->Caption), "内存不足，部分成交未能保存，程序可能无法正常运行。");
+    frame_->InitTradePanel(1);
+    ASSERT_FALSE(frame_->Label15->Visible);
+    PostMessageA(frame_->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(2, 0), 1);
+    ASSERT_TRUE(vxtest::Drain(frame_->GetHandle()));
+    EXPECT_FALSE(frame_->Label15->Visible);
 }
 
 // 清空 asks first; only Yes forgets the saved accounts of the trading system and empties the account box.

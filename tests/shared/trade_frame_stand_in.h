@@ -1,9 +1,11 @@
-// A trading area's frame for tests: no windows, no subscription, and list views and account pages that show nothing.
+// A trading area's frame for tests: no windows, no subscription, list views and account pages that show nothing, and
+// message labels that keep the last text shown.
 // A test that watches the lists or the account pages sets its own view before the area is made; a frame with windows
 // of its own overrides the window members. Header-only, so the benchmarks and the fuzz targets build on it too.
 #pragma once
 
 #include "trading/account_pages.h"
+#include "trading/trade_events.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
 
@@ -34,6 +36,17 @@ class UnseenAccountView : public AccountPagesView {
     void ShowCfmmcForm(const uint8_t (&)[52]) override {}
 };
 
+// The message labels as the area last showed them.
+class ShownLabels : public TradeLabelsView {
+  public:
+    void ShowLoginMessage(const std::string& text) override { login = text; }
+    void ShowTradeMessage(const TradeLabel& label) override { trade = label; }
+    void ShowQueryStatus(const TradeLabel& label) override { query = label; }
+
+    std::string login;
+    TradeLabel trade, query;
+};
+
 class TradeFrameStandIn : public TradeFrame {
   public:
     HWND AreaWindow() const override { return nullptr; }
@@ -42,14 +55,18 @@ class TradeFrameStandIn : public TradeFrame {
     void ConditionOrdersFired() override {}
     TradeListsView& ListsView() override { return lists ? *lists : unseenLists_; }
     AccountPagesView& AccountView() override { return account ? *account : unseenAccount_; }
+    TradeLabelsView& LabelsView() override { return Labels(); }
+    ShownLabels& Labels() { return labels ? *labels : shownLabels_; }
 
     // The views handed to the area when it is made (set them first); none: views that show nothing.
     TradeListsView* lists = nullptr;
     AccountPagesView* account = nullptr;
+    ShownLabels* labels = nullptr;
 
   private:
     UnseenListsView unseenLists_;
     UnseenAccountView unseenAccount_;
+    ShownLabels shownLabels_;
 };
 
 }  // namespace vxtest

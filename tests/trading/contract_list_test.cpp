@@ -88,6 +88,7 @@ class ContractListing : public ::testing::Test {
         Lib().blocks.clear();
     }
     TradeSession& S() { return area_->Events().Session(); }
+    vxtest::ShownLabels& Shown() { return frame_.Labels(); }
     void Send(const CVexaInstrumentField& r) { area_->OnTradeEvent(MAKEWPARAM(8, 0), Record(r)); }
     void End() { area_->OnTradeEvent(MAKEWPARAM(8, 0), 0); }
     bool TempFileExists() const { return markets_.Tree().Exists("VexaUser/8001/Contract.dat"); }
@@ -112,7 +113,7 @@ TEST_F(ContractListing, KnownContractsAreLoadedSortedWithTheAccountsDefaultsAndT
     Send(Instrument("zz9999", "XX"));          // no quote contract: kept, not tradable here
     Send(Instrument("cu2605", "SHFE", 5, 0));  // 0 at 88: ignored
     Send(Instrument("cu2601", "SHFE"));
-    EXPECT_EQ(S().Label10.text, "更新商品列表...2");
+    EXPECT_EQ(Shown().login, "更新商品列表...2");
     EXPECT_TRUE(TempFileExists());
     EXPECT_EQ(area_->Events().Contracts().Loading().size(), 3u);
     End();
@@ -135,7 +136,7 @@ TEST_F(ContractListing, KnownContractsAreLoadedSortedWithTheAccountsDefaultsAndT
     EXPECT_EQ(area_->Events().Contracts().BoxCodes(), (std::vector<std::string>{"cu2601", "m2601"}));
     EXPECT_EQ(S().TradingPage, TradingPage::OrdersAwaited);
     EXPECT_EQ(Lib().journal, std::vector<std::string>{"QueryOrder|1"});
-    EXPECT_EQ(S().Label10.text, "正在查询当日委托...");
+    EXPECT_EQ(Shown().login, "正在查询当日委托...");
     EXPECT_TRUE(Lib().blocks.empty());
 }
 
@@ -196,7 +197,7 @@ TEST_F(ContractListing, EachFailureClosesTheSessionWithItsTextAndLeavesNoTempora
         c.run();
         EXPECT_TRUE(closed_);
         EXPECT_EQ(stages, std::vector<int>{0});
-        EXPECT_EQ(S().Label10.text, c.text);
+        EXPECT_EQ(Shown().login, c.text);
         EXPECT_FALSE(TempFileExists());
         EXPECT_TRUE(Lib().blocks.empty());
     }

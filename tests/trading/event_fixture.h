@@ -197,6 +197,7 @@ class EventsTest : public ::testing::Test {
     LRESULT Send(int code, LPARAM lp, int status = 0) { return area_->OnTradeEvent(MAKEWPARAM(code, status), lp); }
     TradeEvents& Ev() { return area_->Events(); }
     TradeSession& S() { return area_->Events().Session(); }
+    vxtest::ShownLabels& Shown() { return frame_.Labels(); }
     TradeStores& Stores() { return area_->Stores(); }
     TradeLists& Lists() { return area_->TradingLists(); }
     // Answers the accepted queries, and those their answers make, as the library's posted events would come.

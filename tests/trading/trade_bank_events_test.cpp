@@ -99,17 +99,17 @@ TEST_F(BankEvents, TheLoginGoesFromThePositionsThroughTheBanksToTheTradingPages)
             Send(37, Record(Bank("1", "工商银行", account.c_str())));
             Send(37, 0);
         } else if (call == "QueryBankAccount|2") {
-            EXPECT_EQ(S().Label10.text, "正在查询银行帐号...");
+            EXPECT_EQ(Shown().login, "正在查询银行帐号...");
             Send(37, 0);
         } else if (call == "QueryFutureToBankLimit|1|0755") {
-            EXPECT_EQ(S().Label10.text, "正在查询转帐限额...");
+            EXPECT_EQ(Shown().login, "正在查询转帐限额...");
             const int floor = 3000;
             Send(36, Record(floor));
         }
     };
     S().TradingPage = TradingPage::PositionsAwaited;
     Send(11, 0);
-    EXPECT_EQ(S().Label10.text, "正在查询转帐银行...");
+    EXPECT_EQ(Shown().login, "正在查询转帐银行...");
     Drain();
     EXPECT_EQ(Lib().journal, (std::vector<std::string>{"QueryBank", "QueryBankAccount|1", "QueryBankAccount|2",
                                                        "QueryFutureToBankLimit|1|0755"}));

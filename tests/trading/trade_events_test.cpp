@@ -261,13 +261,13 @@ TEST_F(Dispatcher, ARejectedOrderIsShownCutWithTheAdviceAndLogged) {
 
 TEST_F(Dispatcher, ARefusedQueryClosesTheLoginOrIsShownByThePageRules) {
     std::vector<std::string> calls;
-    Ev().Calls().OnTradeCloseClick = [&] { calls.push_back("close|" + S().Label10.text); };
+    Ev().Calls().OnTradeCloseClick = [&] { calls.push_back("close|" + Shown().login); };
     Ev().Calls().InitTradePanel = [&](int stage) { calls.push_back("init " + std::to_string(stage)); };
     Lib().queryResult = 7;
     S().TradingPage = TradingPage::OrdersAwaited;
     Ev().QueryOrders();
     EXPECT_EQ(calls, (std::vector<std::string>{"close|", "init 0"}));
-    EXPECT_EQ(S().Label10.text, "查询当日委托失败 (7) ");
+    EXPECT_EQ(Shown().login, "查询当日委托失败 (7) ");
     S().TradingPage = TradingPage::TodayOrders;
     Ev().QueryOrders();
     EXPECT_TRUE(boxes_.shown.empty()) << "on its own page no box";
@@ -275,7 +275,7 @@ TEST_F(Dispatcher, ARefusedQueryClosesTheLoginOrIsShownByThePageRules) {
     S().RefreshChainActive = 1;
     Ev().QueryTrades();
     EXPECT_EQ(boxes_.shown.back(), std::make_pair(std::string("错误"), std::string("查询当日成交失败 (7) ")));
-    EXPECT_EQ(S().Label15.text, "查询当日成交失败 (7) ");
+    EXPECT_EQ(Shown().trade.text, "查询当日成交失败 (7) ");
     EXPECT_EQ(S().RefreshChainActive, 0);
     Ev().QueryPositions();
     EXPECT_EQ(boxes_.shown.back(), std::make_pair(std::string("提示"), std::string("查询持仓失败 (7) ")));
@@ -310,12 +310,12 @@ TEST_F(Dispatcher, TheLoginRunsOrdersTradesPositionsThenTheBanks) {
     };
     S().TradingPage = TradingPage::OrdersAwaited;
     Ev().QueryOrders();
-    EXPECT_EQ(S().Label10.text, "正在查询当日委托...");
+    EXPECT_EQ(Shown().login, "正在查询当日委托...");
     Drain();
     EXPECT_EQ(Lib().journal,
               (std::vector<std::string>{"QueryOrder|1", "QueryTrade|1", "QueryInvestorPositionDetail", "QueryBank"}));
     EXPECT_EQ(S().TradingPage, TradingPage::PositionsAwaited);
-    EXPECT_EQ(S().Label10.text, "正在查询转帐银行...");
+    EXPECT_EQ(Shown().login, "正在查询转帐银行...");
     EXPECT_EQ(Stores().orders.GetCount(), 1);
     // Per contract the banks follow too.
     Lib().journal.clear();

@@ -150,10 +150,10 @@ TEST_F(LoginEvents, AStatementFileIsShownAsFarAsItGoesAndOnlyTheProgramFoldersIs
 TEST_F(LoginEvents, AFailedLoginCompleteOrTradeLogEndsTheSession) {
     Send(9, Text("投资者不存在"), 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"close", "stage 0"}));
-    EXPECT_EQ(S().Label10.text, "投资者不存在");
+    EXPECT_EQ(Shown().login, "投资者不存在");
     calls.clear();
     Send(9, 0);
-    EXPECT_EQ(S().Label10.text, "查询投资者信息失败。");
+    EXPECT_EQ(Shown().login, "查询投资者信息失败。");
     // The log's folder taken by a file: its box, then the login page again rather than disabled controls.
     calls.clear();
     fs::remove_all(tree_.User() + "/8001");

@@ -16,8 +16,22 @@ using namespace eventtest;
 
 int contractResult = 0;
 
+// The login page's message kept in the order of the calls around it.
+class JournalLabels : public vxtest::ShownLabels {
+  public:
+    explicit JournalLabels(std::vector<std::string>& calls) : calls_(calls) {}
+    void ShowLoginMessage(const std::string& text) override {
+        ShownLabels::ShowLoginMessage(text);
+        calls_.push_back("label10 " + text);
+    }
+
+  private:
+    std::vector<std::string>& calls_;
+};
+
 class NoticeEvents : public EventsTest {
   protected:
+    NoticeEvents() { frame_.labels = &labels_; }
     void SetUp() override {
         EventsTest::SetUp();
         contractResult = 0;
@@ -28,7 +42,6 @@ class NoticeEvents : public EventsTest {
         c.ShowStatement = [this](const std::string& text) {
             if (!text.empty()) calls.push_back("show " + text);
         };
-        c.ShowLoginMessage = [this](const std::string& text) { calls.push_back("label10 " + text); };
         c.XPButton19Click = [this] { calls.push_back("next step"); };
         c.StatisticsDialog = [this] { return dialog; };
         c.StatementToStatistics = [this](const char* answer) { calls.push_back(std::string("dialog ") + answer); };
@@ -49,6 +62,7 @@ class NoticeEvents : public EventsTest {
 
     HWND dialog = nullptr;
     std::vector<std::string> calls;
+    JournalLabels labels_{calls};
 };
 
 // Each case starts on a page with a fresh session; the event comes with a text (or none) and leaves its page, calls,
@@ -156,6 +170,7 @@ TEST_F(NoticeEvents, EachEventTakesItsBranch) {
         std::filesystem::remove(tree_.Program() + "/BrokerNote.txt");
         if (c.noticeFile) tree_.WriteFile("vexa/program/BrokerNote.txt", "今日通知");
         S() = TradeSession{};
+        Shown().login.clear();
         S().TradingPage = TradingPage(c.tag);
         S().AutoRelogin = c.autoRelogin;
         LPARAM lp = c.lp == WithText ? Text(c.text) : c.lp == File ? Text(Statement(c.text)) : 0;
@@ -163,7 +178,7 @@ TEST_F(NoticeEvents, EachEventTakesItsBranch) {
         calls.insert(calls.end(), account_.calls.begin(), account_.calls.end());
         EXPECT_EQ(int(S().TradingPage), c.nextTag);
         EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(S().Label10.text, c.label10);
+        EXPECT_EQ(Shown().login, c.label10);
         bool posted5 = false;
         for (const MSG& m : frame_.Posted()) posted5 |= m.message == WM_TRADE_EVENT && m.wParam == MAKEWPARAM(5, 0);
         EXPECT_EQ(posted5, c.posted5);
@@ -217,8 +232,8 @@ TEST_F(NoticeEvents, TheStatisticsDialogTakesTheStatements) {
 TEST_F(NoticeEvents, AFailureOnTheQueryPageShowsInRed) {
     S().TradingPage = TradingPage::Query;
     Send(4, 0, 1);
-    EXPECT_EQ(S().Label22.text, "查询结算单失败，系统内存不足。");
-    EXPECT_EQ(S().Label22.colour, COLORREF(0x0000FF));
+    EXPECT_EQ(Shown().query.text, "查询结算单失败，系统内存不足。");
+    EXPECT_EQ(Shown().query.colour, COLORREF(0x0000FF));
 }
 
 }  // namespace
@@ -230,13 +245,13 @@ TEST_F(NoticeEvents, TheMonitoringCentresAnswerGoesToItsTabOrItsForm) {
     Ev().Calls().QueryPageTab = [&] { return tab; };
     S().TradingPage = TradingPage::Query;
     Send(35, Text("查询失败"), 1);
-    EXPECT_EQ(S().Label22.text, "") << "another tab shows nothing";
+    EXPECT_EQ(Shown().query.text, "") << "another tab shows nothing";
     tab = 1;
     Send(35, Text("查询失败"), 1);
-    EXPECT_EQ(S().Label22.text, "查询失败");
-    EXPECT_EQ(S().Label22.colour, COLORREF(0x0000FF));
+    EXPECT_EQ(Shown().query.text, "查询失败");
+    EXPECT_EQ(Shown().query.colour, COLORREF(0x0000FF));
     Send(35, 0, 1);
-    EXPECT_EQ(S().Label22.text, "系统内存不足。");
+    EXPECT_EQ(Shown().query.text, "系统内存不足。");
     char record[52] = {};
     strcpy(record, "0001");
     strcpy(record + 11, "8001");

@@ -246,7 +246,7 @@ TEST_F(TradesAndPositions, TheFundsReportFillsThePanelAndTheQueryPage) {
     Send(10, funds(0, 0));
     EXPECT_EQ(S().Label1005.text, "可买开:12 可卖开:7 资金: 2345.68") << "no funds: the labels stay";
     Send(10, 0, 1);
-    EXPECT_EQ(S().Label22.text, "查询失败，系统内存不足。");
+    EXPECT_EQ(Shown().query.text, "查询失败，系统内存不足。");
     ExpectAllHandedBack();
 }
 

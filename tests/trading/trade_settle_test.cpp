@@ -130,6 +130,7 @@ TEST_F(SettlementPage, EachTagTakesItsStep) {
         std::filesystem::remove(tree_.Cfg() + "/brokernote.txt");
         if (c.noticeFile) tree_.WriteFile("vexa/cfg/brokernote.txt", "经纪公司通知");
         S() = TradeSession{};
+        Shown().login.clear();
         S().TradingPage = TradingPage(c.tag);
         S().AutoRelogin = c.autoRelogin;
         S().StatementDigits = c.digits;
@@ -140,7 +141,7 @@ TEST_F(SettlementPage, EachTagTakesItsStep) {
         const bool failed = c.label10.find("失败") != std::string::npos;
         EXPECT_EQ(int(S().TradingPage), failed ? c.tag : c.nextTag);
         EXPECT_EQ(Lib().journal, c.libraryCalls);
-        EXPECT_EQ(S().Label10.text, c.label10);
+        EXPECT_EQ(Shown().login, c.label10);
         bool posted5 = false;
         for (const MSG& m : frame_.Posted()) posted5 |= m.message == WM_TRADE_EVENT && m.wParam == MAKEWPARAM(5, 0);
         EXPECT_EQ(posted5, c.posted5);
