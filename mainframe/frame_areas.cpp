@@ -2,6 +2,7 @@
 // components and its page.
 #include "commands/command_frame.h"
 #include "controls/owner_draw_panel.h"
+#include "controls/xp_edit.h"
 #include "controls/xp_tab_control.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
@@ -71,6 +72,23 @@ class FrameLabelsSide : public TradeLabelsView {
         if (AnsiString(l->Caption) != label.text.c_str()) l->Caption = label.text.c_str();
         l->Font->Color = TColor(label.colour);
         l->Visible = label.visible;
+    }
+    std::string OrderPanelMessage() override { return AnsiString(f_.Label1005->Caption).c_str(); }
+    void ShowOrderPanelMessage(const TradeLabel& label) override {
+        f_.Label1005->Caption = label.text.c_str();
+        f_.Label1005->Font->Color = TColor(label.colour);
+        f_.Label1005->Visible = label.visible;
+    }
+    void ShowOrderPanelFunds(const std::string& text) override { f_.Label1005->Caption = text.c_str(); }
+    std::string OpenableVolume() override { return AnsiString(f_.Label9->Caption).c_str(); }
+    void ShowOpenableVolume(const std::string& text) override { f_.Label9->Caption = text.c_str(); }
+    void ShowPanelBFunds(const std::string& text) override { f_.XPEdit6->Text = text.c_str(); }
+    void ShowQuickOrderFunds(const std::string& text) override { f_.LabelF65->Caption = text.c_str(); }
+    void ClearVolumeFigures() override {
+        f_.Label9->Caption = "可 开: ";
+        f_.XPEdit6->Text = "";
+        f_.LabelF65->Caption = "";
+        f_.LabelF66->Caption = "";
     }
 
   private:

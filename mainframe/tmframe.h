@@ -471,7 +471,6 @@ class TMFrame : public TForm {
     void Panel13Resize(TObject* Sender);
     void Panel21Resize(TObject* Sender);
     void Splitter2Paint(TObject* Sender);
-    void ShowTradingAccount();
     void Timer1Timer(TObject* Sender);
     void Timer2Timer(TObject* Sender);
     void StatusBarResize(TObject* Sender);

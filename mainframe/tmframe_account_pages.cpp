@@ -78,16 +78,6 @@ class FrameAccountSide : public AccountPagesView {
         }
         return p;
     }
-    void ShowMaxVolumeLabels() override {
-        const TradeSession& s = f_.Trade->Events().Session();
-        if (s.OrderPanelMode == 0) {
-            f_.Label1005->Caption = s.Label1005.text.c_str();
-            f_.Label1005->Font->Color = TColor(s.Label1005.colour);
-            f_.Label1005->Visible = true;
-        } else if (s.OrderPanelMode == 1 && !s.Label9.text.empty()) {
-            f_.Label9->Caption = s.Label9.text.c_str();
-        }
-    }
     void RememberPanelBPrice() override {
         if (f_.XPEdit2->HandleAllocated()) f_.Panel12->Tag = intptr_t(f_.XPEdit2->GetHandle());
     }

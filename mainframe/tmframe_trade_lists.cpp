@@ -291,7 +291,6 @@ void TMFrame::BindTradeLists() {
     Splitter2->OnPaint = [this](TObject* sender) { Splitter2Paint(sender); };
     TradeCalls& calls = Trade->Events().Calls();
     calls.Panel14Resize = [this] { Panel14Resize(Panel14); };
-    calls.ShowTradingAccount = [this](const void*) { ShowTradingAccount(); };
     calls.RestoreTradeAreaFocus = [this] { RestoreTradeAreaFocus(); };
     calls.RestoreOrderPanelFocus = [this] { RestoreOrderPanelFocus(); };
     // The floating area's title tells the link state, so a change of it repaints the area.
@@ -904,21 +903,4 @@ void TMFrame::Splitter2Paint(TObject*) {
     SetTextColor(dc, RGB(255, 0, 0));
     RECT r{2, 0, int(Splitter2->Width) - 2, int(Splitter2->Height)};
     DrawTextA(dc, text, int(strlen(text)), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-}
-
-void TMFrame::ShowTradingAccount() {
-    const TradeSession& s = Trade->Events().Session();
-    switch (TradingOptions.OrderPanelMode) {
-        case 1:
-            XPEdit6->Text = s.XPEdit6.c_str();
-            break;
-        case 2:
-            LabelF65->Caption = s.LabelF65.c_str();
-            break;
-        case 0:
-            Label1005->Caption = s.Label1005.text.c_str();
-            break;
-        default:
-            break;
-    }
 }

@@ -159,8 +159,7 @@ void AccountPages::QueryMaxVolume(bool button, char direction) {
     const bool panelA = panel.mode == 0;
     auto refuse = [&](const std::string& text, bool priceEdit) {
         if (panelA) {
-            s.Label1005 = {text, kAccountRed, true};
-            view.ShowMaxVolumeLabels();
+            area_.Events().Labels().ShowOrderPanelMessage({text, kAccountRed, true});
             return;
         }
         MessageBoxA(area_.Frame().FrameWindow(), (text + "  ").c_str(), "提示", MB_OK | MB_ICONWARNING | MB_TOPMOST);
@@ -202,11 +201,9 @@ void AccountPages::QueryMaxVolume(bool button, char direction) {
                                                 '0', TradingOptions.HedgeFlag);
     if (panelA) {
         if (r != 0) {
-            s.Label1005 = {Format("查询可开数量失败 (%i) ", r), kAccountRed, true};
-            view.ShowMaxVolumeLabels();
+            area_.Events().Labels().ShowOrderPanelMessage({Format("查询可开数量失败 (%i) ", r), kAccountRed, true});
         } else if (direction == '0') {
-            s.Label1005 = {"正在查询可开数量...", kAccountBlue, true};
-            view.ShowMaxVolumeLabels();
+            area_.Events().Labels().ShowOrderPanelMessage({"正在查询可开数量...", kAccountBlue, true});
         }
         return;
     }

@@ -28,8 +28,6 @@ class AccountPagesView {
   public:
     virtual ~AccountPagesView() = default;
     virtual MaxVolumePanel MaxVolumeState() = 0;
-    // Label1005 and Label9 as the session holds them.
-    virtual void ShowMaxVolumeLabels() = 0;
     // Panel B's price edit remembered for the focus (Panel12's Tag), then the focus back to the trading area.
     virtual void RememberPanelBPrice() = 0;
     virtual void RestoreTradeAreaFocus() = 0;

@@ -39,6 +39,19 @@ class TradeLabelsView {
     virtual void ShowTradeMessage(const TradeLabel& label) = 0;
     // The query page's status (Label22).
     virtual void ShowQueryStatus(const TradeLabel& label) = 0;
+    // Panel A's message line (Label1005) as the trader sees it: a volume or funds answer carries on from it.
+    virtual std::string OrderPanelMessage() = 0;
+    virtual void ShowOrderPanelMessage(const TradeLabel& label) = 0;
+    // The funds written into panel A's message line; its colour stays.
+    virtual void ShowOrderPanelFunds(const std::string& text) = 0;
+    // Panel B's openable volume (Label9) as the trader sees it.
+    virtual std::string OpenableVolume() = 0;
+    virtual void ShowOpenableVolume(const std::string& text) = 0;
+    // The available funds in panel B's read-only edit (XPEdit6) and on the quick-order panel (LabelF65).
+    virtual void ShowPanelBFunds(const std::string& text) = 0;
+    virtual void ShowQuickOrderFunds(const std::string& text) = 0;
+    // A fill: panel B's openable volume back to its caption, the funds and the quick-order panel's figures emptied.
+    virtual void ClearVolumeFigures() = 0;
 };
 
 // One row of the funds in/out list: the caption (sequence number) and columns 1 to 8, the number's value as data.
@@ -79,9 +92,7 @@ struct TradeSession {
     bool PositionDetailForQueryPage = false;
     int OrderPanelMode = 0;
     int TradeListMode = 0;  // 0 detail, 1 per order, 2 per contract
-    TradeLabel Label1005, Label9;
-    // The order panels' figures and what the maximum-volume answer is matched against.
-    std::string XPEdit6, LabelF65, LabelF66;
+    // What the maximum-volume answer is matched against.
     std::string OrderPanelCode;   // ComboBox1001 (mode 0) or ComboBox1 (mode 1)
     char OrderPanelOffset = '0';  // the offset the chosen offset item stands for (mode 0)
     char HedgeFlag = '1';
@@ -117,7 +128,6 @@ struct TradeCalls {
     std::function<void(int day)> LoadConditionOrders;
     std::function<void()> LoadAutoStopDefaults;
     std::function<void(const char* exchange)> FireOpenConditionOrders;
-    std::function<void(const void* record)> ShowTradingAccount;
     std::function<void()> FireTimedConditionOrders;
     std::function<void()> RemapConditionOrders;
     std::function<void()> RestoreTradeAreaFocus;

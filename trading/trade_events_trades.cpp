@@ -112,10 +112,7 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
         const std::string text = std::string("2|成交") + t.tradeId + "的价格或数量无效";
         log_.Write(0, text.c_str());
     } else if (t.volume > 0 && !TradeKnown(t)) {
-        s_.Label9.text = "可 开: ";
-        s_.LabelF66.clear();
-        s_.XPEdit6.clear();
-        s_.LabelF65.clear();
+        labels_.ClearVolumeFigures();
         if (s_.PlayDealSound && !s_.DealSound.empty())
             PlaySoundA(s_.DealSound.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
         NormaliseOffset(t);
@@ -386,19 +383,19 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
     if (available != 0 && std::isfinite(available)) {
         snprintf(text, sizeof text, "%.2f", available);
         if (s_.OrderPanelMode == 1) {
-            s_.XPEdit6 = text;
+            labels_.ShowPanelBFunds(text);
         } else if (s_.OrderPanelMode == 2) {
-            s_.LabelF65 = text;
+            labels_.ShowQuickOrderFunds(text);
         } else if (s_.OrderPanelMode == 0) {
             const bool rate = GetPrivateProfileIntA("Option", "ShowSafetyRate", 0, "..\\cfg\\Trading.ini") != 0;
+            const std::string shown = labels_.OrderPanelMessage();
             std::string head;
-            if (s_.Label1005.text.compare(0, strlen("可买开:"), "可买开:") == 0)
-                head = s_.Label1005.text.substr(0, s_.Label1005.text.find(" 资金: "));
+            if (shown.compare(0, strlen("可买开:"), "可买开:") == 0) head = shown.substr(0, shown.find(" 资金: "));
             if (rate)
                 snprintf(text, sizeof text, " 资金安全率: %s", safety.c_str());
             else
                 snprintf(text, sizeof text, head.empty() ? "资金: %.2f" : " 资金: %.2f", available);
-            s_.Label1005.text = head + text;
+            labels_.ShowOrderPanelFunds(head + text);
         }
     }
     if (s_.WithdrawalFloor != 0)
@@ -410,8 +407,6 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
     snprintf(text, sizeof text, "%.2f", withdrawable);
     s_.Withdrawable = text;
     ShowBankPage();
-    // The order panels show the funds through the trading lists' own display of the account.
-    if (calls_.ShowTradingAccount) calls_.ShowTradingAccount(reinterpret_cast<const void*>(record));
     HandBack(record);
     labels_.ShowQueryStatus({s_.DateLabelsShown ? "日期格式为YYYYMMDD，如20070801。" : "", kBlue, true});
 }
@@ -419,9 +414,8 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
 void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
     if (status != 0 || !record) {
         if (s_.OrderPanelMode == 0) {
-            s_.Label1005 = {record ? reinterpret_cast<const char*>(record) : "查询可订转数量失败，系统内存不足。", kRed,
-                            true};
-            area_.Account().View().ShowMaxVolumeLabels();
+            labels_.ShowOrderPanelMessage(
+                {record ? reinterpret_cast<const char*>(record) : "查询可订转数量失败，系统内存不足。", kRed, true});
         } else if (s_.OrderPanelMode == 1 || s_.OrderPanelMode == 2) {
             Box(record ? reinterpret_cast<const char*>(record) : "查询可开数量失败，系统内存不足。  ", "提示",
                 MB_ICONWARNING);
@@ -434,30 +428,32 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
     memcpy(&m, reinterpret_cast<const void*>(record), sizeof m);
     m.code[31] = 0;
     HandBack(record);
-    TradeLabel* label = nullptr;
     const bool sameCode = EqualsNoCase(m.code, s_.OrderPanelCode.c_str()) && m.hedgeFlag == s_.HedgeFlag;
-    if (s_.OrderPanelMode == 0 && sameCode &&
-        ((m.offsetFlag == '0' || m.offsetFlag == '1' || m.offsetFlag == '6') && m.offsetFlag == s_.OrderPanelOffset))
-        label = &s_.Label1005;
-    else if (s_.OrderPanelMode == 1 && sameCode && m.offsetFlag == '0')
-        label = &s_.Label9;
-    if (label) {
+    const bool panelA = s_.OrderPanelMode == 0 && sameCode &&
+                        (m.offsetFlag == '0' || m.offsetFlag == '1' || m.offsetFlag == '6') &&
+                        m.offsetFlag == s_.OrderPanelOffset;
+    const bool panelB = s_.OrderPanelMode == 1 && sameCode && m.offsetFlag == '0';
+    if (panelA || panelB) {
+        // The sell side's figure follows the buy side's on the line the trader sees.
+        std::string line = panelA ? labels_.OrderPanelMessage() : labels_.OpenableVolume();
         char text[64];
         if (m.offsetFlag == '0' && m.direction == '0') {
             snprintf(text, sizeof text, "可买开:%i", m.volume);
-            label->text = text;
+            line = text;
         } else if (m.offsetFlag == '0' && m.direction == '1') {
             snprintf(text, sizeof text, " 可卖开:%i", m.volume);
-            label->text += text;
+            line += text;
         } else if (m.offsetFlag == '3') {
             snprintf(text, sizeof text, "可转今: %i", m.volume);
-            label->text = text;
+            line = text;
         } else {
             snprintf(text, sizeof text, "可平: %i", m.volume);
-            label->text = text;
+            line = text;
         }
-        if (label == &s_.Label1005) label->colour = kBlue;
-        area_.Account().View().ShowMaxVolumeLabels();
+        if (panelA)
+            labels_.ShowOrderPanelMessage({line, kBlue, true});
+        else
+            labels_.ShowOpenableVolume(line);
     }
     if (m.offsetFlag == '0' && m.direction == '0') {
         area_.Account().QueryMaxVolume(false, '1');

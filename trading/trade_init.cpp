@@ -366,11 +366,6 @@ void TradeArea::InitStage1() {
     Entry().Contract = kInvalidStkPtr;
     Entry().PriceKindA = Entry().PriceKindB = TradingOptions.DefaultPrice;
     s.HedgeFlag = '1';
-    s.Label9 = {"可 开: ", s.Label9.colour, s.Label9.visible};
-    s.Label1005.text.clear();
-    s.LabelF65.clear();
-    s.LabelF66.clear();
-    s.XPEdit6.clear();
     TradeStage1View& v = *stage1_;
     char shortName[8] = {};
     TradeSystemShortName(shortName);

@@ -27,6 +27,7 @@
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_login.h"
+#include "trading/trade_records.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
@@ -279,6 +280,48 @@ TEST_F(TradeLoginPanel, TheTradeListsMessageStaysHiddenAfterANewLogin) {
     PostMessageA(frame_->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(2, 0), 1);
     ASSERT_TRUE(vxtest::Drain(frame_->GetHandle()));
     EXPECT_FALSE(frame_->Label15->Visible);
+}
+
+// A fill empties the volume and funds figures the order panels show: they were worked out before it.
+TEST_F(TradeLoginPanel, AFillEmptiesTheOrderPanelsVolumeFigures) {
+    frame_->Label9->Caption = "可买开:5 可卖开:3";
+    frame_->XPEdit6->Text = "8000.00";
+    frame_->LabelF65->Caption = "8000.00";
+    frame_->LabelF66->Caption = "5";
+    // The dispatcher's own record of a fill report (status 1) is not handed back to the library.
+    static TradeLibTradeRecord wide;
+    static PackedTradeRecord packed;
+    auto fill = [](auto& r) {
+        memset(&r, 0, sizeof r);
+        snprintf(r.code, sizeof r.code, "%s", "cu2612");
+        snprintf(r.orderRef, sizeof r.orderRef, "%s", "7");
+        snprintf(r.tradeId, sizeof r.tradeId, "%s", "1");
+        r.direction = '0';
+        r.offsetFlag = '0';
+        r.hedgeFlag = '1';
+        r.price = 65860;
+        r.volume = 1;
+        snprintf(r.tradeTime, sizeof r.tradeTime, "%s", "10:00:00");
+        return LPARAM(&r);
+    };
+    const LPARAM record = IsForlinkSystem || IsWxbxgSystem ? fill(wide) : fill(packed);
+    PostMessageA(frame_->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(22, 1), record);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(frame_->Label9->Caption) == "可 开: "; }))
+        << AnsiString(frame_->Label9->Caption).c_str();
+    EXPECT_EQ(Text(frame_->XPEdit6), "");
+    EXPECT_EQ(AnsiString(frame_->LabelF65->Caption), "");
+    EXPECT_EQ(AnsiString(frame_->LabelF66->Caption), "");
+}
+
+// A failed volume query shows in red on panel A's message line.
+TEST_F(TradeLoginPanel, AFailedVolumeQueryShowsInRedOnTheFirstPanelsMessageLine) {
+    frame_->Trade->Events().Session().OrderPanelMode = 0;
+    frame_->Label1005->Visible = false;
+    PostMessageA(frame_->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(15, 1), 0);
+    ASSERT_TRUE(vxtest::PumpUntil(
+        [&] { return AnsiString(frame_->Label1005->Caption) == "查询可订转数量失败，系统内存不足。"; }));
+    EXPECT_EQ(int(frame_->Label1005->Font->Color), 0x0000FF);
+    EXPECT_TRUE(frame_->Label1005->Visible);
 }
 
 // 清空 asks first; only Yes forgets the saved accounts of the trading system and empties the account box.

@@ -28,7 +28,6 @@ class UnseenListsView : public TradeListsView {
 class UnseenAccountView : public AccountPagesView {
   public:
     MaxVolumePanel MaxVolumeState() override { return {}; }
-    void ShowMaxVolumeLabels() override {}
     void RememberPanelBPrice() override {}
     void RestoreTradeAreaFocus() override {}
     void ShowQueryAnswer(const std::string&) override {}
@@ -42,9 +41,24 @@ class ShownLabels : public TradeLabelsView {
     void ShowLoginMessage(const std::string& text) override { login = text; }
     void ShowTradeMessage(const TradeLabel& label) override { trade = label; }
     void ShowQueryStatus(const TradeLabel& label) override { query = label; }
+    std::string OrderPanelMessage() override { return panelA.text; }
+    void ShowOrderPanelMessage(const TradeLabel& label) override { panelA = label; }
+    void ShowOrderPanelFunds(const std::string& text) override { panelA.text = text; }
+    std::string OpenableVolume() override { return openable; }
+    void ShowOpenableVolume(const std::string& text) override { openable = text; }
+    void ShowPanelBFunds(const std::string& text) override { panelBFunds = text; }
+    void ShowQuickOrderFunds(const std::string& text) override { quickOrderFunds = text; }
+    void ClearVolumeFigures() override {
+        openable = "可 开: ";
+        panelBFunds.clear();
+        quickOrderFunds.clear();
+        quickOrderOpenable.clear();
+    }
 
     std::string login;
     TradeLabel trade, query;
+    TradeLabel panelA;  // panel A's message line
+    std::string openable = "可 开: ", panelBFunds, quickOrderFunds, quickOrderOpenable;
 };
 
 class TradeFrameStandIn : public TradeFrame {

@@ -112,11 +112,11 @@ TEST_F(AccountPagesTest, TheSameContractWithinTheIntervalIsRefusedAnotherIsSent)
     Pages().QueryMaxVolume(true, '0');
     ASSERT_EQ(Sent, (std::vector<std::string>{"max cu2601 0"}));
     EXPECT_EQ(LastPrice, 71010) << "the opposite price of a buy is the ask";
-    EXPECT_EQ(S().Label1005.text, "正在查询可开数量...");
+    EXPECT_EQ(Shown().panelA.text, "正在查询可开数量...");
     panel_.state.contract = "CU2601";
     Pages().QueryMaxVolume(true, '0');
-    EXPECT_EQ(S().Label1005.text, "两次查询之间应间隔 10 秒。") << "any case names the same contract";
-    EXPECT_EQ(S().Label1005.colour, kAccountRed);
+    EXPECT_EQ(Shown().panelA.text, "两次查询之间应间隔 10 秒。") << "any case names the same contract";
+    EXPECT_EQ(Shown().panelA.colour, kAccountRed);
     EXPECT_EQ(Sent.size(), 1u);
     // The sell side after the buy answer comes without a button: no interval.
     Pages().QueryMaxVolume(false, '1');
@@ -156,13 +156,13 @@ TEST_F(AccountPagesTest, APriceWordCountsByItsFirstSixBytes) {
                                            {"12abc", false, -1}}) {
         SCOPED_TRACE(c.price);
         Sent.clear();
-        S().Label1005 = {};
+        Shown().panelA = {};
         Entry().LastVolumeQueryTick = 0;
         panel_.state = {0, true, "cu2601", true, c.market, c.price};
         Pages().QueryMaxVolume(true, '0');
         if (c.expected < 0) {
             EXPECT_TRUE(Sent.empty());
-            EXPECT_EQ(S().Label1005.text, "请填入正确的价格。");
+            EXPECT_EQ(Shown().panelA.text, "请填入正确的价格。");
         } else {
             ASSERT_EQ(Sent.size(), 1u);
             EXPECT_EQ(LastPrice, c.expected);

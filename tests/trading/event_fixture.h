@@ -169,7 +169,6 @@ struct AccountCalls : vxtest::UnseenAccountView {
         calls.push_back("max volume state");
         return {};
     }
-    void ShowMaxVolumeLabels() override { calls.push_back("labels"); }
     void ShowQueryAnswer(const std::string& text) override { calls.push_back("memo " + text); }
     void DailyStatementLabels() override { calls.push_back("daily labels"); }
     void ShowCfmmcForm(const uint8_t (&record)[52]) override { cfmmcRecord.assign(record, record + 52); }

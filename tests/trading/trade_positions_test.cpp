@@ -153,14 +153,14 @@ TEST_F(TradesAndPositions, AFillPlaysTheSoundAndATradeOfNoVolumeChangesNothing) 
     std::filesystem::copy_file(std::string(VX_GENERATED_SOUNDS) + "/" + name, tree_.Program() + "/" + name);
     auto sink = std::make_shared<SoundSink>();
     VxSetSoundOutput(sink);
-    S().Label9.text = "可买开:5";
+    Shown().openable = "可买开:5";
     Send(22, Record(Trade("1", "7", "m2601", '0', '0', 0, 100)));
     EXPECT_EQ(Stores().trades.GetCount(), 0);
     EXPECT_EQ(Stores().positions.GetCount(), 0);
-    EXPECT_EQ(S().Label9.text, "可买开:5");
+    EXPECT_EQ(Shown().openable, "可买开:5");
     Send(22, Record(Trade("2", "7", "m2601", '0', '0', 1, 100)));
     EXPECT_EQ(sink->WaitFor(1), 1) << "one fill, one sound";
-    EXPECT_EQ(S().Label9.text, "可 开: ");
+    EXPECT_EQ(Shown().openable, "可 开: ") << "the volume figures of before the fill go";
     ExpectAllHandedBack();
 }
 
@@ -212,16 +212,25 @@ TEST_F(TradesAndPositions, TheMaximumVolumeFitsOnlyThePanelsContractAndAsksTheNe
         return m;
     };
     Send(15, Record(answer("m2601", '0', '0', 12)));
-    EXPECT_EQ(S().Label1005.text, "可买开:12");
+    EXPECT_EQ(Shown().panelA.text, "可买开:12");
+    EXPECT_EQ(Shown().panelA.colour, kAccountBlue);
     EXPECT_EQ(asked(), 1) << "the sell side asked next";
     Send(15, Record(answer("m2601", '1', '0', 7)));
-    EXPECT_EQ(S().Label1005.text, "可买开:12 可卖开:7");
+    EXPECT_EQ(Shown().panelA.text, "可买开:12 可卖开:7");
     EXPECT_EQ(Lib().journal.back(), "QueryTradingAccount") << "then the funds";
     Send(15, Record(answer("cu2601", '0', '0', 3)));
-    EXPECT_EQ(S().Label1005.text, "可买开:12 可卖开:7") << "another contract: no text";
+    EXPECT_EQ(Shown().panelA.text, "可买开:12 可卖开:7") << "another contract: no text";
     EXPECT_EQ(asked(), 2) << "but the next query all the same";
     Send(15, 0, 1);
-    EXPECT_EQ(S().Label1005.text, "查询可订转数量失败，系统内存不足。");
+    EXPECT_EQ(Shown().panelA.text, "查询可订转数量失败，系统内存不足。");
+    EXPECT_EQ(Shown().panelA.colour, kAccountRed);
+
+    // Panel B: its openable-volume label, which the sell side carries on.
+    S().OrderPanelMode = 1;
+    Send(15, Record(answer("m2601", '0', '0', 4)));
+    Send(15, Record(answer("m2601", '1', '0', 2)));
+    EXPECT_EQ(Shown().openable, "可买开:4 可卖开:2");
+    EXPECT_EQ(Shown().panelA.text, "查询可订转数量失败，系统内存不足。") << "panel A's line is not panel B's";
     ExpectAllHandedBack();
 }
 
@@ -235,18 +244,58 @@ TEST_F(TradesAndPositions, TheFundsReportFillsThePanelAndTheQueryPage) {
         r += "12.5%";
         return Text(r);
     };
-    S().Label1005.text = "可买开:12 可卖开:7";
+    Shown().panelA.text = "可买开:12 可卖开:7";
     S().WithdrawalFloor = 500;
     Send(10, funds(2345.678, 1000));
-    EXPECT_EQ(S().Label1005.text, "可买开:12 可卖开:7 资金: 2345.68");
+    EXPECT_EQ(Shown().panelA.text, "可买开:12 可卖开:7 资金: 2345.68");
     EXPECT_EQ(S().FundsText, "静态权益: 100.00\r\n");
     EXPECT_FALSE(tree_.Exists("VexaUser/funds.txt")) << "the statement file goes";
     EXPECT_EQ(S().BankNotice, "交易期间，出金下限为500元。");
     EXPECT_EQ(S().Withdrawable, "1000.00");
     Send(10, funds(0, 0));
-    EXPECT_EQ(S().Label1005.text, "可买开:12 可卖开:7 资金: 2345.68") << "no funds: the labels stay";
+    EXPECT_EQ(Shown().panelA.text, "可买开:12 可卖开:7 资金: 2345.68") << "no funds: the labels stay";
     Send(10, 0, 1);
     EXPECT_EQ(Shown().query.text, "查询失败，系统内存不足。");
+    ExpectAllHandedBack();
+}
+
+// The funds go where the panel mode shows them; panel A's line carries on only from open volumes it shows.
+TEST_F(TradesAndPositions, TheFundsGoToThePanelOfTheModeAfterWhatItShows) {
+    tree_.WriteFile("VexaUser/funds.txt", "");
+    auto funds = [this] {
+        tree_.WriteFile("VexaUser/funds.txt", "");
+        std::string r = "..\\..\\VexaUser\\funds.txt";
+        r.push_back('\0');
+        const double available = 800.5, withdrawable = 0;
+        r.append(reinterpret_cast<const char*>(&available), 8);
+        r.append(reinterpret_cast<const char*>(&withdrawable), 8);
+        return Text(r);
+    };
+    const struct {
+        int mode;
+        const char* shownBefore;  // panel A's line as the frame left it
+        const char* panelA;
+        const char* panelB;
+        const char* quickOrder;
+    } cases[] = {
+        {0, "可买开:3 资金: 100.00", "可买开:3 资金: 800.50", "", ""},
+        // Closable volumes the frame wrote after the open volumes: the funds do not bring the open ones back.
+        {0, "可买平: 1  可卖平: 0", "资金: 800.50", "", ""},
+        {1, "可买开:3", "可买开:3", "800.50", ""},
+        {2, "可买开:3", "可买开:3", "", "800.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownBefore);
+        S().OrderPanelMode = c.mode;
+        Shown().panelA = {c.shownBefore, kAccountBlue, true};
+        Shown().panelBFunds.clear();
+        Shown().quickOrderFunds.clear();
+        Send(10, funds());
+        EXPECT_EQ(Shown().panelA.text, c.panelA);
+        EXPECT_EQ(Shown().panelA.colour, kAccountBlue);
+        EXPECT_EQ(Shown().panelBFunds, c.panelB);
+        EXPECT_EQ(Shown().quickOrderFunds, c.quickOrder);
+    }
     ExpectAllHandedBack();
 }
 
