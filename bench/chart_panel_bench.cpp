@@ -25,6 +25,14 @@ constexpr int kDeals = 70000;
 class BenchChart : public TDrawView {
   public:
     using TDrawView::TDrawView;
+    // Only the side panel's work is measured; the operations the two chart kinds add do nothing here.
+    void SimulatedKeyDown(WORD) override {}
+    void CaptureViewState() override {}
+    void ToggleTickChart() override {}
+    void ShowTrendOfDate(uint32_t) override {}
+    void OnInfoPanelToggled() override {}
+    void ReloadData() override {}
+    void ShowSubPage(uint8_t) override {}
 };
 
 TMultiViewChild* MakeBenchChart(TMultiViewMain* page, uint8_t, const VIEW_ATTR_15* a, MVCDATA_16* d,

@@ -23,6 +23,7 @@
 #include "views/mv_cmd_box.h"
 #include "views/quote_fields.h"
 #include "views/view_factory.h"
+#include "views/view_print.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -178,6 +179,10 @@ int32_t TInteSort::ViewCommand(::ViewCommand code, const STKPTR&, int32_t a, int
 
 void TInteSort::OnViewShown() {
     FormResize();
+}
+
+void TInteSort::PrintView() {
+    PrintViewWithDialog(this);
 }
 
 void TInteSort::ApplyStyle() {

@@ -68,6 +68,18 @@ class TInteSort : public TChildView {
     int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override;
     void OnViewShown() override;
     void ApplyStyle() override;
+    // The nine lists as they show, as the quote board prints.
+    void PrintView() override;
+    // Its figures are the server's ranking, read from each reply; live quotes would change nothing it shows.
+    void CollectStocks(EArray<STKMS>* /*list*/) override {}
+    void OnActivated() override {}  // the page frames the active board; the selected row stays
+    void OnDeactivated() override {}
+    void UpdateHotkeyCaptions() override {}  // its one menu item, 联动, carries no hot key
+    void RepaintSpeedColumn() override {}    // the five-minute lists come with the ranking replies, not speed data
+    void SimulatedKeyDown(WORD /*key*/) override {}  // the page's step buttons step charts only
+    void CaptureViewState() override {}              // the block is kept in the attributes as it changes
+    void ToggleTickChart() override {}               // not a trend
+    void ShowTrendOfDate(uint32_t /*packedDate*/) override {}
 
     void SetBlock(int blockId);
     void RequestRanking();

@@ -49,6 +49,11 @@ class TReport : public TChildView {
     void ApplyStyle() override;
     void RepaintSpeedColumn() override;
     void CaptureViewState() override;
+    void OnActivated() override {}  // the page frames the active board; its rows stay as they are
+    void OnDeactivated() override {}
+    void SimulatedKeyDown(WORD /*key*/) override {}  // the page's step buttons step charts only
+    void ToggleTickChart() override {}               // not a trend
+    void ShowTrendOfDate(uint32_t /*packedDate*/) override {}
 
     void TabsChange(TObject* Sender, int NewTab, bool& AllowChange);
     bool ShowBlockTab(int blockId);

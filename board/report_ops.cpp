@@ -103,7 +103,6 @@ void TReport::UpdateHotkeyCaptions() {
         {N8, "加入预警      %s", 81, "加入预警(&A)"},
     };
     SetHotKeyCaptions(captions);
-    TChildView::UpdateHotkeyCaptions();
 }
 
 void TReport::SyncMainToolbar() {

@@ -62,13 +62,17 @@ class TDrawView : public TChildView {
     void ApplyStyle() override;
     void CollectStocks(EArray<STKMS>* list) override;
     void UpdateHotkeyCaptions() override;
+    void OnActivated() override {}  // the page frames the active chart; crosshair and scroll stay
+    void OnDeactivated() override {}
+    void RepaintSpeedColumn() override {}  // charts have no speed column
     virtual void PopupMenuAt(int x, int y);
     virtual void BeforeMarketReload();
     virtual void AfterMarketReload();
     virtual void DrawCrosshair(int ignored, int x, int y, bool keepOld);
-    virtual void OnInfoPanelToggled() {}
-    virtual void ReloadData() {}
-    virtual void ShowSubPage(uint8_t /*command*/) {}
+    // 信息窗口 shown or hidden: the chart fits its plot to the width the side panel leaves.
+    virtual void OnInfoPanelToggled() = 0;
+    virtual void ReloadData() = 0;
+    virtual void ShowSubPage(uint8_t command) = 0;
 
     void LoadDealSettings();
     void SetupSideTabs(bool offerPriceVolume);

@@ -87,7 +87,6 @@ void TDrawView::UpdateHotkeyCaptions() {
             snprintf(text, sizeof text, c.format, keys);
         c.item->SetCaption(text);
     }
-    TChildView::UpdateHotkeyCaptions();
 }
 
 void TDrawView::RepfmClick(TObject* sender) {

@@ -59,14 +59,16 @@ class TTechForm : public TDrawView, public LineChart {
     void ShowSubPage(uint8_t command) override;
     void SimulatedKeyDown(WORD key) override;
     void CaptureViewState() override;
+    // 信息窗口 (Ctrl+L and the command box): the plot fitted to what the side panel leaves.
+    void OnInfoPanelToggled() override;
+    void ToggleTickChart() override {}  // a candlestick chart has no tick face; the frame asks trends only
+    void ShowTrendOfDate(uint32_t /*packedDate*/) override {}  // the day's trend opens in a trend view
     void ShowBarTable();
     void PageIndicator(bool forward);
 
     void FormCreate(TObject* sender);
     void FormResize(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
-    // 信息窗口 (Ctrl+L and the command box): the side panel toggled, the plot fitted to what is left.
-    void N5Click(TObject* sender);
 
     // Periods and bars.
     void SetPeriod(int code);

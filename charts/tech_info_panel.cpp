@@ -2,8 +2,7 @@
 // taking the width the panel gives up or needs.
 #include "charts/tech_form.h"
 
-void TTechForm::N5Click(TObject* sender) {
-    TDrawView::N5Click(sender);
+void TTechForm::OnInfoPanelToggled() {
     const int panelWidth = Panel1->GetVisible() ? Panel1->GetWidth() : 0;
     if (plotRect.right - plotRect.left == GetClientWidth() - panelWidth) return;
     RelayoutPlot();

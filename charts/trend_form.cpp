@@ -493,8 +493,7 @@ void TRendForm::FormResize(TObject* sender) {
     Invalidate(TrendDirty::Layout);
 }
 
-void TRendForm::N5Click(TObject* sender) {
-    TDrawView::N5Click(sender);
+void TRendForm::OnInfoPanelToggled() {
     const int panelWidth = Panel1->GetVisible() ? Panel1->GetWidth() : 0;
     if (ChartRect.right - ChartRect.left == GetClientWidth() - panelWidth) return;
     LayoutChartRect(true);

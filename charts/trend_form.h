@@ -71,6 +71,8 @@ class TRendForm : public TDrawView, public TrendDayView {
     void ToggleTickChart() override;
     void SimulatedKeyDown(WORD key) override;
     void CaptureViewState() override;
+    // 信息窗口 (Ctrl+L and the command box): the chart fitted to what the side panel leaves.
+    void OnInfoPanelToggled() override;
     // The page's switch to the trend of a day: the packed date of a daily bar.
     void ShowTrendOfDate(uint32_t packedDate) override;
 
@@ -167,7 +169,6 @@ class TRendForm : public TDrawView, public TrendDayView {
     void PopupMenu1Popup(TObject* sender);
     void N7Click(TObject* sender);
     void N16Click(TObject* sender);
-    void N5Click(TObject* sender);
     void WatchPageMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void Panel5MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     // Keyboard and mouse of the charts.

@@ -259,10 +259,6 @@ void TTextForm::ApplyStyle() {
     TMultiViewChild::ApplyStyle();
 }
 
-void TTextForm::UpdateHotkeyCaptions() {
-    TMultiViewChild::UpdateHotkeyCaptions();
-}
-
 STKPTR TTextForm::Neighbour(bool forward, int32_t* listIndex) const {
     const STKPTR contract = attr.contract.Get();
     const uint32_t id = attr.StepListId();

@@ -41,7 +41,15 @@ class TTextForm : public TChildView {
     void OnViewShown() override;
     void FocusView() override;
     void ApplyStyle() override;
-    void UpdateHotkeyCaptions() override;
+    void UpdateHotkeyCaptions() override {}                  // its menu carries no hot keys
+    void CollectStocks(EArray<STKMS>* /*list*/) override {}  // the company texts come from files, not quotes
+    void OnActivated() override {}                           // the page frames the active cell; the chosen title stays
+    void OnDeactivated() override {}
+    void RepaintSpeedColumn() override {}            // no speed column
+    void SimulatedKeyDown(WORD /*key*/) override {}  // the page's step buttons step charts only
+    void CaptureViewState() override {}              // the contract and title live in the attributes
+    void ToggleTickChart() override {}               // not a trend
+    void ShowTrendOfDate(uint32_t /*packedDate*/) override {}
 
     bool LoadTitles();
     void ShowContent();

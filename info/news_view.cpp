@@ -565,10 +565,6 @@ void TMsgForm::ApplyStyle() {
     Invalidate();
 }
 
-void TMsgForm::UpdateHotkeyCaptions() {
-    TChildView::UpdateHotkeyCaptions();
-}
-
 void TMsgForm::DrawNewsItem(int index, const TRect& rect, TOwnerDrawState state) {
     TCanvas* canvas = NewsList->Canvas;
     const bool selected = (state & odSelected) != 0;

@@ -41,7 +41,15 @@ class TMsgForm : public TChildView {
     void OnViewShown() override;
     void FocusView() override;
     void ApplyStyle() override;
-    void UpdateHotkeyCaptions() override;
+    void UpdateHotkeyCaptions() override {}                  // its menus carry no hot keys
+    void CollectStocks(EArray<STKMS>* /*list*/) override {}  // news shows no quotes
+    void OnActivated() override {}  // the page frames the active cell; the list and article stay
+    void OnDeactivated() override {}
+    void RepaintSpeedColumn() override {}            // no speed column
+    void SimulatedKeyDown(WORD /*key*/) override {}  // the page's step buttons step charts only
+    void CaptureViewState() override {}              // what it shows is kept in its attributes
+    void ToggleTickChart() override {}               // not a trend
+    void ShowTrendOfDate(uint32_t /*packedDate*/) override {}
 
     void FormActivate(TObject* Sender);
     void FormResize(TObject* Sender);

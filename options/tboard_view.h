@@ -56,6 +56,13 @@ class TReportTStl : public TChildView {
     void SyncMainToolbar() override;
     void PrintView() override;
     void FocusView() override;
+    void OnActivated() override {}  // the page frames the active board; the selected option stays
+    void OnDeactivated() override {}
+    void RepaintSpeedColumn() override {}            // the T-board has no speed column
+    void SimulatedKeyDown(WORD /*key*/) override {}  // the page's step buttons step charts only
+    void CaptureViewState() override {}              // the chosen option is written to the attributes as it changes
+    void ToggleTickChart() override {}               // not a trend
+    void ShowTrendOfDate(uint32_t /*packedDate*/) override {}
 
     // The popup menu.
     void BuildPopupMenu();

@@ -118,7 +118,6 @@ void TReportTStl::UpdateHotkeyCaptions() {
         {N8, "加入预警      %s", 81, "加入预警(&A)"},
     };
     SetHotKeyCaptions(captions);
-    TChildView::UpdateHotkeyCaptions();
 }
 
 void TReportTStl::SyncMainToolbar() {

@@ -25,32 +25,33 @@ class TMultiViewChild : public TForm {
     TMultiViewChild(TMultiViewMain* owner, MVCDATA_16* cellData, EArray<VIEW_ATTR_15>* history, PageNode* node);
     ~TMultiViewChild() override;
 
-    // The view operations.
+    // The view operations. The ones without a body are each view's to answer: a cell that has nothing to do for one
+    // says so in its own override, so a frame command never lands on an empty default.
     virtual int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b);
-    virtual void PrintView() {}
-    virtual void OnViewShown() {}
+    virtual void PrintView() = 0;
+    virtual void OnViewShown() = 0;
     virtual void ApplyStyle();
-    virtual void CollectStocks(EArray<STKMS>* /*list*/) {}
-    virtual void OnActivated() {}
-    virtual void OnDeactivated() {}
+    virtual void CollectStocks(EArray<STKMS>* list) = 0;
+    virtual void OnActivated() = 0;
+    virtual void OnDeactivated() = 0;
     // Gives the keyboard to the view: to the control that takes its keys, the cell's own window when it has none.
     virtual void FocusView();
-    virtual void UpdateHotkeyCaptions() {}
+    virtual void UpdateHotkeyCaptions() = 0;
     virtual void LinkToOrderPanel();
     virtual void SyncMainToolbar();
     // The quote board's speed column after a speed reply for this cell.
-    virtual void RepaintSpeedColumn() {}
+    virtual void RepaintSpeedColumn() = 0;
     // A key the page's step buttons simulate on a chart, with Shift held.
-    virtual void SimulatedKeyDown(WORD /*key*/) {}
+    virtual void SimulatedKeyDown(WORD key) = 0;
     // The live state the view keeps outside its records (a board's top row, blocks and columns, a chart's panes and
     // indicators), copied into the attributes and the cell data before the view is replaced or its page saved.
-    virtual void CaptureViewState() {}
+    virtual void CaptureViewState() = 0;
     // The step list the next view of the cell takes (id, index of the current contract): a chart or F10 view its own,
     // a quote board a new list of its rows, an option T-board its options. False when the view has none.
     virtual bool HandOverStepList(uint32_t& id, int32_t& index);
     // A trend view: between the minute trend and the tick chart in place; the minute trend of a packed date.
-    virtual void ToggleTickChart() {}
-    virtual void ShowTrendOfDate(uint32_t /*packedDate*/) {}
+    virtual void ToggleTickChart() = 0;
+    virtual void ShowTrendOfDate(uint32_t packedDate) = 0;
     bool ShowsTickChart() const { return (attr.modeBits & 8) != 0; }
 
     void Activate();
@@ -88,6 +89,24 @@ class TMultiViewChild : public TForm {
 
   private:
     void PostToPage(UINT message);
+};
+
+// A cell that shows no view: a blank cell, or one whose view's class could not be made (it keeps the attributes it
+// was given, so the page saves them unchanged).
+class TBareCell final : public TMultiViewChild {
+  public:
+    using TMultiViewChild::TMultiViewChild;
+    void PrintView() override {}                             // nothing shown, nothing to print
+    void OnViewShown() override {}                           // the hint is painted by the cell itself
+    void CollectStocks(EArray<STKMS>* /*list*/) override {}  // no contracts shown
+    void OnActivated() override {}  // the page frames the active cell; nothing of the cell's own changes
+    void OnDeactivated() override {}
+    void UpdateHotkeyCaptions() override {}          // the cell menu's captions carry no hot keys
+    void RepaintSpeedColumn() override {}            // no speed column
+    void SimulatedKeyDown(WORD /*key*/) override {}  // no chart to step
+    void CaptureViewState() override {}              // its state is all in its attributes
+    void ToggleTickChart() override {}               // not a trend
+    void ShowTrendOfDate(uint32_t /*packedDate*/) override {}
 };
 
 class TChildView : public TMultiViewChild {

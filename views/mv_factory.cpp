@@ -58,7 +58,7 @@ TMultiViewChild* TMultiViewMain::MakeCell(PageNode* node, const VIEW_ATTR_15& at
         const bool keep = KindHasOwnClass(attributes.kind);
         // The cell takes the settings' display bits into its cell data; a kept cell keeps the ones it was read with.
         const uint32_t storedProperty = cellData ? cellData->property : 0;
-        cell = new TMultiViewChild(this, keep ? cellData : nullptr, nullptr, node);
+        cell = new TBareCell(this, keep ? cellData : nullptr, nullptr, node);
         if (keep) {
             const uint32_t property = cell->attr.property;
             cell->attr = attributes;
@@ -119,7 +119,7 @@ TMultiViewChild* TMultiViewMain::CreateView(PageNode* node, const VIEW_ATTR_15& 
     } else if (board) {
         made = board(this, newsList, nullptr, data, history, node);
     }
-    if (!made) made = new TMultiViewChild(this, data, history, node);
+    if (!made) made = new TBareCell(this, data, history, node);
     if (!old) {
         node->Cell = made;
         LayoutNode(node, true, true);

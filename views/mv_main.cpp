@@ -383,7 +383,7 @@ void TMultiViewMain::DestroyTree(PageNode* node) {
 }
 
 TMultiViewChild* TMultiViewMain::MakeBlankCell(PageNode* node) {
-    auto* cell = new TMultiViewChild(this, nullptr, nullptr, node);
+    auto* cell = new TBareCell(this, nullptr, nullptr, node);
     node->Cell = cell;
     return cell;
 }

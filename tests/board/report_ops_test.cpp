@@ -48,7 +48,7 @@ TEST_F(BoardOperations, TheSubscriptionTakesVisibleRowsOnlyAndNothingWhileAnothe
     EXPECT_EQ(list.GetCount(), 4) << "four distinct contracts in the visible rows";
     EXPECT_LE(list.GetCount(), 256);
 
-    TMultiViewChild other(page, &cell, &history, nullptr);
+    TBareCell other(page, &cell, &history, nullptr);
     page->ZoomedCell = &other;
     EArray<STKMS> none(16);
     board->CollectStocks(&none);

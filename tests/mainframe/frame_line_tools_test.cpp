@@ -16,6 +16,7 @@
 #include "mainframe/tmframe_later.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/quiet_view.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/chart_host_fakes.h"
 #include "tests/shared/test_frame.h"
@@ -28,10 +29,10 @@
 namespace {
 
 // The candlestick chart as the frame sees it: a view of kind 0x1002 with the drawing tools' side.
-class ChartStandIn : public TChildView, public vxtest::RecordingLineChart {
+class ChartStandIn : public vxtest::QuietView<TChildView>, public vxtest::RecordingLineChart {
   public:
     ChartStandIn(TMultiViewMain* owner, const VIEW_ATTR_15* a, MVCDATA_16* d, EArray<VIEW_ATTR_15>* h, PageNode* n)
-        : TChildView(owner, a, d, h, n) {
+        : vxtest::QuietView<TChildView>(owner, a, d, h, n) {
         if (a) attr = *a;
     }
 };

@@ -34,6 +34,7 @@
 #include "testing/harness.h"
 #include "tests/shared/frame_services.h"
 #include "tests/shared/posted_messages.h"
+#include "tests/shared/quiet_chart.h"
 #include "tests/shared/table_fixture.h"
 #include "trading/auto_confirm.h"
 #include "trading/condition_orders.h"
@@ -53,10 +54,10 @@
 namespace {
 
 // A chart as the frame sees it: what it was made with and handed, its zoom steps, keys, reloads and tick chart.
-class ChartStandIn : public TDrawView {
+class ChartStandIn : public vxtest::QuietChart<> {
   public:
     ChartStandIn(TMultiViewMain* owner, const VIEW_ATTR_15* a, MVCDATA_16* d, EArray<VIEW_ATTR_15>* h, PageNode* n)
-        : TDrawView(owner, a, d, h, n) {
+        : vxtest::QuietChart<>(owner, a, d, h, n) {
         if (a) attr = *a;
         made = attr;
     }

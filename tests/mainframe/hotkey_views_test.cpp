@@ -37,6 +37,7 @@
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/shared/frame_services.h"
+#include "tests/shared/quiet_view.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "vcl/application.h"
@@ -50,10 +51,10 @@
 namespace {
 
 // A chart as the frame sees it: the attributes it was made with, the contracts it was handed, its tick chart.
-class ChartStandIn : public TChildView {
+class ChartStandIn : public vxtest::QuietView<TChildView> {
   public:
     ChartStandIn(TMultiViewMain* owner, const VIEW_ATTR_15* a, MVCDATA_16* d, EArray<VIEW_ATTR_15>* h, PageNode* n)
-        : TChildView(owner, a, d, h, n) {
+        : vxtest::QuietView<TChildView>(owner, a, d, h, n) {
         if (a) attr = *a;
         made = attr;
     }

@@ -16,6 +16,7 @@
 #include "marketdata/market_data.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/quiet_view.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
@@ -29,10 +30,10 @@
 namespace {
 
 // The trend view as the frame sees it: its tick flag, and the switch that flips it.
-class TrendStandIn : public TChildView {
+class TrendStandIn : public vxtest::QuietView<TChildView> {
   public:
     TrendStandIn(TMultiViewMain* owner, const VIEW_ATTR_15* a, MVCDATA_16* d, EArray<VIEW_ATTR_15>* h, PageNode* n)
-        : TChildView(owner, a, d, h, n) {
+        : vxtest::QuietView<TChildView>(owner, a, d, h, n) {
         if (a) attr = *a;
         ++made;
         if (opensWithTicks) attr.modeBits |= 8;

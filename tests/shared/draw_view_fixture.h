@@ -19,6 +19,7 @@
 #include "tests/shared/chart_services_fake.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/page_fixture.h"
+#include "tests/shared/quiet_chart.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
 #include "win32/ole2.h"
@@ -61,9 +62,9 @@ inline SIZE FixedMeasure(HDC, HFONT, const char* text) {
     return SIZE{width, 14};
 }
 
-class TestChart : public TDrawView {
+class TestChart : public QuietChart<> {
   public:
-    using TDrawView::TDrawView;
+    using QuietChart<>::QuietChart;
     int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
         if (code == ViewCommand::ShowContract) {
             told.push_back(contract.ToInt());

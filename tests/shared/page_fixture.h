@@ -11,6 +11,7 @@
 #include "core/window_messages.h"
 #include "testing/harness.h"
 #include "vcl/form.h"
+#include "tests/shared/quiet_view.h"
 #include "views/mv_child.h"
 #include "views/mv_cmd_box.h"
 #include "views/mv_main.h"
@@ -118,9 +119,9 @@ class PageTest : public ::testing::Test {
 namespace vxtest {
 
 // A view that records what reaches it: its first showing, keys, the simulated step keys and the box's messages.
-class ProbeView : public TChildView {
+class ProbeView : public QuietView<TChildView> {
   public:
-    ProbeView(TMultiViewMain* page, ViewKind kind) : TChildView(page, nullptr, nullptr, nullptr, nullptr) {
+    ProbeView(TMultiViewMain* page, ViewKind kind) : QuietView<TChildView>(page, nullptr, nullptr, nullptr, nullptr) {
         attr.kind = kind;
     }
     ~ProbeView() override {

@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "views/contract_step_list.h"
+#include "tests/shared/quiet_view.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
 
 namespace vxtest {
 
-class StubView : public TChildView {
+class StubView : public QuietView<TChildView> {
   public:
     StubView(TMultiViewMain* page, ViewKind kind, uint8_t newsList, const VIEW_ATTR_15* initial, MVCDATA_16* cellData,
              EArray<VIEW_ATTR_15>* history, PageNode* node)
-        : TChildView(page, initial, cellData, history, node), newsList(newsList) {
+        : QuietView<TChildView>(page, initial, cellData, history, node), newsList(newsList) {
         if (initial)
             attr = *initial;
         else
