@@ -249,6 +249,22 @@ TEST_F(HotkeyViews, EightyOneEnterShowsTheShanghaiRankingBoard) {
     RegisterViewClass(ViewKind::RankBoard, nullptr);
 }
 
+// 系统 > 打印 over the ranking board it opened asks for the printer, as on every other view.
+TEST_F(HotkeyViews, SystemPrintOverTheRankingBoardAsksForThePrinter) {
+    RegisterRankingBoard();
+    ASSERT_NE(ShowBoard(), nullptr);
+    Type("81");
+    ASSERT_NE(Active(), nullptr);
+    ASSERT_EQ(Active()->Kind(), ViewKind::RankBoard);
+    {
+        vxtest::CommonDialogs print;
+        print.Cancel();
+        frame_->MenuItem90->Click();
+        EXPECT_EQ(print.Asked().size(), 1u) << "the ranking board printed nothing";
+    }
+    RegisterViewClass(ViewKind::RankBoard, nullptr);
+}
+
 TEST_F(HotkeyViews, F5SwitchesBetweenTheChartsKeepingTheListAndReusingWhatTheCellShowedBefore) {
     ChartStandIn* kline = dynamic_cast<ChartStandIn*>(ShowKind(ViewKind::KLine, 1));
     ASSERT_NE(kline, nullptr);

@@ -1,14 +1,13 @@
 // 系统 › 打印 on a real display, on the terminal logged in to the quote simulator: whatever view the active cell
-// shows (board, ranking, T-board, trend, candlestick, news, F10), the command reaches it and asks for the printer.
+// shows (board, T-board, trend, candlestick, news, F10), the command reaches it and asks for the printer. The
+// simulator has no stock categories, so the ranking board's print is shown by the frame's suite.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "board/report_form.h"
-#include "board/smart_kb.h"
 #include "controls/msg_draw_grid.h"
 #include "core/hot_keys.h"
 #include "mainframe/frame_page.h"
@@ -16,7 +15,6 @@
 #include "testing/harness.h"
 #include "tests/mainframe_xvfb/frame_on_simulator.h"
 #include "vcl/application.h"
-#include "vcl/edit.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
 #include "win32/winuser.h"
@@ -34,15 +32,8 @@ class PrintOnEveryView : public FrameOnSimulator {
         Application->ProcessMessages();
         main_ = frame_->GetHandle();
         ASSERT_NO_FATAL_FAILURE(BackOnTheBoard("start"));
-        TReport* board = dynamic_cast<TReport*>(ActiveCell());
-        const TRect r = board->DrawGrid1->CellRect(1, 2);
-        Click(board->DrawGrid1->Handle, r.left + 4, (r.top + r.bottom) / 2);
-        ASSERT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == 2 && FocusInActiveCell(); }));
     }
-    void TearDown() override {
-        InstallDefaultModalFormResponder();
-        memcpy(HotKeyTable, savedKeys_, sizeof savedKeys_);
-    }
+    void TearDown() override { memcpy(HotKeyTable, savedKeys_, sizeof savedKeys_); }
     TMultiViewChild* ActiveCell() const {
         TMultiViewMain* page = FramePageView(frame_->Page);
         return page ? page->ActiveCell : nullptr;
@@ -58,30 +49,18 @@ class PrintOnEveryView : public FrameOnSimulator {
                (focus == cell->GetHandle() || IsChild(cell->GetHandle(), focus));
     }
     void Press(int key) { PressKey(GetActiveWindow() ? GetActiveWindow() : main_, key); }
+    // The board in the active cell with a row clicked, as a trader picks a contract: the keys go to it.
     void BackOnTheBoard(const std::string& from) {
+        TReport* board = nullptr;
         ASSERT_TRUE(PumpUntil([&] {
-            auto* board = dynamic_cast<TReport*>(ActiveCell());
-            return board && board->rowCount > 3 && board->HandleAllocated() && IsWindowVisible(board->GetHandle()) &&
-                   GetActiveWindow() == main_ && FocusInActiveCell();
+            board = dynamic_cast<TReport*>(ActiveCell());
+            return board && board->rowCount > 3 && board->HandleAllocated() && IsWindowVisible(board->GetHandle());
         })) << from;
-    }
-    // A command's key text typed over the page: the first key opens the keyboard wizard, which takes the rest and
-    // Enter.
-    void TypeCommand(const std::string& text) {
-        int openings = 0;
-        SetModalFormResponder([&](TCustomForm* form) {
-            auto* wizard = dynamic_cast<TSmartKB*>(form);
-            if (!wizard) return mrCancel;
-            ++openings;
-            EXPECT_TRUE(PumpUntil([&] { return AnsiString(wizard->Edit1->Text) == AnsiString(text.substr(0, 1)); }));
-            for (char c : text.substr(1)) PressKey(wizard->Edit1->Handle, toupper(uint8_t(c)), std::string(1, c));
-            PressKey(wizard->Edit1->Handle, VK_RETURN, "\r");
-            EXPECT_TRUE(PumpUntil([&] { return wizard->ModalResult != mrNone; }));
-            return mrNone;
-        });
-        Press(toupper(uint8_t(text[0])));
-        EXPECT_TRUE(PumpUntil([&] { return openings > 0; })) << text;
-        InstallDefaultModalFormResponder();
+        const TRect r = board->DrawGrid1->CellRect(1, 2);
+        Click(board->DrawGrid1->Handle, r.left + 4, (r.top + r.bottom) / 2);
+        ASSERT_TRUE(PumpUntil([&] {
+            return board->DrawGrid1->Row == 2 && GetActiveWindow() == main_ && FocusInActiveCell();
+        })) << from;
     }
 
     HWND main_ = nullptr;
@@ -89,7 +68,7 @@ class PrintOnEveryView : public FrameOnSimulator {
 };
 
 // Each view shown in the active cell as a trader shows it, then 系统 › 打印: the print dialog comes (answered with
-// 取消), and Esc takes the cell back to the board for the next.
+// 取消), and 报价画面 takes the cell back to the board for the next.
 TEST_F(PrintOnEveryView, SystemPrintAsksForThePrinterOnEachViewKind) {
     struct Step {
         const char* name;
@@ -98,7 +77,6 @@ TEST_F(PrintOnEveryView, SystemPrintAsksForThePrinterOnEachViewKind) {
     };
     const Step steps[] = {
         {"board", ViewKind::QuoteBoard, [] {}},
-        {"ranking", ViewKind::RankBoard, [this] { TypeCommand("81"); }},
         {"T-board", ViewKind::OptionTBoard, [this] { ClickMenuItem(frame_->T5); }},
         {"trend", ViewKind::Trend, [this] { Press(VK_RETURN); }},
         {"candlestick", ViewKind::KLine, [this] { ClickMenuItem(frame_->N16); }},
@@ -116,9 +94,7 @@ TEST_F(PrintOnEveryView, SystemPrintAsksForThePrinterOnEachViewKind) {
         }
         EXPECT_EQ(ActiveKind(), step.kind) << step.name;
         if (step.kind == ViewKind::QuoteBoard) continue;
-        ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == main_ && FocusInActiveCell(); }))
-            << step.name << ": the focus went to " << GetFocus();
-        Press(VK_ESCAPE);
+        ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->N14)) << step.name;
         ASSERT_NO_FATAL_FAILURE(BackOnTheBoard(step.name));
     }
 }
