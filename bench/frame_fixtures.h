@@ -11,6 +11,7 @@
 
 #include "analytics/data_center.h"
 #include "bench/bench_tree.h"
+#include "bench/login_form_pass.h"
 #include "bench/market_fixtures.h"
 #include "core/current_packed_time.h"
 #include "core/user_path.h"
@@ -93,7 +94,7 @@ class FrameMarket {
 class ShownFrame {
   public:
     explicit ShownFrame(BlockRecord* block) {
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        bench::PassLoginForm();
         frame_ = new TMFrame(nullptr);
         frame_->WindowState = wsNormal;
         frame_->Show();
@@ -109,7 +110,7 @@ class ShownFrame {
     ~ShownFrame() {
         frame_->StripBlock = nullptr;
         CloseTestFrame(frame_, false);
-        SetLoginFormEntry(nullptr);
+        bench::StopAnsweringForms();
         ESockWnd::DeleteShared();
         DataCenter::FreeInstance();
     }

@@ -11,6 +11,7 @@
 
 #include "analytics/data_center.h"
 #include "bench/application_main.h"
+#include "bench/login_form_pass.h"
 #include "core/user_path.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
@@ -67,7 +68,7 @@ void CloseFrame(TMFrame* frame) {
 void BM_TableToShownFrame(benchmark::State& state) {
     FrameTree tree;
     if (!tree.Made()) return state.SkipWithError("runtime tree not made");
-    SetLoginFormEntry([](HWND, bool) { return 1; });
+    bench::PassLoginForm();
     // The first frame loads what stays loaded for the process (fonts, the indicator store's files).
     CloseFrame(new TMFrame(nullptr));
     for (auto _ : state) {
@@ -80,7 +81,7 @@ void BM_TableToShownFrame(benchmark::State& state) {
         CloseFrame(frame);
         state.ResumeTiming();
     }
-    SetLoginFormEntry(nullptr);
+    bench::StopAnsweringForms();
 }
 BENCHMARK(BM_TableToShownFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/application_main.h"
+#include "bench/login_form_pass.h"
 #include "bench/pump_until.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
@@ -152,7 +153,7 @@ void BM_BuyKeyToOrderInsert(benchmark::State& state) {
         if (frame) CloseTestFrame(frame, true);
         VxSetMessageBoxResponder(nullptr);
         VxSetClockOverride(std::nullopt);
-        SetLoginFormEntry(nullptr);
+        bench::StopAnsweringForms();
         sim.Stop();
         ESockWnd::DeleteShared();
         TraderApi = {};
@@ -170,7 +171,7 @@ void BM_BuyKeyToOrderInsert(benchmark::State& state) {
         SetInfoClient(nullptr);
         if (!built) return end("the markets were not built");
     }
-    SetLoginFormEntry([](HWND, bool) { return 1; });
+    bench::PassLoginForm();
     frame = new TMFrame(nullptr);
     TMFrame& f = *frame;
     if (!f.Trade->Bound()) return end("the paper library was not bound");

@@ -16,6 +16,7 @@
 
 #include "bench/application_main.h"
 #include "bench/bench_tree.h"
+#include "bench/login_form_pass.h"
 #include "bench/pump_until.h"
 #include "bench/trade_fields.h"
 #include "controls/xp_button.h"
@@ -207,7 +208,7 @@ void BM_LoginToTradingPages(benchmark::State& state) {
     auto end = [&](const char* error) {
         if (frame) CloseTestFrame(frame, true);
         VxSetMessageBoxResponder(nullptr);
-        SetLoginFormEntry(nullptr);
+        bench::StopAnsweringForms();
         ESockWnd::DeleteShared();
         TraderApi = {};
         TradingOptions = TradingSettings{};
@@ -219,7 +220,7 @@ void BM_LoginToTradingPages(benchmark::State& state) {
         if (error) state.SkipWithError(error);
     };
     if (!InitMarkets(1, nullptr) || GetFuturesMarketCount() != 1) return end("the market was not built");
-    SetLoginFormEntry([](HWND, bool) { return 1; });
+    bench::PassLoginForm();
     frame = new TMFrame(nullptr);
     TMFrame& f = *frame;
     if (!f.Trade->Bound()) return end("the paper library was not bound");

@@ -33,8 +33,6 @@
 
 namespace {
 
-LoginFormEntry loginFormEntry = ShowClientRight;
-
 TNormalClnt* InfoClient() {
     return dynamic_cast<TNormalClnt*>(GetInfoClient());
 }
@@ -69,10 +67,6 @@ bool IsLocalSortColumn(int column) {
 
 }  // namespace
 
-void SetLoginFormEntry(LoginFormEntry entry) {
-    loginFormEntry = entry ? std::move(entry) : LoginFormEntry(ShowClientRight);
-}
-
 unsigned GetConnectionState() {
     return (GetInfoClient() ? 1u : 0u) | (GetRealClient() ? 2u : 0u);
 }
@@ -81,17 +75,17 @@ int ShellState::ShowLoginForm(bool relogin) {
     if (relogin) ReconnectCountdown = kReconnectDisarmed;
     loginFormRelogin_ = relogin;
     int result = 0;
-    if (loginFormEntry) {
+    {
         DialogHold hold;
         loginFormShown_ = true;
-        result = loginFormEntry(frame_.Handle(), relogin);
+        result = ShowClientRight(frame_.Handle(), relogin);
         loginFormShown_ = false;
     }
     ApplyLoginGrant();
     if (relogin) ApplyReLogin();
     if (result == 0) {
-        // A form that could not be shown leaves the terminal as a cancel would: at start-up the frame must not
-        // go on half built.
+        // A form whose loop the program's quit ended leaves the terminal as a cancel would: at start-up the frame
+        // must not go on half built.
         result = 2;
     } else {
         char userIni[260];

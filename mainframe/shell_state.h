@@ -57,12 +57,6 @@ enum class TimerStage {
 // The step's argument: the tick count (milliseconds) taken at the start of the run.
 using TimerSteps = StepList<TimerStage, size_t(TimerStage::Count), uint32_t>;
 
-// Shows the login form modally, owned by the frame, and returns its modal result: 1 logged in, 2 cancelled,
-// 3 offline browsing; 0 when the form could not be created. The login form (TClientRight) unless another entry is
-// set; setting none puts the login form back.
-using LoginFormEntry = std::function<int(HWND owner, bool relogin)>;
-void SetLoginFormEntry(LoginFormEntry entry);
-
 // Bit 0: the info client exists; bit 1: the real-time client exists (3: fully online).
 unsigned GetConnectionState();
 

@@ -16,9 +16,10 @@
 #include "mainframe/tmframe_later.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/chart_host_fakes.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/quiet_view.h"
 #include "tests/shared/scoped_user_path.h"
-#include "tests/shared/chart_host_fakes.h"
 #include "tests/shared/test_frame.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
@@ -48,7 +49,7 @@ class FrameLineTools : public testing::Test {
         std::filesystem::copy(vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
         RegisterViewClass(ViewKind::KLine, MakeChartStandIn);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         frame_->WindowState = wsNormal;
         frame_->SetBounds(0, 0, 1000, 700);
@@ -60,7 +61,7 @@ class FrameLineTools : public testing::Test {
     ~FrameLineTools() override {
         CloseTestFrame(frame_, false);
         RegisterViewClass(ViewKind::KLine, nullptr);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
     }
     TMultiViewMain* Page() const { return FramePageView(frame_->Page); }

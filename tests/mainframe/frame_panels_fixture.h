@@ -14,6 +14,7 @@
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/shell_page_fake.h"
 #include "tests/shared/test_frame.h"
@@ -132,11 +133,11 @@ class FrameWithPanels : public testing::Test {
     ~FrameWithPanels() override {
         CloseTestFrame(frame_, true);
         SetPageSide(nullptr);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
     }
     TMFrame* Make() {
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         frame_->Page = &page_;
         HideStrip(*frame_);

@@ -25,6 +25,7 @@
 #include "marketdata/market_table.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/market_fixture.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
@@ -41,7 +42,7 @@ class FrameSmallDialogs : public testing::Test {
             vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Debug", "EnableTestTools", 1);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         frame_->Show();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(frame_->GetHandle()) != 0; }));
@@ -50,7 +51,7 @@ class FrameSmallDialogs : public testing::Test {
         SetModalFormResponder(nullptr);
         VxSetPopupMenuChooser(nullptr);
         CloseTestFrame(frame_, false);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
     }
     // Answers the next modal form with what the check gives, noting the flags it was shown under.

@@ -25,6 +25,7 @@
 #include "net/real_clnt.h"
 #include "net/real_records.h"
 #include "tests/mainframe/frame_panels_fixture.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/memory_surface.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
@@ -397,7 +398,7 @@ class StripQuotesOnFrame : public testing::Test {
     ~StripQuotesOnFrame() override {
         if (frame_) frame_->StripBlock = nullptr;
         CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
     }
     void SetUp() override { ASSERT_TRUE(markets_.Init()); }
@@ -409,7 +410,7 @@ class StripQuotesOnFrame : public testing::Test {
 };
 
 TEST_F(StripQuotesOnFrame, ABurstOfRecordsMarksOnlyItsCardWhichIsPaintedOnceWithTheLastFigures) {
-    SetLoginFormEntry([](HWND, bool) { return 1; });
+    vxtest::AnswerLoginForm();
     frame_ = new TMFrame(nullptr);
     frame_->Page = &page_;
     paneltest::HideStrip(*frame_);
@@ -481,7 +482,7 @@ TEST_F(StripQuotesOnFrame, ABurstOfRecordsMarksOnlyItsCardWhichIsPaintedOnceWith
 }
 
 TEST_F(StripQuotesOnFrame, ACardPastTheLastMemberShowsTheStripsColour) {
-    SetLoginFormEntry([](HWND, bool) { return 1; });
+    vxtest::AnswerLoginForm();
     frame_ = new TMFrame(nullptr);
     frame_->Page = &page_;
     paneltest::HideStrip(*frame_);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/table_fixture.h"
 #include "analytics/data_center.h"
 #include "core/guarded_heap.h"
@@ -50,7 +51,7 @@ class ShellConnection : public testing::Test {
         vxtest::RememberTestAccount();
     }
     void TearDown() override {
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         shell_.reset();
         DestroyInfoClient();
         delete GetRealClient();
@@ -93,7 +94,7 @@ class ShellConnection : public testing::Test {
 
 TEST_F(ShellConnection, TheLoginFormsOutcomeDecidesWhetherTheTerminalGoesOn) {
     struct Case {
-        int formResult;  // 0: the form could not be made
+        int formResult;  // 0: the program quit while it was shown
         bool relogin;
         int returned;
         bool closes;
@@ -107,11 +108,13 @@ TEST_F(ShellConnection, TheLoginFormsOutcomeDecidesWhetherTheTerminalGoesOn) {
         shell_->ReconnectCountdown = kReconnectArmed;
         frame_.localLinks = 0;
         bool blockedWhileShown = false;
-        SetLoginFormEntry([&](HWND owner, bool relogin) {
-            EXPECT_EQ(owner, frame_.window);
-            EXPECT_EQ(relogin, c.relogin);
+        vxtest::AnswerLoginForm([&](TClientRight& form) {
+            EXPECT_EQ(form.Logic().Relogin(), c.relogin);
             blockedWhileShown = HotKeysBlocked && ModalDialogActive;
-            return c.formResult;
+            if (c.formResult != 0) return c.formResult;
+            // The program's quit ends the form's loop with no result.
+            PostQuitMessage(0);
+            return int(mrRunModalLoop);
         });
         EXPECT_EQ(shell_->ShowLoginForm(c.relogin), c.returned);
         EXPECT_TRUE(blockedWhileShown);
@@ -131,7 +134,7 @@ TEST_F(ShellConnection, TheLoginFormsOutcomeDecidesWhetherTheTerminalGoesOn) {
 
 TEST_F(ShellConnection, OfflineBrowsingNeedsAUsableMarketTable) {
     vxtest::MessageBoxes boxes;
-    SetLoginFormEntry([](HWND, bool) { return 3; });
+    vxtest::AnswerLoginForm(3);
     boxes.Answer(IDOK);
     EXPECT_EQ(shell_->ShowLoginForm(false), 1);
     ASSERT_EQ(boxes.Count(), 1u);
@@ -213,7 +216,7 @@ TEST_F(ShellConnection, TheRealtimeStepBuildsTheMarketTableOnlyOnAFullLogin) {
     // No info client: the step fails before any real-time client exists.
     int started = -1;
     // The login thread runs the step while the form is shown.
-    SetLoginFormEntry([&](HWND, bool) {
+    vxtest::AnswerLoginForm([&](TClientRight&) {
         started = shell_->StartRealtimeClient(loginWindow_);
         return 1;
     });
@@ -261,8 +264,8 @@ TEST_F(ShellConnection, DisconnectingAsksFirstAndLeavesTheTerminalOfflineWithout
 TEST_F(ShellConnection, AManualConnectWhoseRealtimeLoginFailsKeepsOnlyTheInfoClient) {
     StartSimulator();
     // The form logs in: both clients in place; the real-time server then refuses the connection or takes it.
-    SetLoginFormEntry([&](HWND, bool relogin) {
-        EXPECT_TRUE(relogin);
+    vxtest::AnswerLoginForm([&](TClientRight& form) {
+        EXPECT_TRUE(form.Logic().Relogin());
         SetInfoClient(new vxtest::ScriptedClient(&log_));
         SetRealClient(new TRealDataClnt());
         return 1;
@@ -332,7 +335,7 @@ TEST_F(ShellConnection, AManualConnectEndsABackgroundReconnectStillRunning) {
     ASSERT_NE(shell_->ReLogin, nullptr);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return asked.load(); }));
     // The user connects by hand and cancels the login form: nothing of the re-login is left.
-    SetLoginFormEntry([](HWND, bool) { return 2; });
+    vxtest::AnswerLoginForm(2);
     shell_->C1Click();
     EXPECT_EQ(shell_->ReLogin, nullptr);
     EXPECT_EQ(frame_.watchdog, (std::vector<bool>{true, false}));

@@ -15,6 +15,7 @@
 #include "analytics/data_center.h"
 #include "core/login_result.h"
 #include "core/window_messages.h"
+#include "mainframe/server_list.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/subscription_builder.h"
 #include "marketdata/data_agent.h"
@@ -31,6 +32,7 @@
 #include "net/request_queue.h"
 #include "net/stored_password.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/trend_page_host.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
@@ -170,7 +172,7 @@ class ShellEndToEnd : public testing::Test {
     void LogIn() {
         UseLoginFormWithThread();
         ASSERT_EQ(shell_->ShowLoginForm(false), 1);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ASSERT_NE(shell_->DataIO, nullptr);
         ASSERT_EQ(GetConnectionState(), 3u);
         ASSERT_TRUE(GetRealClient()->ConnectAndLogin(shell_->LoginUser(), LoginToken));
@@ -179,7 +181,11 @@ class ShellEndToEnd : public testing::Test {
     // The login form runs the login thread, which calls the shell's two steps, and closes when it reports;
     // whileShown runs on the GUI thread meanwhile, as the form's loop runs the frame's timers.
     void UseLoginFormWithThread(std::function<void()> whileShown = nullptr) {
-        SetLoginFormEntry([this, whileShown](HWND, bool relogin) {
+        // The trader has declined the form's offer of a speed test, which would otherwise open over it.
+        WritePrivateProfileStringA("SpeedTest", "AskSpeedTest", "0", kProgramServerIni);
+        WritePrivateProfileStringA("SpeedTest", "LastSpeedTestData", "20260101", kProgramServerIni);
+        vxtest::AnswerLoginForm([this, whileShown](TClientRight& loginForm) {
+            const bool relogin = loginForm.Logic().Relogin();
             const size_t done = nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).size();
             const size_t failed = nettest::RecordedOf(WM_LOGIN_FAILED, form_).size();
             LoginThread thread(form_, relogin);

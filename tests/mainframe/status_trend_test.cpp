@@ -16,6 +16,7 @@
 #include "marketdata/market_data.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/quiet_view.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
@@ -75,7 +76,7 @@ class StatusTrend : public testing::Test {
         EXPECT_TRUE(markets_.Init());
         RegisterViewClass(ViewKind::Trend, MakeTrendStandIn);
         TrendStandIn::opensWithTicks = false;
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         frame_->Show();
         auto* rows = static_cast<SBStockDataCenter*>(GetCenterByType(GetDataCenter(), kSBStockDataCenter));
@@ -86,7 +87,7 @@ class StatusTrend : public testing::Test {
         CloseTestFrame(frame_, false);
         RegisterViewClass(ViewKind::Trend, nullptr);
         DataCenter::FreeInstance();
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
     }
     TMultiViewMain* Page() const { return FramePageView(frame_->Page); }

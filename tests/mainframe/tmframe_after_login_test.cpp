@@ -20,6 +20,7 @@
 #include "net/esock_wnd.h"
 #include "net/real_clnt.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/proxy_peers.h"
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
@@ -45,11 +46,11 @@ class AfterLogin : public testing::Test {
     }
     ~AfterLogin() override {
         CloseTestFrame(frame_, false);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
     }
     TMFrame* Make(int loginResult = 1, std::function<void()> atLogin = nullptr) {
-        SetLoginFormEntry([loginResult, atLogin](HWND, bool) {
+        vxtest::AnswerLoginForm([loginResult, atLogin](TClientRight&) {
             if (atLogin) atLogin();
             return loginResult;
         });

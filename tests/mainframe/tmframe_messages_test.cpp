@@ -21,6 +21,7 @@
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/proxy_peers.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
@@ -61,7 +62,7 @@ class FrameMessages : public testing::Test {
                                    "..\\cfg\\Version.ini");
         ESockWnd::CreateShared();
         ASSERT_TRUE(sim_.Start());
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         frame_->SetBounds(50, 40, 1000, 700);
         frame_->Show();
@@ -76,7 +77,7 @@ class FrameMessages : public testing::Test {
         SetInfoClient(nullptr);
         client_.reset();
         if (frame_) CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
     }
 

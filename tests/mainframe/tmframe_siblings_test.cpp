@@ -20,6 +20,7 @@
 #include "commands/commands.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/peer_stub.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
@@ -47,12 +48,12 @@ class FrameSiblings : public testing::Test {
     ~FrameSiblings() override {
         VxPeerSetObserver(nullptr);
         CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
         OnlineSrvMode = 3;
     }
     TMFrame* Make() {
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         return frame_;
     }

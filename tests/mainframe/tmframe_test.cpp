@@ -42,6 +42,7 @@
 #include "net/ranking_delivery.h"
 #include "options/tboard_table_defs.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/shell_page_fake.h"
 #include "trading/position_book.h"
 #include "trading/trade_area.h"
@@ -110,13 +111,13 @@ class Frame : public testing::Test {
     }
     void TearDown() override {
         CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
         TraderApi = {};
         FinalizeOrder = nullptr;
     }
     TMFrame* Make(int loginResult = 1) {
-        SetLoginFormEntry([loginResult](HWND, bool) { return loginResult; });
+        vxtest::AnswerLoginForm(loginResult);
         frame_ = new TMFrame(nullptr);
         return frame_;
     }

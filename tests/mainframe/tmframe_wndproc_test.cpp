@@ -27,6 +27,7 @@
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/mainframe/shell_fixture.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "tests/shared/watched_subscription.h"
@@ -54,14 +55,15 @@ class FrameProc : public testing::Test {
     }
     ~FrameProc() override {
         CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
     }
     TMFrame* Make(int loginResult = 1) {
         logins_ = 0;
-        SetLoginFormEntry([this, loginResult](HWND, bool relogin) {
+        vxtest::AnswerLoginForm([this, loginResult](TClientRight& form) {
             ++logins_;
-            lastRelogin_ = relogin;
+            lastRelogin_ = form.Logic().Relogin();
+            loginOwner_ = form.Owner;
             return loginResult;
         });
         frame_ = new TMFrame(nullptr);
@@ -74,6 +76,7 @@ class FrameProc : public testing::Test {
     TMFrame* frame_ = nullptr;
     int logins_ = 0;
     bool lastRelogin_ = false;
+    TComponent* loginOwner_ = nullptr;
 };
 
 RECT WorkArea() {
@@ -230,6 +233,7 @@ TEST_F(FrameProc, ASocketLossIsSilentAndTheExhaustedReconnectAsksAndConnectsOnYe
         Send(WM_CONNECTION_LOST, 1, 0);
         EXPECT_EQ(logins_, 2);
         EXPECT_TRUE(lastRelogin_);
+        EXPECT_EQ(loginOwner_, frame_);
     }
 }
 

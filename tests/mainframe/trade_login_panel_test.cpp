@@ -20,6 +20,7 @@
 #include "controls/xp_up_down.h"
 #include "core/window_messages.h"
 #include "mainframe/tmframe.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/paper_trading.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
@@ -53,7 +54,7 @@ class TradeLoginPanel : public testing::Test {
     TradeLoginPanel() : user_(tree_.User()) {}
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(vxtest::LayPaperTrading(tree_));
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         ASSERT_TRUE(frame_->Trade->Bound()) << "the paper library is bound at creation";
         frame_->Show();
@@ -64,7 +65,7 @@ class TradeLoginPanel : public testing::Test {
     }
     void TearDown() override {
         CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         TraderApi = {};
         TradingOptions = TradingSettings{};
     }

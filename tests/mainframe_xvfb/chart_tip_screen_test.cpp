@@ -17,6 +17,7 @@
 #include "mainframe/tmframe_later.h"
 #include "testing/harness.h"
 #include "tests/charts/tech_fixture.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
@@ -46,14 +47,14 @@ class ChartTipOnScreen : public testing::Test {
         ResetForcedReload();
         OleInitialize(nullptr);
         RegisterTechChart();
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         frame_->Show();
     }
     ~ChartTipOnScreen() override {
         CloseTestFrame(frame_, false);
         RegisterViewClass(ViewKind::KLine, nullptr);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         CVxIndexManager::Instance()->Clear();
         OleUninitialize();
     }

@@ -24,6 +24,7 @@
 #include "mainframe/tmframe_later.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/menu_path.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/simulator_login.h"
@@ -58,13 +59,13 @@ class TerminalOnSimulator : public testing::Test {
         if (feed_) feed_->Stop();
         Application->OnMessage = nullptr;
         InstallDefaultModalFormResponder();
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
         ColorScheme = savedScheme_;
     }
     // The frame shown, its login answered as made.
     void ShowFrame() {
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         frame_->Show();
     }

@@ -26,6 +26,7 @@
 #include "net/esock_wnd.h"
 #include "net/real_records.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/png_grab.h"
 #include "tests/mainframe/frame_panels_fixture.h"
 #include "tests/shared/scoped_user_path.h"
@@ -97,7 +98,7 @@ class PanelsOnScreen : public testing::Test {
         if (frame_) frame_->StripBlock = nullptr;
         CloseTestFrame(frame_, true);
         SetPageSide(nullptr);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
         DataCenter::FreeInstance();
         SkinLayout = savedLayout_;
@@ -124,7 +125,7 @@ class PanelsOnScreen : public testing::Test {
     void Make(int layout) {
         ConfigureMgr::Instance()->WriteInt(CFG_DEFUI, "UI", "Layout", layout);
         LoadStyleSettings();
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         SetPageSide(&side_);
         frame_ = new TMFrame(nullptr);
         frame_->Page = &page_;

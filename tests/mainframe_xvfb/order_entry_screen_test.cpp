@@ -29,6 +29,7 @@
 #include "testing/harness.h"
 #include "tests/mainframe_xvfb/order_panel_band.h"
 #include "tests/mainframe_xvfb/panel_typing.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/market_fixture.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
@@ -78,7 +79,7 @@ class OrderPanelsOnScreen : public testing::Test {
         // No hot keys, as a fresh process has them before the settings are read: the area is opened by the toggle the
         // creation posts, and an earlier test's table would let a key hide it again.
         memset(HotKeyTable, 0, sizeof HotKeyTable);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         // A bound library, so the toggle the creation posts opens the area.
         TraderApi = {};
@@ -118,7 +119,7 @@ class OrderPanelsOnScreen : public testing::Test {
     }
     ~OrderPanelsOnScreen() override {
         CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
         TraderApi = {};
         TradingOptions = {};

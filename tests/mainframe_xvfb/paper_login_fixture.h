@@ -32,6 +32,7 @@
 #include "testing/harness.h"
 #include "tests/mainframe_xvfb/panel_typing.h"
 #include "tests/shared/edit_typing.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/paper_trading.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
@@ -140,7 +141,7 @@ class TradeLoginFlowOnScreen : public testing::Test {
         ESockWnd::CreateShared();
         ASSERT_TRUE(sim_.Start());
         ASSERT_TRUE(BuildMarketsFromSimulator(sim_, markets_));
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         ASSERT_TRUE(frame_->Trade->Bound());
         // The broker's trading day held at the test clock's, whatever the wall clock's day is at the login.
@@ -150,7 +151,7 @@ class TradeLoginFlowOnScreen : public testing::Test {
     }
     void TearDown() override {
         if (frame_) CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         sim_.Stop();
         ESockWnd::DeleteShared();
         TraderApi = {};

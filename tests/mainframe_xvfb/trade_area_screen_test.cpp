@@ -23,6 +23,7 @@
 #include "mainframe/tmframe_later.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
@@ -164,7 +165,7 @@ class TradeMenuScreen : public testing::Test {
         for (auto [built, as] : {std::pair{VX_KCORE_SO, "kcore.so"}, std::pair{VX_DIZIDERE_SO, "dizidere.so"},
                                  std::pair{VX_SIMTRADER_SO, "simtrader.so"}})
             fs::copy_file(built, fs::path(tree_.Program()) / as, fs::copy_options::overwrite_existing);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         LoadHotKeys();  // the program's start-up loads them before the frame shows their keys
         frame_ = new TMFrame(nullptr);
         frame_->Show();
@@ -175,7 +176,7 @@ class TradeMenuScreen : public testing::Test {
     ~TradeMenuScreen() override {
         vxtest::InstallDefaultPopupMenuChooser();
         CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
         TraderApi = {};
         TradingOptions = {};

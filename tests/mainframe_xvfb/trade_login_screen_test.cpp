@@ -21,6 +21,7 @@
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/shared/edit_typing.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/paper_trading.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
@@ -63,7 +64,7 @@ class TradeLoginOnScreen : public testing::Test {
         ASSERT_NO_FATAL_FAILURE(vxtest::LayPaperTrading(tree_));
         fs::copy(VX_GENERATED_SKINS, fs::path(tree_.Program()) / "skin",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         ASSERT_TRUE(frame_->Trade->Bound());
         frame_->Show();
@@ -71,7 +72,7 @@ class TradeLoginOnScreen : public testing::Test {
     }
     void TearDown() override {
         CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
         TraderApi = {};
         TradingOptions = TradingSettings{};

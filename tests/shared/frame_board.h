@@ -17,6 +17,7 @@
 #include "marketdata/blocks.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
@@ -50,7 +51,7 @@ class FrameOverCopper : public testing::Test {
         EXPECT_TRUE(markets_.Init());
         RegisterQuoteBoard();
         RegisterTechChart();
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
     }
     // A suite that must stop something between the frame's close and the rest closes the frame itself first.
     ~FrameOverCopper() override {
@@ -59,7 +60,6 @@ class FrameOverCopper : public testing::Test {
         InstallDefaultModalFormResponder();
         RegisterViewClass(ViewKind::QuoteBoard, nullptr);
         RegisterViewClass(ViewKind::KLine, nullptr);
-        SetLoginFormEntry(nullptr);
         ESockWnd::DeleteShared();
     }
 

@@ -13,6 +13,7 @@
 #include "mainframe/tmframe_later.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/shell_page_fake.h"
 #include "vcl/menus.h"
 #include "tests/shared/scoped_user_path.h"
@@ -62,7 +63,7 @@ class ShippedSettingsFrame {
 
     // Shown, the frame makes its page, which installs the services the views reach.
     TMFrame* Make(bool show) {
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame = new TMFrame(nullptr);
         if (show) {
             frame->WindowState = wsNormal;
@@ -79,7 +80,7 @@ class ShippedSettingsFrame {
     void Close(bool forgetPage = true) {
         if (!frame) return;
         CloseTestFrame(frame, forgetPage);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
     }
     const RuntimeTree& Tree() const { return tree_; }

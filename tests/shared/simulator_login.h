@@ -33,6 +33,10 @@ inline void PointServerListAt(uint16_t infoPort, uint16_t realtimePort) {
 inline void RememberTestAccount() {
     char userIni[260];
     UserServerIniPath(userIni, sizeof userIni);
+    // The form moves the personal keys out of the program's server list once per shipped version, at its first
+    // showing; a remembered account comes after that move.
+    const UINT shipped = GetPrivateProfileIntA("Server", "Version", 0, ".\\SERVER.INI");
+    WritePrivateProfileStringA("Server", "Version", std::to_string(shipped > 1 ? shipped : 1u).c_str(), userIni);
     WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
     StoreLoginPassword("pw123", false);
 }

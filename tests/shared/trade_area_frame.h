@@ -11,6 +11,7 @@
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "tests/shared/trader_stand_in.h"
@@ -26,7 +27,7 @@ class TradeAreaFrameTest : public testing::Test {
             ProjectRoot() + "/dist/cfg", tree_.Cfg(),
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         std::filesystem::create_directories(tree_.User() + "/8001");
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         TraderApi = {};
         TraderApi.GetTraderDllVersion = standin::Version;
@@ -38,7 +39,7 @@ class TradeAreaFrameTest : public testing::Test {
     }
     ~TradeAreaFrameTest() override {
         CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
         TraderApi = {};
         TradingOptions = {};

@@ -23,6 +23,7 @@
 #include "net/esock_wnd.h"
 #include "startup/process_entry.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "vcl/label.h"
@@ -83,7 +84,7 @@ TEST(CrashFilter, DISABLED_TheFatalErrorItemFaults) {
     ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Debug", "SaveCrashDump", 1);
     ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Debug", "EnableTestTools", 1);
     ASSERT_TRUE(InstallCrashFilter());
-    SetLoginFormEntry([](HWND, bool) { return 1; });
+    vxtest::AnswerLoginForm();
     TMFrame* frame = new TMFrame(nullptr);
     strcpy(frame->Shell->LoginPassword, kKnownPassword);
     frame->E1->Click();

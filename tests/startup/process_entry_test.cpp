@@ -11,6 +11,7 @@
 #include "mainframe/shell_state.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/scoped_user_path.h"
 #include "vcl/application.h"
 #include "vcl/form.h"
@@ -173,7 +174,7 @@ TEST(ProcessEntry, ACancelledLoginEndsTheMessageLoopUnderTheTitleOfTheSettings) 
     bool asked = false, menuSkinned = false;
     AnsiString titleAtLogin;
     VxSetMenuSkin(nullptr);
-    SetLoginFormEntry([&](HWND, bool) {
+    vxtest::AnswerLoginForm([&](TClientRight&) {
         asked = true;
         titleAtLogin = Application->Title;
         menuSkinned = VxHasMenuSkin();  // the frame's menus are skinned from their first popup
@@ -181,7 +182,7 @@ TEST(ProcessEntry, ACancelledLoginEndsTheMessageLoopUnderTheTitleOfTheSettings) 
     });
     vxtest::MessageBoxes boxes;  // none expected
     EXPECT_EQ(WinMain(), 0);
-    SetLoginFormEntry(nullptr);
+    vxtest::InstallDefaultModalFormResponder();
     EXPECT_TRUE(asked);
     EXPECT_STREQ(titleAtLogin.c_str(), "衡舟期货");
     EXPECT_TRUE(menuSkinned);

@@ -27,6 +27,7 @@
 #include "net/esock_wnd.h"
 #include "net/real_clnt.h"
 #include "testing/harness.h"
+#include "tests/shared/login_form_answer.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/pushed_feed.h"
 #include "tests/shared/scoped_user_path.h"
@@ -87,7 +88,7 @@ class LinkOnScreen : public testing::Test {
         RegisterQuoteBoard();
         RegisterTrendChart();
         OleInitialize(nullptr);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         frame_->Show();
         saved_ = ColorScheme;
@@ -123,7 +124,7 @@ class LinkOnScreen : public testing::Test {
         OleUninitialize();
         RegisterViewClass(ViewKind::QuoteBoard, nullptr);
         RegisterViewClass(ViewKind::Trend, nullptr);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
         ColorScheme = saved_;
         BoardRowStyle = savedRowStyle_;
@@ -308,7 +309,7 @@ class LinkFedBySimulator : public testing::Test {
         EXPECT_TRUE(markets_.Init());
         RegisterQuoteBoard();
         OleInitialize(nullptr);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
+        vxtest::AnswerLoginForm();
         frame_ = new TMFrame(nullptr);
         frame_->Show();
         // Light texts over a black board, so what is drawn shows.
@@ -333,7 +334,7 @@ class LinkFedBySimulator : public testing::Test {
         InstallDefaultModalFormResponder();
         OleUninitialize();
         RegisterViewClass(ViewKind::QuoteBoard, nullptr);
-        SetLoginFormEntry(nullptr);
+        vxtest::InstallDefaultModalFormResponder();
         ESockWnd::DeleteShared();
         ColorScheme = saved_;
     }
