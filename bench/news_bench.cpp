@@ -43,7 +43,6 @@ void NewsListFill(benchmark::State& state) {
     snprintf(branch.keywords[15], sizeof branch.keywords[15], "原油");
     NewsListFilter filter;
     filter.branch = &branch;
-    filter.allowed = nullptr;
     for (auto _ : state) benchmark::DoNotOptimize(BuildNewsLines(records.data(), kNewsIndexSaved, filter, zones));
 
     fs::current_path(previous);

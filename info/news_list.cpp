@@ -53,7 +53,7 @@ std::vector<NewsLine> BuildNewsLines(const NewsIndexRecord* records, int n, cons
     int previousDay = -1;
     for (int i = n - 1; i >= 0; --i) {
         const NewsIndexRecord& record = records[i];
-        if (filter.allowed && !filter.allowed(record.Type())) continue;
+        if (!NewsTypeAllowed(record.Type())) continue;
         char title[sizeof record.title + 1] = {};
         memcpy(title, record.title, strnlen(record.title, sizeof record.title));
         if (filter.search ? !TitleHolds(title, search) : filter.branch && !BranchTakes(*filter.branch, title)) continue;

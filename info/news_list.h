@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,10 +29,9 @@ bool NewsTypeAllowed(int type);
 struct NewsListFilter {
     const NewsBranch* branch = nullptr;  // titles holding one of its keywords
     const char* search = nullptr;        // titles holding this text (at most 127 characters of it)
-    std::function<bool(int type)> allowed = NewsTypeAllowed;
 };
 
-// The item and day lines of records[0..n) (oldest first), without the trailing line.
+// The item and day lines of records[0..n) (oldest first) of the types the user may see, without the trailing line.
 std::vector<NewsLine> BuildNewsLines(const NewsIndexRecord* records, int n, const NewsListFilter& filter,
                                      const CReferMgr& zones);
 

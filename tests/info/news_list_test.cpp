@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/login_result.h"
 #include "core/refer_mgr.h"
+#include "marketdata/info_client.h"
+#include "tests/shared/table_fixture.h"
 #include "testing/harness.h"
 
 namespace {
@@ -59,7 +62,7 @@ TEST(NewsList, TheDisplayZoneMovesAnItemToAnotherDay) {
               "  12/31 23:00 a|1\n");
 }
 
-TEST(NewsList, BranchSearchAndRightsChooseTitles) {
+TEST(NewsList, BranchAndSearchChooseTitles) {
     const std::vector<NewsIndexRecord> records = {Item(1, 1, "原油上涨", 101, 900), Item(2, 2, "黄金下跌", 101, 901),
                                                   Item(3, 3, "Oil spot", 101, 902), Item(1, 4, "原油oil", 101, 903)};
     CReferMgr zones;
@@ -70,17 +73,39 @@ TEST(NewsList, BranchSearchAndRightsChooseTitles) {
         std::vector<int> ids;
     };
     const std::vector<Case> cases = {
-        {"branch", {&oil, nullptr, nullptr}, {4, 2}},
-        {"search", {nullptr, "原油", nullptr}, {4, 1}},
-        {"case", {nullptr, "oil", nullptr}, {4}},
-        {"search wins", {&oil, "Oil", nullptr}, {3}},
-        {"rights", {nullptr, nullptr, [](int type) { return type != 1; }}, {3, 2}},
+        {"branch", {&oil, nullptr}, {4, 2}},
+        {"search", {nullptr, "原油"}, {4, 1}},
+        {"case", {nullptr, "oil"}, {4}},
+        {"search wins", {&oil, "Oil"}, {3}},
     };
     for (const Case& c : cases) {
         std::vector<int> ids;
         for (const NewsLine& l : BuildNewsLines(records.data(), 4, c.filter, zones)) ids.push_back(l.object);
         EXPECT_EQ(ids, c.ids) << c.what;
     }
+}
+
+// Logged in, the list holds only the types the login's rights grant; offline, every type.
+TEST(NewsList, TheLoginsRightsChooseTheTypesListed) {
+    const std::vector<NewsIndexRecord> records = {Item(1, 1, "a", 101, 900), Item(2, 2, "b", 101, 901),
+                                                  Item(3, 3, "c", 101, 902), Item(1, 4, "d", 101, 903)};
+    CReferMgr zones;
+    auto ids = [&] {
+        std::vector<int> listed;
+        for (const NewsLine& l : BuildNewsLines(records.data(), 4, {}, zones)) listed.push_back(l.object);
+        return listed;
+    };
+    uint8_t saved[sizeof UserRightBits];
+    memcpy(saved, UserRightBits, sizeof saved);
+    memset(UserRightBits, 0, sizeof UserRightBits);
+    UserRightBits[0] = 0x60;  // rights 2 and 3
+    vxtest::ScriptedClient::Log log;
+    vxtest::ScriptedClient client(&log);
+    SetInfoClient(&client);
+    EXPECT_EQ(ids(), (std::vector<int>{3, 2}));
+    SetInfoClient(nullptr);
+    EXPECT_EQ(ids(), (std::vector<int>{4, 3, 2, 1}));
+    memcpy(UserRightBits, saved, sizeof saved);
 }
 
 }  // namespace
