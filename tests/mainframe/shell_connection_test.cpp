@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mainframe/server_list.h"
 #include "tests/shared/login_form_answer.h"
 #include "tests/shared/table_fixture.h"
 #include "analytics/data_center.h"
@@ -49,6 +50,9 @@ class ShellConnection : public testing::Test {
         ESockWnd::CreateShared();
         loginWindow_ = nettest::MakeRecordingWindow();
         vxtest::RememberTestAccount();
+        // The trader has declined the login form's offer of a speed test, which would open over it.
+        WritePrivateProfileStringA("SpeedTest", "AskSpeedTest", "0", kProgramServerIni);
+        WritePrivateProfileStringA("SpeedTest", "LastSpeedTestData", "20260101", kProgramServerIni);
     }
     void TearDown() override {
         vxtest::InstallDefaultModalFormResponder();
