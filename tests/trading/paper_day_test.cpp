@@ -62,6 +62,17 @@ class PaperDay : public PaperBrokerTest {
     const TradeEvent* WaitForCode(int code) {
         return WaitFor([code](const TradeEvent& e) { return e.code == code; });
     }
+    // The order book asked for, waited for until its end comes back.
+    bool AnsweredInTurn() {
+        size_t ends = 0;
+        for (const auto& e : Events()) ends += e.code == 13 && e.lParam == 0;
+        if (TraderApi.QueryOrder(0) != 0) return false;
+        return vxtest::PumpUntil([&] {
+            size_t now = 0;
+            for (const auto& e : Events()) now += e.code == 13 && e.lParam == 0;
+            return now > ends;
+        });
+    }
     int LogIn(const char* password = "paper-pass") {
         Events().clear();
         const int r = TraderApi.TradeInitialize(frame_.FrameWindow(), WM_TRADE_EVENT, 0, "8001", password, "", "x");
@@ -135,9 +146,11 @@ TEST_F(PaperDay, TheExchangesOpenAndCloseAsTheClockPassesTheirSessions) {
     TraderApi.GetTradeDate(day);
     EXPECT_STREQ(day, "20260106");
     EXPECT_NE(Journal().find("Settle|20260105"), std::string::npos);
-    // A clock standing still tells nothing more.
+    // A clock standing still tells nothing more. The library looks at the clock as its queue wakes and posts what it
+    // tells through that queue: of two answers asked one after the other, the second comes after such a look.
     const size_t seen = Events().size();
-    vxtest::PumpFor(300);
+    ASSERT_TRUE(AnsweredInTurn());
+    ASSERT_TRUE(AnsweredInTurn());
     for (size_t i = seen; i < Events().size(); ++i) EXPECT_NE(Events()[i].code, 30);
 }
 

@@ -304,8 +304,10 @@ TEST_F(PaperSession, EveryBlockGoesBackOnceAndNothingIsPostedAfterFinalize) {
     ASSERT_EQ(TraderApi.QueryContract(), 0);
     ASSERT_NE(WaitFor(8, 2), nullptr);
     TraderApi.TradeFinalize();
-    vxtest::PumpFor(200);  // what was posted before arrives and goes back
+    ASSERT_TRUE(vxtest::Drain(frame_.FrameWindow()));  // what was posted before arrives and goes back
     const size_t seen = Events().size();
+    // The library's thread is gone, so nothing of its own can mark the end of a post it should not make: a bounded
+    // look for one.
     vxtest::PumpFor(300);
     auto counts =
         reinterpret_cast<void (*)(int*, int*)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimFreeCounts"));
@@ -350,16 +352,16 @@ TEST(SeatChange, QueuedEventsGoBackToTheirLibraryBeforeAnotherBinds) {
     ASSERT_EQ(TraderApi.QueryContract(), 0);
     // Nothing is pumped: the login record and every contract wait in the window's queue.
     int bad = 0, outstanding = 0;
-    for (int i = 0; i < 500 && outstanding < 73; ++i) {
+    vxtest::WaitFor([&] {
         countsA(&bad, &outstanding);
-        if (outstanding < 73) Sleep(10);
-    }
+        return outstanding >= 73;
+    });
     ASSERT_EQ(outstanding, 73) << "the login record and 72 contracts";
     ASSERT_TRUE(area.ChooseSeat(1));
     countsA(&bad, &outstanding);
     EXPECT_EQ(outstanding, 0);
     EXPECT_EQ(bad, 0);
-    vxtest::PumpFor(100);
+    ASSERT_TRUE(vxtest::Drain(frame.FrameWindow()));
     for (const auto& e : Events()) EXPECT_NE(e.code, 8) << "an event of the old library was read";
     EXPECT_EQ(GetProcAddress(GetModuleHandleA("seatb.dll"), "OrderInsert"),
               reinterpret_cast<FARPROC>(TraderApi.OrderInsert));
