@@ -35,7 +35,7 @@ TEST_F(ConditionDialogScreen, TheAdvancedAndTheSimpleLayoutOnScreen) {
         auto& d = *static_cast<TSetConditionOrderDlg*>(f);
         EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(d.XPButton1->Handle); }));
         vxtest::TypeInto(d.XPPriceEdit2, "3520");
-        vxtest::PumpFor(100);
+        vxtest::Drain(d.Handle);
         const vxtest::WindowImage advanced = vxtest::GrabWindow(d.Handle);
         EXPECT_TRUE(advanced.Valid());
         advancedHeight = advanced.height;
@@ -44,7 +44,7 @@ TEST_F(ConditionDialogScreen, TheAdvancedAndTheSimpleLayoutOnScreen) {
         EXPECT_LT(d.Panel3->Top + d.Panel3->Height, d.XPButton1->Top);
         vxtest::Click(d.XPButton3->Handle, 20, 12);
         EXPECT_TRUE(vxtest::PumpUntil([&] { return !d.Panel3->Visible; }));
-        vxtest::PumpFor(100);
+        vxtest::Drain(d.Handle);
         const vxtest::WindowImage simple = vxtest::GrabWindow(d.Handle);
         simpleHeight = simple.height;
         packgrab::SavePng("condition_dialog_simple", simple.pixels, simple.width, simple.height);

@@ -104,7 +104,7 @@ TEST_F(ConditionTriggerRow, TheComparisonAndTheCountShowWhole) {
         EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(d.XPComboBox2->Handle); }));
         // The focus in the trigger price, so that no box is drawn selected.
         vxtest::TypeIntoPanelEdit(d.XPPriceEdit2, "3520");
-        vxtest::PumpFor(100);
+        vxtest::Drain(d.Handle);
         const Ink count = Shown(d.XPEdit2, "condition_count_edit");
         EXPECT_EQ(count.pixels, Unclipped(d.XPEdit2->Font, "2").pixels) << "the count beside its spin";
 
@@ -124,7 +124,7 @@ TEST_F(ConditionTriggerRow, TheComparisonAndTheCountShowWhole) {
                 vxtest::Click(info.hwndList, 10, line + line / 2);
                 EXPECT_TRUE(vxtest::PumpUntil([&] { return box->ItemIndex == 1 && !box->DroppedDown; }));
                 vxtest::TypeIntoPanelEdit(d.XPPriceEdit2, "3480");
-                vxtest::PumpFor(100);
+                vxtest::Drain(d.Handle);
             }
             EXPECT_EQ(AnsiString(d.XPComboBox2->Text), AnsiString(sign));
             const Ink box =
