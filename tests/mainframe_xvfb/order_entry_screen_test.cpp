@@ -388,8 +388,9 @@ TEST_P(ContractBoxOfEachPanel, AnUnknownCodeIsRefusedWhenTheBoxIsLeft) {
         EXPECT_EQ(boxes.Asked()[0].textGbk, "指定的商品不存在或不可交易。  ");
         EXPECT_EQ(boxes.Asked()[0].captionGbk, "提示");
     }
+    // Twice: what the handled keys posted (the focus handed on) runs behind the first marker.
     Drain(frame_->GetHandle());
-    PumpFor(50);
+    Drain(frame_->GetHandle());
     EXPECT_EQ(boxes.Count(), asked);
 }
 
@@ -501,8 +502,9 @@ TEST_F(ContractBoxesOnScreen, LeavingPanelBsBoxForANewContractQueriesTheOpenable
     LeaveByEnter();
     ASSERT_TRUE(PumpUntil([&] { return !prices.empty(); }));
     EXPECT_EQ(prices, std::vector<double>{3501.0}) << "对手价 buys at ask 1";
+    // A box would come with the keys or with what their handling posted.
     Drain(frame_->GetHandle());
-    PumpFor(50);
+    Drain(frame_->GetHandle());
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

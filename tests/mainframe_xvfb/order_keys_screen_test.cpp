@@ -62,6 +62,19 @@ class OrderKeysOnScreen : public TradeLoginFlowOnScreen {
         SetFocus(frame_->XPButton32->Handle);
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == frame_->XPButton32->Handle; }));
     }
+    // What the keys caused has run: their input, then what its handling posted, each behind a marker of its own.
+    // An order goes out from a key's handling, so a send not made by then is not made.
+    void Settle() {
+        Drain(frame_->GetHandle());
+        Drain(frame_->GetHandle());
+    }
+    // Every event the paper library had queued has been handled: it posts its queue whole under the lock a control
+    // of that queue takes ("delay 0" holds nothing back), so once the control returns the events are in the window's
+    // queue ahead of a marker.
+    void SettleLibrary() {
+        ASSERT_EQ(SimControl("delay 0"), 0);
+        Drain(frame_->GetHandle());
+    }
     // The request's fields but its price (panel B's price word, resolved to the quote): contract, exchange, volume
     // 2, side, offset, hedge, a limit order.
     static std::string WithoutPrice(const std::string& request) {
@@ -116,8 +129,7 @@ TEST_F(OrderKeysOnScreen, TheDigitAsksTheConfirmationAndOnlyYesSendsTheOrder) {
         PressKey(frame_->XPButton32->Handle, '1', "1");
         ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
         EXPECT_EQ(boxes.Asked()[0].captionGbk, "确认") << boxes.LastText();
-        Drain(frame_->GetHandle());
-        PumpFor(300);
+        Settle();
         EXPECT_EQ(OrderRequests().size(), before) << "No sends nothing";
     }
     ASSERT_NO_FATAL_FAILURE(FocusBuyOpen());
@@ -133,8 +145,8 @@ TEST_F(OrderKeysOnScreen, TheDigitAsksTheConfirmationAndOnlyYesSendsTheOrder) {
     }
     EXPECT_TRUE(PumpUntil([&] { return frame_->Trade->Stores().orders.GetCount() == rows + 1; }))
         << "one new row in the order list";
-    Drain(frame_->GetHandle());
-    PumpFor(300);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(SettleLibrary());
     EXPECT_EQ(frame_->Trade->Stores().orders.GetCount(), rows + 1);
 }
 
@@ -148,8 +160,7 @@ TEST_F(OrderKeysOnScreen, OneClickOrderingSendsOnceForAHeldKey) {
     for (int i = 0; i < 5; ++i) KeyDown(frame_->XPButton32->Handle, '1', "1");
     KeyUp(frame_->XPButton32->Handle, '1');
     ASSERT_TRUE(PumpUntil([&] { return OrderRequests().size() > before; }));
-    Drain(frame_->GetHandle());
-    PumpFor(300);
+    Settle();
     ASSERT_EQ(OrderRequests().size(), before + 1);
     EXPECT_EQ(WithoutPrice(OrderRequests().back()), Expected('0', '0'));
     for (const VxMessageBoxRequest& box : boxes.Asked()) EXPECT_NE(box.captionGbk, "确认");
@@ -166,15 +177,13 @@ TEST_F(OrderKeysOnScreen, AKeyTypedWhileTheConfirmationIsUpSendsNothingMore) {
     VxSetMessageBoxResponder([&](const VxMessageBoxRequest&) {
         if (++boxes == 1) {
             PressKey(button, '1', "1");
-            Drain(frame_->GetHandle());
-            PumpFor(300);
+            Settle();
         }
         return IDYES;
     });
     PressKey(button, '1', "1");
     const bool sent = PumpUntil([&] { return OrderRequests().size() > before; });
-    Drain(frame_->GetHandle());
-    PumpFor(300);
+    Settle();
     VxSetMessageBoxResponder(nullptr);
     ASSERT_TRUE(sent);
     EXPECT_EQ(boxes, 1);
