@@ -471,7 +471,9 @@ TEST_F(StripQuotesOnFrame, ABurstOfRecordsMarksOnlyItsCardWhichIsPaintedOnceWith
     EXPECT_EQ(pending.top, 0);
     EXPECT_EQ(pending.bottom, h);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return region(vxtest::GrabWindow(grid), w) != region(before, w); }));
-    vxtest::PumpFor(50);
+    // Whatever the burst posted has run, and left nothing more to paint.
+    vxtest::Drain(grid);
+    EXPECT_FALSE(GetUpdateRect(grid, &pending, FALSE));
     EXPECT_EQ(VxPaintCount(grid), paintsBefore + 1) << "the burst is painted once";
     const auto painted = vxtest::GrabWindow(grid);
     EXPECT_EQ(region(painted, 0), region(before, 0)) << "the other card stays as it was";

@@ -338,7 +338,8 @@ TEST_F(ServerTiming, AnEditEndsTheTiming) {
     net.Select(0);
     ASSERT_TRUE(net.Delete());
     EXPECT_FALSE(net.Timing());
-    vxtest::PumpFor(50);
+    // The stop joined the threads it could: what they posted is queued by now.
+    vxtest::Drain(window_);
     EXPECT_EQ(net.Row(0).speed, -1);
     EXPECT_EQ(net.Line(0), "网通主站" + std::string(26 - 8, ' ') + "正在测试");
 }

@@ -188,8 +188,8 @@ TEST_F(ShellConnection, TheInfoLoginReportsItsStepsAndChecksTheVersionOnlyOnAFul
         } else {
             ASSERT_NE(dynamic_cast<TNormalClnt*>(GetInfoClient()), nullptr);
         }
-        vxtest::PumpUntil([&] { return !ToLogin(WM_LOGIN_PROGRESS_CONNECTED).empty(); });
-        vxtest::PumpFor(20);
+        // The login ran on this thread: all it posted to the form is queued by now.
+        ASSERT_TRUE(vxtest::Drain(loginWindow_));
         EXPECT_EQ(ToLogin(WM_LOGIN_PROGRESS_CONNECTED).size(), 1u);
         EXPECT_EQ(ToLogin(WM_LOGIN_PROGRESS_VERSION).size(), c.versionPosts);
         EXPECT_EQ(ToLogin(WM_LOGIN_FAILED).size(), 0u);
@@ -344,7 +344,8 @@ TEST_F(ShellConnection, AManualConnectEndsABackgroundReconnectStillRunning) {
     EXPECT_EQ(shell_->ReLogin, nullptr);
     EXPECT_EQ(frame_.watchdog, (std::vector<bool>{true, false}));
     EXPECT_EQ(shell_->ReconnectCountdown, kReconnectDisarmed);
-    vxtest::PumpFor(50);
+    // The re-login's thread has ended: whatever it posted is queued by now.
+    ASSERT_TRUE(vxtest::Drain(frame_.window));
     EXPECT_EQ(GetConnectionState(), 0u);
     EXPECT_TRUE(nettest::RecordedOf(WM_LOGIN_PROGRESS_CONNECTED).empty());
 }

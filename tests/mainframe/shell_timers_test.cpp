@@ -106,6 +106,8 @@ TEST_F(ShellTimers, KeepAlivesGoOutAfterTenQuietSecondsAndEvery57thTick) {
             return Heartbeats(Channel::Info) >= infoBefore + 1 &&
                    Heartbeats(Channel::Realtime) >= realtimeBefore + realtimeSent;
         }));
+        // A bounded look for one more: a heartbeat is the only frame these ticks send, so no later frame of the
+        // client's could mark the end of what the server has yet to read.
         vxtest::PumpFor(100);
         EXPECT_EQ(Heartbeats(Channel::Info), infoBefore + 1);
         EXPECT_EQ(Heartbeats(Channel::Realtime), realtimeBefore + realtimeSent);

@@ -194,7 +194,9 @@ TEST_F(AfterLogin, WebMenusTakeTheirNamesUntilTheDefaultNameAndHideWhenEmpty) {
     frame_->N92->Items[0]->Click();
     ASSERT_TRUE(opener.WaitCalls(1));
     EXPECT_EQ(opener.LastTarget(), "http://127.0.0.1:8080/a");
-    vxtest::PumpFor(50);
+    // The entry without an address was clicked first: an opener it started has ended and logged by now.
+    vxtest::Drain(frame_->GetHandle());
+    ASSERT_TRUE(opener.WaitIdle());
     EXPECT_EQ(opener.Calls().size(), 1u) << "an entry without an address opens nothing";
     // The second menu gets the default name and, without links, stays hidden; the loop ends there.
     EXPECT_EQ(std::string(AnsiString(frame_->N91->Caption).c_str()), "网站");

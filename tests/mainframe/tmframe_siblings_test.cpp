@@ -114,7 +114,8 @@ TEST_F(FrameSiblings, AColourToolStartedByHandWithoutATicketChangesNothing) {
     ASSERT_TRUE(WaitReport(tool, "done"));
     EXPECT_NE(Report(tool).find("ticket=no inherited=no connected=no"), std::string::npos) << Report(tool);
     EXPECT_NE(Report(tool).find("posted 0"), std::string::npos);
-    vxtest::PumpFor(100);
+    // The tool never connected, so nothing of it can be on its way: what the window had queued is all there is.
+    vxtest::Drain(frame_->GetHandle());
     EXPECT_EQ(frame_->DrawGrid1->Color, before);
     EXPECT_EQ(Count(VxPeerEventKind::Admitted), 0u);
 }
@@ -131,7 +132,8 @@ TEST_F(FrameSiblings, WhatAColourToolMustNotPostIsDroppedAndTheFrameStays) {
     ChooseColourTool();
     ASSERT_TRUE(WaitReport(tool, "done"));
     ASSERT_TRUE(vxtest::PumpUntil([&] { return Count(VxPeerEventKind::Dropped) == 4; })) << Report(tool);
-    vxtest::PumpFor(100);
+    // Every frame is read and judged; one let through would be queued for the window by now.
+    vxtest::Drain(frame_->GetHandle());
     EXPECT_EQ(Count(VxPeerEventKind::Delivered), 0u);
     EXPECT_TRUE(IsWindow(frame_->GetHandle()));
 }
