@@ -21,7 +21,7 @@
 #include "mainframe/keyboard_wizard.h"
 #include "mainframe/tmframe.h"
 #include "testing/harness.h"
-#include "tests/mainframe_xvfb/frame_on_simulator.h"
+#include "tests/mainframe_xvfb/keys_on_simulator.h"
 #include "vcl/application.h"
 #include "vcl/toolbar.h"
 #include "views/mv_child.h"
@@ -32,14 +32,10 @@ namespace {
 
 using namespace vxtest;
 
-class KeysOnSimulator : public FrameOnSimulator {
+class KeysOnSimulator : public KeysOnSimulatorFrame {
   protected:
     void SetUp() override {
-        memcpy(savedKeys_, HotKeyTable, sizeof savedKeys_);
-        LoadHotKeys();  // the built-in keys, as the program's start loads them
-        ASSERT_NO_FATAL_FAILURE(Connect());
-        Application->ProcessMessages();  // the application's message hook in place
-        main_ = frame_->GetHandle();
+        ASSERT_NO_FATAL_FAILURE(KeysOnSimulatorFrame::SetUp());
         ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == ViewKind::QuoteBoard && Board()->rowCount > 3; }));
         // A row clicked, as a trader picks a contract.
         TReport* board = Board();
@@ -47,23 +43,7 @@ class KeysOnSimulator : public FrameOnSimulator {
         Click(board->DrawGrid1->Handle, r.left + 4, (r.top + r.bottom) / 2);
         ASSERT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == 2 && FocusInActiveCell(); }));
     }
-    TMultiViewChild* ActiveCell() const {
-        TMultiViewMain* page = FramePageView(frame_->Page);
-        return page ? page->ActiveCell : nullptr;
-    }
-    ViewKind ActiveKind() const {
-        TMultiViewChild* cell = ActiveCell();
-        return cell ? cell->Kind() : ViewKind::Blank;
-    }
     TReport* Board() const { return dynamic_cast<TReport*>(ActiveCell()); }
-    bool FocusInActiveCell() const {
-        TMultiViewChild* cell = ActiveCell();
-        const HWND focus = GetFocus();
-        return cell && cell->HandleAllocated() && focus &&
-               (focus == cell->GetHandle() || IsChild(cell->GetHandle(), focus));
-    }
-    // A key where the window system sends it: the active window, and on to its focus.
-    void Press(int key) { PressKey(GetActiveWindow() ? GetActiveWindow() : main_, key); }
     // The board's row moved by the down arrow, with no click before it.
     void ExpectArrowsMoveTheBoard(const char* after) {
         ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == ViewKind::QuoteBoard && Board()->rowCount > 3; })) << after;
@@ -89,11 +69,6 @@ class KeysOnSimulator : public FrameOnSimulator {
             return list && list->Visible && list->HandleAllocated() && IsWindowVisible(list->GetHandle());
         }));
     }
-
-    void TearDown() override { memcpy(HotKeyTable, savedKeys_, sizeof savedKeys_); }
-
-    HWND main_ = nullptr;
-    HotKeyEntry savedKeys_[kHotKeySlots] = {};
 };
 
 // Esc after F9 and F10 goes back to the board, and the arrows then move its row: no key waits for a click.

@@ -13,7 +13,7 @@
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "testing/harness.h"
-#include "tests/mainframe_xvfb/frame_on_simulator.h"
+#include "tests/mainframe_xvfb/keys_on_simulator.h"
 #include "vcl/application.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
@@ -23,32 +23,12 @@ namespace {
 
 using namespace vxtest;
 
-class PrintOnEveryView : public FrameOnSimulator {
+class PrintOnEveryView : public KeysOnSimulatorFrame {
   protected:
     void SetUp() override {
-        memcpy(savedKeys_, HotKeyTable, sizeof savedKeys_);
-        LoadHotKeys();  // the built-in keys, as the program's start loads them
-        ASSERT_NO_FATAL_FAILURE(Connect());
-        Application->ProcessMessages();
-        main_ = frame_->GetHandle();
+        ASSERT_NO_FATAL_FAILURE(KeysOnSimulatorFrame::SetUp());
         ASSERT_NO_FATAL_FAILURE(BackOnTheBoard("start"));
     }
-    void TearDown() override { memcpy(HotKeyTable, savedKeys_, sizeof savedKeys_); }
-    TMultiViewChild* ActiveCell() const {
-        TMultiViewMain* page = FramePageView(frame_->Page);
-        return page ? page->ActiveCell : nullptr;
-    }
-    ViewKind ActiveKind() const {
-        TMultiViewChild* cell = ActiveCell();
-        return cell ? cell->Kind() : ViewKind::Blank;
-    }
-    bool FocusInActiveCell() const {
-        TMultiViewChild* cell = ActiveCell();
-        const HWND focus = GetFocus();
-        return cell && cell->HandleAllocated() && focus &&
-               (focus == cell->GetHandle() || IsChild(cell->GetHandle(), focus));
-    }
-    void Press(int key) { PressKey(GetActiveWindow() ? GetActiveWindow() : main_, key); }
     // The board in the active cell with a row clicked, as a trader picks a contract: the keys go to it.
     void BackOnTheBoard(const std::string& from) {
         TReport* board = nullptr;
@@ -62,9 +42,6 @@ class PrintOnEveryView : public FrameOnSimulator {
             return board->DrawGrid1->Row == 2 && GetActiveWindow() == main_ && FocusInActiveCell();
         })) << from;
     }
-
-    HWND main_ = nullptr;
-    HotKeyEntry savedKeys_[kHotKeySlots] = {};
 };
 
 // Each view shown in the active cell as a trader shows it, then 系统 › 打印: the print dialog comes (answered with
