@@ -10,6 +10,7 @@
 #include "trading/account_pages.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
 #include "trading/trading_page.h"
@@ -98,7 +99,11 @@ class FrameLabelsSide : public TradeLabelsView {
 class FrameTradeSide : public TradeFrame {
   public:
     explicit FrameTradeSide(TMFrame& frame)
-        : f_(frame), lists_(MakeListsSide(frame)), account_(MakeAccountSide(frame)), labels_(frame) {}
+        : f_(frame),
+          lists_(MakeListsSide(frame)),
+          account_(MakeAccountSide(frame)),
+          labels_(frame),
+          events_(MakeEventsSide(frame)) {}
     HWND AreaWindow() const override {
         return f_.Panel7 && f_.Panel7->HandleAllocated() ? f_.Panel7->GetHandle() : nullptr;
     }
@@ -111,12 +116,14 @@ class FrameTradeSide : public TradeFrame {
             f_.XPTabControl4Change(nullptr);
     }
     TradeLabelsView& LabelsView() override { return labels_; }
+    TradeEventsView& EventsView() override { return *events_; }
 
   private:
     TMFrame& f_;
     std::unique_ptr<TradeListsView> lists_;
     std::unique_ptr<AccountPagesView> account_;
     FrameLabelsSide labels_;
+    std::unique_ptr<TradeEventsView> events_;
 };
 
 }  // namespace

@@ -59,6 +59,7 @@ class CommandFrame;
 class TAlarm;
 class TradeArea;
 class TradeFrame;
+class TradeEventsView;
 class TradeListsView;
 class TListItem;
 struct CContractInfo;
@@ -146,6 +147,8 @@ std::unique_ptr<TradeFrame> MakeTradeSide(TMFrame& frame);
 // The trading area's list views and account pages as the frame's controls show them.
 std::unique_ptr<TradeListsView> MakeListsSide(TMFrame& frame);
 std::unique_ptr<AccountPagesView> MakeAccountSide(TMFrame& frame);
+// What the trading events ask of the frame's controls (mainframe/tmframe_trade_sequence.cpp).
+std::unique_ptr<TradeEventsView> MakeEventsSide(TMFrame& frame);
 // The frame's side of the price alarms (mainframe/frame_alarms.cpp).
 std::unique_ptr<AlarmFrame> MakeAlarmSide(TMFrame& frame);
 
@@ -196,10 +199,8 @@ class TMFrame : public TForm {
     void XPRadioButtonUI1Click(TObject* Sender);
     void Panel11Resize(TObject* Sender);
     void EnableLoginControls(bool enabled);
-    // The login sequence's steps (mainframe/tmframe_trade_sequence.cpp).
-    void BindTradeLoginSequence();
-    // The order-script engine's page lines (mainframe/tmframe_auto_orders.cpp).
-    void BindAutoOrders();
+    // The confirmation page's list and the condition orders' page laid out (mainframe/tmframe_auto_orders.cpp).
+    void SetUpAutoOrderPages();
     std::vector<int> SelectedPositions() const;
     void OnPositionCloseClick(TObject* Sender);
     void OnPositionReverseClick(TObject* Sender);

@@ -1,6 +1,6 @@
-// The automatic orders in the frame's controls: the order-script engine writes its lines to the script page's rich
-// edit; the quick close, reverse and lock buttons of the position and order lists hand their selected rows to the
-// trading area; a double click on a position closes it or prepares its close in the order panel.
+// The automatic orders in the frame's controls: the confirmation and condition orders' pages laid out; the quick close,
+// reverse and lock buttons of the position and order lists hand their selected rows to the trading area; a double click
+// on a position closes it or prepares its close in the order panel.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -117,11 +117,7 @@ const FrameHandlerBlock& AutoOrdersHandlerBlock() {
     return block;
 }
 
-void TMFrame::BindAutoOrders() {
-    TradeCalls& calls = Trade->Events().Calls();
-    calls.AppendScriptLine = [this](const std::string& line) { XPRichEdit1->Lines->Add(line.c_str()); };
-    calls.LoadAutoStopDefaults = [this] { Trade->Monitor().LoadAutoStopDefaults(); };
-    calls.ShowAutoOrderConfirmList = [this] { ShowAutoOrderConfirmList(); };
+void TMFrame::SetUpAutoOrderPages() {
     BindConditionOrderPage();
     XPListView5->ViewStyle = vsReport;
     XPListView5->RowSelect = true;

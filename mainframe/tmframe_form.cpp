@@ -225,6 +225,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     BindTradeArea();
     BindTradeLists();
     BindAccountPages();
+    SetUpAutoOrderPages();
     SetUpOrderPanels();
     SetUpQuickOrderPanel();
     commandSide_ = MakeCommandSide(*this);

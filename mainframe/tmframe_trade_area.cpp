@@ -210,9 +210,6 @@ void TMFrame::SaveTradeAreaLayout(const char* investor) {
 void TMFrame::BindTradeArea() {
     // The list area is flat: its panels are aligned to its edges.
     Panel4->BevelOuter = bvNone;
-    TradeCalls& calls = Trade->Events().Calls();
-    calls.Panel7Resize = [this] { Panel7Resize(nullptr); };
-    calls.OnTradeCloseClick = [this] { OnTradeCloseClick(nullptr); };
     // The automatic lock runs after the trading step of the one-second timer.
     Shell->Timer1Steps.Add(TimerStage::IdleRules, [this](uint32_t now) { AutoLockTradeArea(now); });
     FillTradeNavigation();

@@ -289,14 +289,6 @@ void TMFrame::BindTradeLists() {
     XPRadioButton3->Checked = true;
     Splitter3->MinSize = 64;
     Splitter2->OnPaint = [this](TObject* sender) { Splitter2Paint(sender); };
-    TradeCalls& calls = Trade->Events().Calls();
-    calls.Panel14Resize = [this] { Panel14Resize(Panel14); };
-    calls.RestoreTradeAreaFocus = [this] { RestoreTradeAreaFocus(); };
-    calls.RestoreOrderPanelFocus = [this] { RestoreOrderPanelFocus(); };
-    // The floating area's title tells the link state, so a change of it repaints the area.
-    calls.ShowAreaIfFloating = [this] {
-        if (Panel7->Align != alBottom) Panel7->Invalidate();
-    };
 }
 
 // After every trading event: the link state's banner as the dispatcher left it.

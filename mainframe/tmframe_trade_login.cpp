@@ -116,8 +116,6 @@ const FrameHandlerBlock& TradeLoginHandlerBlock() {
 
 void TMFrame::InitTradePanel(int stage) {
     if (stage != 0 && stage != 1) return;
-    TradeCalls& calls = Trade->Events().Calls();
-    if (!calls.InitTradePanel) BindTradeLoginSequence();
     Trade->InitTradePanel(stage);
     if (stage == 0)
         ShowTradePanelState();

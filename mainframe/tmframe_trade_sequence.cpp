@@ -1,7 +1,10 @@
-// The login sequence's steps in the frame's controls: what the login events ask of the statement page, the login
-// page and the title, and 确认 of the automatic orders' page, which enters the trading pages.
+// The trading events' side of the frame: what the login, statement, list and bank events ask of the frame's
+// controls, and 确认 of the automatic orders' page, which enters the trading pages.
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
@@ -20,6 +23,7 @@
 #include "trading/trade_area.h"
 #include "trading/auto_confirm.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_settle.h"
 #include "trading/tongji_dlg.h"
 #include "trading/trading_page.h"
@@ -61,99 +65,119 @@ void ShowBankControls(TMFrame& f, const TradeSession& s) {
     if (rows->Count > 0) rows->Item[0]->MakeVisible(false);
 }
 
-}  // namespace
-
-void TMFrame::BindTradeLoginSequence() {
-    TradeCalls& calls = Trade->Events().Calls();
-    calls.InitTradePanel = [this](int stage) { InitTradePanel(stage); };
-    calls.SetAppTitle = [](const char* name) {
+// What the trading events ask of the frame's controls.
+class FrameEventsSide : public TradeEventsView {
+  public:
+    explicit FrameEventsSide(TMFrame& frame) : f_(frame) {}
+    void OnTradeCloseClick() override { f_.OnTradeCloseClick(nullptr); }
+    void InitTradePanel(int stage) override { f_.InitTradePanel(stage); }
+    void Panel7Resize() override { f_.Panel7Resize(nullptr); }
+    void Panel14Resize() override { f_.Panel14Resize(f_.Panel14); }
+    void SelectServer(unsigned index) override {
+        if (index < unsigned(f_.XPListBox1->Items->Count)) f_.XPListBox1->ItemIndex = int(index);
+    }
+    // Checking the radio runs its click, which switches the list as the trader's own choice would.
+    void ChooseProductView() override { f_.XPRadioButton1->Checked = true; }
+    void RestoreTradeAreaFocus() override { f_.RestoreTradeAreaFocus(); }
+    void RestoreOrderPanelFocus() override { f_.RestoreOrderPanelFocus(); }
+    // The floating area's title tells the link state, so a change of it repaints the area.
+    void ShowAreaIfFloating() override {
+        if (f_.Panel7->Align != alBottom) f_.Panel7->Invalidate();
+    }
+    void SetAppTitle(const char* name) override {
         const std::string title =
             ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "AppTitle", "Title", "衡舟") + " " + name;
         Application->Title = title.c_str();
-    };
-    calls.QuoteClientConnected = [] { return GetRealClient() != nullptr; };
-    calls.SelectServer = [this](unsigned index) {
-        if (index < unsigned(XPListBox1->Items->Count)) XPListBox1->ItemIndex = int(index);
-    };
-    // Checking the radio runs its click, which switches the list as the trader's own choice would.
-    calls.ChooseProductView = [this] { XPRadioButton1->Checked = true; };
-    calls.SetupQuickOrderPanel = [this] {
-        SetupQuickOrderPanel();
-        if (XPComboBoxF9->Items->Count > 0) XPComboBoxF9->ItemIndex = 0;
-        if (XPComboBoxF10->Items->Count > 0) XPComboBoxF10->ItemIndex = 0;
-    };
-    calls.ShowStatement = [this](const std::string& text) {
-        XPRichEdit1->Clear();
-        XPRichEdit1->Text = text.c_str();
-    };
-    calls.FocusStatement = [this] {
-        const TradeSession& s = Trade->Events().Session();
-        Label14->Caption = s.InvestorName.c_str();
-        Label28->Caption = s.InvestorId.c_str();
-        XPRichEdit1->Tag = s.StatementDigits;
-        if (XPRichEdit1->CanFocus()) XPRichEdit1->SetFocus();
-    };
-    calls.XPButton50Click = [this] { XPButton50Click(XPButton50); };
-    calls.CloseByCloseButton = [this] { OnTradeCloseClick(XPButtonCmdClose); };
-    calls.FillLoginPage = [this](const char* investor, const char* password) {
-        XPComboBox1->Text = investor;
-        XPEdit5->Text = password;
-        if (!N37->Checked) N37Click(N37);
-    };
-    calls.PressLogin = [this] { XPButton5Click(XPButton5); };
-    calls.XPButton19Click = [this] { XPButton19Click(XPButton19); };
-    calls.SetStatementButtons = [this](const char* confirm, const char* leave) {
-        XPButton19->Caption = confirm;
-        if (leave) XPButton18->Caption = leave;
-    };
-    calls.PlainStatement = [this] {
-        XPRichEdit1->WordWrap = false;
-        XPRichEdit1->Paragraph->Alignment = taLeftJustify;
-    };
-    calls.StatementFontSize = [this](int size) { XPRichEdit1->Font->Size = size; };
-    calls.NoticeStatement = [this] {
-        XPRichEdit1->WordWrap = true;
-        XPRichEdit1->Paragraph->Alignment = taCenter;
-        if (XPRichEdit1->HandleAllocated()) {
-            HWND edit = XPRichEdit1->GetHandle();
+    }
+    bool QuoteClientConnected() override { return GetRealClient() != nullptr; }
+    void SetupQuickOrderPanel() override {
+        f_.SetupQuickOrderPanel();
+        if (f_.XPComboBoxF9->Items->Count > 0) f_.XPComboBoxF9->ItemIndex = 0;
+        if (f_.XPComboBoxF10->Items->Count > 0) f_.XPComboBoxF10->ItemIndex = 0;
+    }
+    void ShowStatement(const std::string& text) override {
+        f_.XPRichEdit1->Clear();
+        f_.XPRichEdit1->Text = text.c_str();
+    }
+    void FocusStatement() override {
+        const TradeSession& s = f_.Trade->Events().Session();
+        f_.Label14->Caption = s.InvestorName.c_str();
+        f_.Label28->Caption = s.InvestorId.c_str();
+        f_.XPRichEdit1->Tag = s.StatementDigits;
+        if (f_.XPRichEdit1->CanFocus()) f_.XPRichEdit1->SetFocus();
+    }
+    void XPButton19Click() override { f_.XPButton19Click(f_.XPButton19); }
+    void ShowAutoOrderConfirmList() override { f_.ShowAutoOrderConfirmList(); }
+    void XPButton50Click() override { f_.XPButton50Click(f_.XPButton50); }
+    void CloseByCloseButton() override { f_.OnTradeCloseClick(f_.XPButtonCmdClose); }
+    void FillLoginPage(const char* investor, const char* password) override {
+        f_.XPComboBox1->Text = investor;
+        f_.XPEdit5->Text = password;
+        if (!f_.N37->Checked) f_.N37Click(f_.N37);
+    }
+    void PressLogin() override { f_.XPButton5Click(f_.XPButton5); }
+    void SetStatementButtons(const char* confirm, const char* leave) override {
+        f_.XPButton19->Caption = confirm;
+        if (leave) f_.XPButton18->Caption = leave;
+    }
+    void PlainStatement() override {
+        f_.XPRichEdit1->WordWrap = false;
+        f_.XPRichEdit1->Paragraph->Alignment = taLeftJustify;
+    }
+    void StatementFontSize(int size) override { f_.XPRichEdit1->Font->Size = size; }
+    void AppendScriptLine(const std::string& line) override { f_.XPRichEdit1->Lines->Add(line.c_str()); }
+    void NoticeStatement() override {
+        f_.XPRichEdit1->WordWrap = true;
+        f_.XPRichEdit1->Paragraph->Alignment = taCenter;
+        if (f_.XPRichEdit1->HandleAllocated()) {
+            HWND edit = f_.XPRichEdit1->GetHandle();
             SendMessageA(edit, EM_AUTOURLDETECT, TRUE, 0);
             SendMessageA(edit, EM_SETEVENTMASK, 0, SendMessageA(edit, EM_GETEVENTMASK, 0, 0) | ENM_LINK);
         }
-    };
-    calls.ClearContractBoxes = [this] {
-        for (TComboBox* box : {static_cast<TComboBox*>(ComboBox1), static_cast<TComboBox*>(ComboBox1001),
-                               static_cast<TComboBox*>(XPComboBoxF1), static_cast<TComboBox*>(XPComboBox8)})
+    }
+    void ClearContractBoxes() override {
+        for (TComboBox* box : {static_cast<TComboBox*>(f_.ComboBox1), static_cast<TComboBox*>(f_.ComboBox1001),
+                               static_cast<TComboBox*>(f_.XPComboBoxF1), static_cast<TComboBox*>(f_.XPComboBox8)})
             box->Items->Clear();
-    };
-    calls.FillContractBoxes = [this](const std::vector<std::string>& codes) {
-        for (TComboBox* box : {static_cast<TComboBox*>(XPComboBoxF1), static_cast<TComboBox*>(XPComboBox8)}) {
+    }
+    void FillContractBoxes(const std::vector<std::string>& codes) override {
+        for (TComboBox* box : {static_cast<TComboBox*>(f_.XPComboBoxF1), static_cast<TComboBox*>(f_.XPComboBox8)}) {
             box->Items->BeginUpdate();
             box->Items->Clear();
             for (const std::string& code : codes) box->Items->Add(code.c_str());
             box->Items->EndUpdate();
         }
-    };
-    calls.StatisticsDialog = [] { return TongJiDlg && TongJiDlg->HandleAllocated() ? TongJiDlg->GetHandle() : HWND(); };
-    calls.StatementToStatistics = [](const char* answer) {
+    }
+    HWND StatisticsDialog() override {
+        return TongJiDlg && TongJiDlg->HandleAllocated() ? TongJiDlg->GetHandle() : HWND();
+    }
+    void StatementToStatistics(const char* answer) override {
         if (TongJiDlg) TongJiDlg->OnStatementReceived(answer);
-    };
-    calls.ShowBankPage = [this] { ShowBankControls(*this, Trade->Events().Session()); };
-    calls.ScrollBankMemoToEnd = [this] {
-        if (XPMemoBank->HandleAllocated()) SendMessageA(XPMemoBank->GetHandle(), WM_VSCROLL, SB_BOTTOM, 0);
-    };
-    calls.ClearTransferAmount = [this](TransferAmountEdit edit) {
+    }
+    void ShowBankPage() override { ShowBankControls(f_, f_.Trade->Events().Session()); }
+    void ScrollBankMemoToEnd() override {
+        if (f_.XPMemoBank->HandleAllocated()) SendMessageA(f_.XPMemoBank->GetHandle(), WM_VSCROLL, SB_BOTTOM, 0);
+    }
+    void ClearTransferAmount(TransferAmountEdit edit) override {
         if (edit == TransferAmountEdit::Bank)
-            XPPriceEditBank2->Text = "";
+            f_.XPPriceEditBank2->Text = "";
         else if (edit == TransferAmountEdit::InOutIn)
-            XPEdit7->Text = "";
+            f_.XPEdit7->Text = "";
         else
-            XPPriceEdit1->Text = "";
-    };
-    calls.ShowFundsTabs = [this](bool shown) { XPTabControl6->Visible = shown; };
-    calls.OpenTradePage = [this](int index) { OpenTradePage(nullptr, index); };
-    calls.QueryPageTab = [this] { return int(XPTabControl2->TabIndex); };
-    if (!calls.RestoreTradeAreaFocus) calls.RestoreTradeAreaFocus = [this] { RestoreTradeAreaFocus(); };
-    BindAutoOrders();
+            f_.XPPriceEdit1->Text = "";
+    }
+    void ShowFundsTabs(bool shown) override { f_.XPTabControl6->Visible = shown; }
+    void OpenTradePage(int index) override { f_.OpenTradePage(nullptr, index); }
+    int QueryPageTab() override { return int(f_.XPTabControl2->TabIndex); }
+
+  private:
+    TMFrame& f_;
+};
+
+}  // namespace
+
+std::unique_ptr<TradeEventsView> MakeEventsSide(TMFrame& frame) {
+    return std::make_unique<FrameEventsSide>(frame);
 }
 
 void TMFrame::XPButton19Click(TObject*) {

@@ -18,6 +18,7 @@
 #include "trading/trade_area.h"
 #include "trading/pending_orders.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_log.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_lists.h"
@@ -112,15 +113,14 @@ bool ReadScriptQuote(uint32_t stkptr, ScriptQuote& quote) {
 }
 
 void AutoOrders::Line(const std::string& text) {
-    TradeCalls& calls = area_.Events().Calls();
-    if (!calls.AppendScriptLine) return;
+    TradeEventsView& view = area_.Events().View();
     SYSTEMTIME st;
     GetLocalTime(&st);
-    if (text.empty()) return calls.AppendScriptLine("");
-    calls.AppendScriptLine(Format("<%u-%02u-%02u %02u:%02u:%02u.%03u> ", st.wYear, st.wMonth, st.wDay, st.wHour,
-                                  st.wMinute, st.wSecond, st.wMilliseconds)
-                               .Str() +
-                           text);
+    if (text.empty()) return view.AppendScriptLine("");
+    view.AppendScriptLine(Format("<%u-%02u-%02u %02u:%02u:%02u.%03u> ", st.wYear, st.wMonth, st.wDay, st.wHour,
+                                 st.wMinute, st.wSecond, st.wMilliseconds)
+                              .Str() +
+                          text);
 }
 
 void AutoOrders::Log3015(const OrderScript& step, int level, const std::string& text) {
@@ -170,15 +170,15 @@ bool AutoOrders::RemoveFinished(int index) {
 
 void AutoOrders::StartOrderScript() {
     if (queue_.GetCount() == 0) return;
-    TradeCalls& calls = area_.Events().Calls();
-    if (calls.ShowStatement) calls.ShowStatement("");
-    if (calls.SetStatementButtons) calls.SetStatementButtons("中止", nullptr);
+    TradeEventsView& view = area_.Events().View();
+    view.ShowStatement("");
+    view.SetStatementButtons("中止", nullptr);
     failures_ = 0;
     if (!area_.TradingLocked) {
         TradeSession& s = area_.Events().Session();
         s.ScriptReturnPage = s.TradingPage;
         s.TradingPage = TradingPage::ScriptLog;
-        if (calls.Panel7Resize) calls.Panel7Resize();
+        view.Panel7Resize();
     }
     RunOrderScript();
 }
@@ -208,7 +208,7 @@ void AutoOrders::EndOfPass() {
         Line("");
         Line(Format("所有任务均已结束，其中 %i 个任务失败。", failures_).Str());
         area_.WriteTradeLog(3015, Format("0||1|所有任务均已结束，其中%i个任务失败", failures_).c_str());
-        if (area_.Events().Calls().SetStatementButtons) area_.Events().Calls().SetStatementButtons("确定", nullptr);
+        area_.Events().View().SetStatementButtons("确定", nullptr);
         failures_ = 0;
         return;
     }

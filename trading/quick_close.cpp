@@ -7,6 +7,7 @@
 #include "trading/order_scripts.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_shortcuts.h"
@@ -43,7 +44,7 @@ const char* NoFilledOrder(QuickOp op) {
 }  // namespace
 
 void QuickClose::RestoreFocus() {
-    if (area_.Events().Calls().RestoreTradeAreaFocus) area_.Events().Calls().RestoreTradeAreaFocus();
+    area_.Events().View().RestoreTradeAreaFocus();
 }
 
 int QuickClose::Box(const char* text, unsigned icon) {

@@ -26,6 +26,7 @@
 #include "trading/trade_area.h"
 #include "trading/order_scripts.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
@@ -483,14 +484,14 @@ void ShowStopOrderDialog(TradeArea& area, TComponent* owner, InvestorPosition_Li
             break;
         }
     }
-    if (area.Events().Calls().RestoreOrderPanelFocus) area.Events().Calls().RestoreOrderPanelFocus();
+    area.Events().View().RestoreOrderPanelFocus();
 }
 
 void StopOrderButtonPressed(TradeArea& area, TComponent* owner, int selectedRow) {
     const HWND frame = area.Frame().FrameWindow();
     if (!FeatureRightGranted(0, 0x04)) {
         MessageBoxA(frame, "您没有使用止损止盈的权限。  ", "警告", kBoxFlags | MB_ICONWARNING);
-        if (area.Events().Calls().RestoreTradeAreaFocus) area.Events().Calls().RestoreTradeAreaFocus();
+        area.Events().View().RestoreTradeAreaFocus();
         return;
     }
     EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
@@ -500,6 +501,6 @@ void StopOrderButtonPressed(TradeArea& area, TComponent* owner, int selectedRow)
     }
     if (positions.GetCount() > 0) {
         MessageBoxA(frame, "请先选中需要修改止损止盈价的商品。  ", "提示", kBoxFlags | MB_ICONINFORMATION);
-        if (area.Events().Calls().RestoreTradeAreaFocus) area.Events().Calls().RestoreTradeAreaFocus();
+        area.Events().View().RestoreTradeAreaFocus();
     }
 }

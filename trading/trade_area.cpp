@@ -12,6 +12,7 @@
 #include "trading/stop_monitor.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_init.h"
 #include "trading/trade_layout.h"
@@ -35,7 +36,7 @@ TradeArea::TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks)
       log_(std::make_unique<TradeLog>(nullptr)),
       stores_(std::make_unique<TradeStores>()),
       positionHooks_(positionHooks),
-      events_(std::make_unique<TradeEvents>(*this, frame.LabelsView())),
+      events_(std::make_unique<TradeEvents>(*this, frame.LabelsView(), frame.EventsView())),
       lists_(std::make_unique<TradeLists>(*this, frame.ListsView())),
       poller_(std::make_unique<PositionPoller>()),
       panels_(std::make_unique<TradePanelState>()),
@@ -44,13 +45,7 @@ TradeArea::TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks)
       scripts_(std::make_unique<AutoOrders>(*this)),
       monitor_(std::make_unique<StopMonitor>(*this)),
       quick_(std::make_unique<QuickClose>(*this)),
-      confirm_(std::make_unique<AutoConfirm>(*this)) {
-    TradeCalls& calls = events_->Calls();
-    calls.LoadConditionOrders = [this](int day) { scripts_->LoadConditionOrders(day); };
-    calls.FireOpenConditionOrders = [this](const char* exchange) { scripts_->FireOpenConditionOrders(exchange); };
-    calls.FireTimedConditionOrders = [this] { scripts_->FireTimedConditionOrders(); };
-    calls.RemapConditionOrders = [this] { scripts_->RemapConditionOrders(); };
-}
+      confirm_(std::make_unique<AutoConfirm>(*this)) {}
 
 TradeArea::~TradeArea() {
     ReleasePositionStopOrders(*this);
@@ -118,20 +113,15 @@ void TradeArea::ReloadContractDefaults(int market) {
     char investor[16] = {};
     if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);
     investor[15] = 0;
-    TradeCalls& calls = events_->Calls();
     class Steps : public ContractRebuildSteps {
       public:
-        explicit Steps(TradeCalls& calls) : calls_(calls) {}
-        void LoadAutoStopDefaults() override {
-            if (calls_.LoadAutoStopDefaults) calls_.LoadAutoStopDefaults();
-        }
-        void RemapConditionOrders() override {
-            if (calls_.RemapConditionOrders) calls_.RemapConditionOrders();
-        }
+        explicit Steps(TradeArea& area) : area_(area) {}
+        void LoadAutoStopDefaults() override { area_.Monitor().LoadAutoStopDefaults(); }
+        void RemapConditionOrders() override { area_.Scripts().RemapConditionOrders(); }
 
       private:
-        TradeCalls& calls_;
-    } steps(calls);
-    if (events_->Contracts().Rebuild(market, investor, *stores_, steps) && calls.FillContractBoxes)
-        calls.FillContractBoxes(events_->Contracts().BoxCodes());
+        TradeArea& area_;
+    } steps(*this);
+    if (events_->Contracts().Rebuild(market, investor, *stores_, steps))
+        events_->View().FillContractBoxes(events_->Contracts().BoxCodes());
 }

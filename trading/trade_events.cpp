@@ -13,6 +13,8 @@
 #include "core/window_messages.h"
 #include "trading/insert_order.h"
 #include "trading/trade_area.h"
+#include "trading/trade_events_view.h"
+#include "trading/stop_monitor.h"
 #include "trading/order_scripts.h"
 #include "trading/pending_orders.h"
 #include "trading/trade_init.h"
@@ -58,8 +60,8 @@ bool IsHandledTradeEvent(unsigned code) {
     return false;
 }
 
-TradeEvents::TradeEvents(TradeArea& area, TradeLabelsView& labels)
-    : area_(area), frame_(area.Frame()), stores_(area.Stores()), log_(area.Log()), labels_(labels) {}
+TradeEvents::TradeEvents(TradeArea& area, TradeLabelsView& labels, TradeEventsView& view)
+    : area_(area), frame_(area.Frame()), stores_(area.Stores()), log_(area.Log()), labels_(labels), view_(view) {}
 
 TradeEvents::~TradeEvents() = default;
 
@@ -90,8 +92,8 @@ std::string TradeEvents::SettingsFile(const char* name) const {
 }
 
 void TradeEvents::CloseSession(const char* text) {
-    if (calls_.OnTradeCloseClick) calls_.OnTradeCloseClick();
-    if (calls_.InitTradePanel) calls_.InitTradePanel(0);
+    view_.OnTradeCloseClick();
+    view_.InitTradePanel(0);
     ShowLabel10(text);
 }
 
@@ -207,7 +209,7 @@ void TradeEvents::OnConnectionState(int state) {
     if (!TradingLoggedIn(s_.TradingPage)) return;
     const bool reconnected = s_.TradeLinkState < 0 && state > 0;
     s_.TradeLinkState = state;
-    if (calls_.ShowAreaIfFloating) calls_.ShowAreaIfFloating();
+    view_.ShowAreaIfFloating();
     s_.Splitter2Height = state < 0 ? 22 : 10;
     if (reconnected) {
         s_.LastQueryTick = 0;
@@ -229,7 +231,7 @@ void TradeEvents::OnConnectionState(int state) {
 }
 
 void TradeEvents::OnServerIndex(unsigned index) {
-    if (calls_.SelectServer) calls_.SelectServer(index);
+    view_.SelectServer(index);
 }
 
 void TradeEvents::OnSessionState(int value) {
@@ -247,7 +249,7 @@ void TradeEvents::OnSessionState(int value) {
         log_.Write(3016, text.c_str());
         if (state == 1) {
             area_.Pending().FirePendingOrders(id);
-            if (calls_.FireOpenConditionOrders) calls_.FireOpenConditionOrders(id);
+            area_.Scripts().FireOpenConditionOrders(id);
         }
     } else if (state == 3) {
         Box("您的账号可能在其他地方登录。", "登录断线", MB_ICONWARNING);
@@ -269,19 +271,17 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
         explicit Steps(TradeEvents& events) : e_(events) {}
         void CloseSession(const char* text) override { e_.CloseSession(text); }
         void ShowProgress(const char* text) override { e_.ShowLabel10(text); }
-        void LoadAutoStopDefaults() override {
-            if (e_.calls_.LoadAutoStopDefaults) e_.calls_.LoadAutoStopDefaults();
-        }
+        void LoadAutoStopDefaults() override { e_.area_.Monitor().LoadAutoStopDefaults(); }
         void Loaded() override {
-            if (e_.calls_.FillContractBoxes) e_.calls_.FillContractBoxes(e_.contracts_.BoxCodes());
+            e_.view_.FillContractBoxes(e_.contracts_.BoxCodes());
             LoadContractShortcuts(e_.stores_.contractShortcuts);
             char day[16] = {};
             if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
             e_.area_.Pending().LoadPendingOrders();
-            if (e_.calls_.LoadConditionOrders) e_.calls_.LoadConditionOrders(atoi(day));
+            e_.area_.Scripts().LoadConditionOrders(atoi(day));
             e_.s_.TradingPage = TradingPage::OrdersAwaited;
-            if (e_.calls_.Panel7Resize) e_.calls_.Panel7Resize();
-            if (e_.area_.Panels().positionGrouping && e_.calls_.ChooseProductView) e_.calls_.ChooseProductView();
+            e_.view_.Panel7Resize();
+            if (e_.area_.Panels().positionGrouping) e_.view_.ChooseProductView();
             e_.QueryOrders();
         }
 
@@ -348,7 +348,7 @@ void TradeEvents::OnOrderInsertReply(unsigned status, LPARAM record) {
         Box("系统内存不足。", "错误", MB_ICONERROR);
     }
     HWND area = frame_.AreaWindow();
-    if (area && IsWindowVisible(area) && calls_.RestoreTradeAreaFocus) calls_.RestoreTradeAreaFocus();
+    if (area && IsWindowVisible(area)) view_.RestoreTradeAreaFocus();
 }
 
 void TradeEvents::OnOrderActionReply(unsigned status, LPARAM record) {
@@ -368,7 +368,7 @@ void TradeEvents::OnOrderActionReply(unsigned status, LPARAM record) {
     }
     log_.WriteArgs(3014, "1|", record ? text.c_str() : "系统内存不足");
     Box(record ? text.c_str() : "撤单出错，系统内存不足。", "错误", MB_ICONERROR);
-    if (calls_.RestoreTradeAreaFocus) calls_.RestoreTradeAreaFocus();
+    view_.RestoreTradeAreaFocus();
     HandBack(record);
 }
 
@@ -380,7 +380,7 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
             CloseSession(text);
         } else if (s_.TradingPage != TradingPage::TodayOrders) {
             Box(text, "提示", MB_ICONERROR);
-            if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+            view_.RestoreOrderPanelFocus();
         }
         HandBack(record);
         s_.RefreshChainActive = 0;
@@ -420,7 +420,7 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
     area_.TradingLists().OnOrderRadioClick(s_.TradingPage);
     if (s_.TradingPage == TradingPage::OrdersAwaited) {
         s_.TradingPage = TradingPage::TradesAwaited;
-        if (calls_.Panel7Resize) calls_.Panel7Resize();
+        view_.Panel7Resize();
         QueryTrades();
     } else if (s_.RefreshChainActive == 1) {
         QueryTrades();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "win32/wintypes.h"
 
 class TradeArea;
+class TradeEventsView;
 class TradeFrame;
 class TradeLog;
 struct TradeStores;
@@ -59,9 +59,6 @@ struct TransferRow {
     std::vector<std::string> columns;
     int data = 0;
 };
-
-// The amount edit a transfer's success empties: the bank page's, or the funds in/out page's of either direction.
-enum class TransferAmountEdit { Bank, InOutIn, InOutOut };
 
 // An account as the bank box shows it: every character but the last four as '*' when it is longer than four.
 std::string MaskedBankAccount(const std::string& account);
@@ -117,63 +114,9 @@ struct TradeSession {
     std::string DealSound = ".\\成交.wav";
 };
 
-// Callees of the dispatcher that other areas provide; an empty one does nothing (or answers "none").
-struct TradeCalls {
-    std::function<void()> OnTradeCloseClick;
-    std::function<void(int stage)> InitTradePanel;
-    std::function<void()> Panel7Resize;
-    std::function<void()> Panel14Resize;
-    std::function<void(unsigned index)> SelectServer;
-    std::function<void()> ChooseProductView;  // "按品种" chosen for the position list when the broker asks it
-    std::function<void(int day)> LoadConditionOrders;
-    std::function<void()> LoadAutoStopDefaults;
-    std::function<void(const char* exchange)> FireOpenConditionOrders;
-    std::function<void()> FireTimedConditionOrders;
-    std::function<void()> RemapConditionOrders;
-    std::function<void()> RestoreTradeAreaFocus;
-    std::function<void()> RestoreOrderPanelFocus;
-    std::function<void()> ShowAreaIfFloating;  // repaints Panel7 while the area floats
-    // The login's steps.
-    std::function<void(const char* investorName)> SetAppTitle;  // "%s %s" of the configured title and the name
-    std::function<bool()> QuoteClientConnected;
-    std::function<void()> SetupQuickOrderPanel;                  // with the first direction and offset chosen
-    std::function<void(const std::string& text)> ShowStatement;  // XPRichEdit1 emptied and filled
-    std::function<void()> FocusStatement;
-    std::function<void()> XPButton19Click;           // the statement page's next step
-    std::function<void()> ShowAutoOrderConfirmList;  // the confirmation page's list shows the area's rows
-    std::function<void()> XPButton50Click;           // automatic orders armed, the trading pages entered
-    // The dropped session's automatic login: closed as by the area's close button, the account and password put
-    // into the login page (the area shown when hidden), then 登录 pressed.
-    std::function<void()> CloseByCloseButton;
-    std::function<void(const char* investor, const char* password)> FillLoginPage;
-    std::function<void()> PressLogin;
-    // The statement page.
-    std::function<void(const char* confirm, const char* leave)> SetStatementButtons;  // null leaves XPButton18
-    std::function<void()> PlainStatement;                                             // word wrap off, aligned left
-    std::function<void(int size)> StatementFontSize;
-    std::function<void(const std::string& line)> AppendScriptLine;  // one line added to XPRichEdit1
-    // The notice and statement answers.
-    std::function<void()> NoticeStatement;  // word wrap on, centred, links detected and reported
-    std::function<void()> ClearContractBoxes;
-    // The quick order panel's and the quick-deal strip's contract boxes list these codes, in this order.
-    std::function<void(const std::vector<std::string>& codes)> FillContractBoxes;
-    // The open settlement statistics dialog's window (null while none is open) and its day's answer.
-    std::function<HWND()> StatisticsDialog;
-    std::function<void(const char* answer)> StatementToStatistics;
-    // The bank page: its controls rewritten from the session, the records' text scrolled to its end, a transfer's
-    // amount emptied, the funds in/out tabs shown or hidden, a navigation page opened by its index.
-    std::function<void()> ShowBankPage;
-    std::function<void()> ScrollBankMemoToEnd;
-    std::function<void(TransferAmountEdit edit)> ClearTransferAmount;
-    std::function<void(bool shown)> ShowFundsTabs;
-    std::function<void(int index)> OpenTradePage;
-    // The query page's tab (1: the monitoring centre's).
-    std::function<int()> QueryPageTab;
-};
-
 class TradeEvents {
   public:
-    TradeEvents(TradeArea& area, TradeLabelsView& labels);
+    TradeEvents(TradeArea& area, TradeLabelsView& labels, TradeEventsView& view);
     ~TradeEvents();
     TradeEvents(const TradeEvents&) = delete;
     TradeEvents& operator=(const TradeEvents&) = delete;
@@ -194,7 +137,7 @@ class TradeEvents {
     void RefreshAll();
 
     TradeSession& Session() { return s_; }
-    TradeCalls& Calls() { return calls_; }
+    TradeEventsView& View() { return view_; }
     ContractList& Contracts() { return contracts_; }
     TradeLabelsView& Labels() { return labels_; }
 
@@ -266,6 +209,6 @@ class TradeEvents {
     TradeLog& log_;
     TradeLabelsView& labels_;
     TradeSession s_;
-    TradeCalls calls_;
+    TradeEventsView& view_;
     ContractList contracts_;
 };

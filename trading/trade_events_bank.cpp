@@ -13,6 +13,7 @@
 #include "core/window_messages.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_settle.h"
 #include "trading/trade_stores.h"
@@ -68,7 +69,7 @@ std::string BankItemText(const CVexaTransferBankField& bank, bool masked) {
 }
 
 void TradeEvents::ShowBankPage() {
-    if (calls_.ShowBankPage) calls_.ShowBankPage();
+    view_.ShowBankPage();
 }
 
 void TradeEvents::BankNotice(const std::string& text, COLORREF colour) {
@@ -255,7 +256,7 @@ void TradeEvents::OnTransferDetails(unsigned status, LPARAM record) {
         }
         HandBack(record);
         ShowBankPage();
-        if (calls_.ScrollBankMemoToEnd) calls_.ScrollBankMemoToEnd();
+        view_.ScrollBankMemoToEnd();
         return;
     }
     if (!platform) return;
@@ -288,10 +289,9 @@ void TradeEvents::OnTransferResult(unsigned code, unsigned status, LPARAM record
         HandBack(record);
         return;
     }
-    if (calls_.ClearTransferAmount)
-        calls_.ClearTransferAmount(!platform   ? TransferAmountEdit::Bank
-                                   : toFutures ? TransferAmountEdit::InOutIn
-                                               : TransferAmountEdit::InOutOut);
+    view_.ClearTransferAmount(!platform   ? TransferAmountEdit::Bank
+                              : toFutures ? TransferAmountEdit::InOutIn
+                                          : TransferAmountEdit::InOutOut);
     BankNotice(LibraryText(record, toFutures ? "转帐（银行转期货）成功。" : "转帐（期货转银行）成功。"), kBlue);
     HandBack(record);
     s_.Withdrawable = "待查";
@@ -308,7 +308,7 @@ void TradeEvents::OnPasswordEvent(unsigned code, unsigned status, LPARAM record)
                                                                              : "验证出入金密码失败";
         Box(text.c_str(), title, MB_ICONERROR);
         HandBack(record);
-        if (event == TradeEventCode::IOFundPasswordChecked && calls_.ShowFundsTabs) calls_.ShowFundsTabs(false);
+        if (event == TradeEventCode::IOFundPasswordChecked) view_.ShowFundsTabs(false);
     } else if (event == TradeEventCode::PasswordChanged) {
         Box(record == 0 ? "修改交易密码成功，下次登录请使用新密码。  " : "修改资金密码成功，下次请使用新密码。",
             "修改密码成功", MB_ICONINFORMATION);
@@ -316,8 +316,8 @@ void TradeEvents::OnPasswordEvent(unsigned code, unsigned status, LPARAM record)
         Box("修改出入金密码成功，下次请使用新密码。  ", "修改密码成功", MB_ICONINFORMATION);
     } else {
         Box("验证出入金密码成功。  ", "验证密码成功", MB_ICONINFORMATION);
-        if (calls_.OpenTradePage) calls_.OpenTradePage(NavigationIndexOfPage(TradingPage::BankTransfer));
-        if (calls_.ShowFundsTabs) calls_.ShowFundsTabs(true);
+        view_.OpenTradePage(NavigationIndexOfPage(TradingPage::BankTransfer));
+        view_.ShowFundsTabs(true);
     }
-    if (calls_.RestoreTradeAreaFocus) calls_.RestoreTradeAreaFocus();
+    view_.RestoreTradeAreaFocus();
 }

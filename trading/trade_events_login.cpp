@@ -11,6 +11,7 @@
 #include "trading/trade_area.h"
 #include "trading/auto_confirm.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_log.h"
 #include "trading/trade_login.h"
 #include "trading/trade_settle.h"
@@ -68,7 +69,7 @@ void TradeEvents::OnLoginComplete(unsigned status, LPARAM record) {
     s_.InvestorName = name;
     s_.InvestorId = investor;
     LoadOptionShortcuts(stores_.optionShortcuts);
-    if (calls_.SetAppTitle) calls_.SetAppTitle(name);
+    view_.SetAppTitle(name);
 
     char day[16] = {};
     if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
@@ -81,7 +82,7 @@ void TradeEvents::OnLoginComplete(unsigned status, LPARAM record) {
         CloseSession("");
         return;
     }
-    const bool quotes = calls_.QuoteClientConnected && calls_.QuoteClientConnected();
+    const bool quotes = view_.QuoteClientConnected();
     log_.Write(3072, quotes ? "1|1|" : "1|0|");
     log_.CheckDiskSpace();
 
@@ -104,10 +105,10 @@ void TradeEvents::OnLoginComplete(unsigned status, LPARAM record) {
 
     s_.AutoOrdersArmed = false;
     for (int code : {3008, 3009, 3010}) log_.Write(code, "3|");
-    if (calls_.InitTradePanel) calls_.InitTradePanel(1);
-    if (calls_.SetupQuickOrderPanel) calls_.SetupQuickOrderPanel();
+    view_.InitTradePanel(1);
+    view_.SetupQuickOrderPanel();
     s_.TradingPage = TradingPage::LoginComplete;
-    if (calls_.Panel7Resize) calls_.Panel7Resize();
+    view_.Panel7Resize();
 
     const unsigned digitA = unsigned(uint8_t(bytes[0]) - '0') & 0xFFFF,
                    digitB = unsigned(uint8_t(bytes[1]) - '0') & 0xFFFF;
@@ -116,16 +117,16 @@ void TradeEvents::OnLoginComplete(unsigned status, LPARAM record) {
     fs::path file;
     std::string text;
     if (!path.empty() && InProgramFolder(path, file) && ReadShownText(file, text)) {
-        if (calls_.ShowStatement) calls_.ShowStatement(text);
+        view_.ShowStatement(text);
         std::error_code ec;
         fs::remove(file, ec);
     }
-    if (calls_.FocusStatement) calls_.FocusStatement();
+    view_.FocusStatement();
     HandBack(record);
 
     int kind = TraderApi.GetShortNameOfTradeSystem ? TraderApi.GetShortNameOfTradeSystem(nullptr) : 0;
     if (s_.AutoRelogin || (kind == 0 && (digitA == 0 || digitB != 0))) {
-        if (calls_.XPButton19Click) calls_.XPButton19Click();
+        view_.XPButton19Click();
     }
 }
 
@@ -137,11 +138,11 @@ void TradeEvents::OnSessionDropped() {
     investor[sizeof investor - 1] = 0;
     password[sizeof password - 1] = 0;
     s_.AutoRelogin = true;
-    if (calls_.CloseByCloseButton) calls_.CloseByCloseButton();
-    if (calls_.FillLoginPage) calls_.FillLoginPage(investor, password);
+    view_.CloseByCloseButton();
+    view_.FillLoginPage(investor, password);
     WipeSecret(password, sizeof password);
     s_.AutoRelogin = true;
-    if (calls_.PressLogin) calls_.PressLogin();
+    view_.PressLogin();
 }
 
 void TradeEvents::OnLoginSequenceDone(unsigned status, LPARAM record) {
@@ -149,11 +150,11 @@ void TradeEvents::OnLoginSequenceDone(unsigned status, LPARAM record) {
     if (status == 0 && record) s_.WithdrawalFloor = *reinterpret_cast<const int*>(record);
     HandBack(record);
     if (s_.AutoRelogin || !area_.Confirm().HasActiveAutoOrders()) {
-        if (calls_.XPButton50Click) calls_.XPButton50Click();
+        view_.XPButton50Click();
         return;
     }
     area_.Confirm().FillAutoOrderConfirmList();
-    if (calls_.ShowAutoOrderConfirmList) calls_.ShowAutoOrderConfirmList();
+    view_.ShowAutoOrderConfirmList();
     s_.TradingPage = TradingPage::AutoOrderConfirm;
-    if (calls_.Panel7Resize) calls_.Panel7Resize();
+    view_.Panel7Resize();
 }

@@ -11,6 +11,7 @@
 #include "trading/trade_area.h"
 #include "trading/account_pages.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_login.h"
 #include "trading/trade_settle.h"
@@ -50,7 +51,7 @@ std::string TakeStatementFile(LPARAM record) {
 
 void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
     const bool failed = status != 0 || !record;
-    HWND dialog = calls_.StatisticsDialog ? calls_.StatisticsDialog() : nullptr;
+    HWND dialog = view_.StatisticsDialog();
     if (!dialog && s_.TradingPage == TradingPage::Login) {
         if (failed) {
             // The login goes on as after a confirmation; the failure stays in view.
@@ -61,12 +62,12 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
             return;
         }
         s_.TradingPage = TradingPage::StatementShown;
-        if (calls_.Panel7Resize) calls_.Panel7Resize();
-        if (calls_.ShowStatement) calls_.ShowStatement("");
-        if (calls_.StatementFontSize) calls_.StatementFontSize(12);
+        view_.Panel7Resize();
+        view_.ShowStatement("");
+        view_.StatementFontSize(12);
         const std::string text = TakeStatementFile(record);
-        if (calls_.ShowStatement) calls_.ShowStatement(text);
-        if (calls_.FocusStatement) calls_.FocusStatement();
+        view_.ShowStatement(text);
+        view_.FocusStatement();
         HandBack(record);
         return;
     }
@@ -85,7 +86,7 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
     if (dialog) {
         const std::string text = LibraryText(record, "");
         if (!failed || text.find("未发布") != std::string::npos || text.find("未生成") != std::string::npos) {
-            if (calls_.StatementToStatistics) calls_.StatementToStatistics(text.c_str());
+            view_.StatementToStatistics(text.c_str());
             HandBack(record);
             return;
         }
@@ -105,7 +106,7 @@ void TradeEvents::OnSettlementConfirmed(unsigned status, LPARAM record) {
     }
     HandBack(record);
     stores_.contracts.Clear();
-    if (calls_.ClearContractBoxes) calls_.ClearContractBoxes();
+    view_.ClearContractBoxes();
     const int r = TraderApi.QueryContract ? TraderApi.QueryContract() : -1;
     if (r != 0) {
         char text[64];
@@ -115,8 +116,8 @@ void TradeEvents::OnSettlementConfirmed(unsigned status, LPARAM record) {
     }
     ShowLabel10("更新商品列表...");
     s_.TradingPage = TradingPage::Login;
-    if (calls_.Panel7Resize) calls_.Panel7Resize();
-    if (calls_.ShowStatement) calls_.ShowStatement("");
+    view_.Panel7Resize();
+    view_.ShowStatement("");
 }
 
 void TradeEvents::OnBrokerNotice(unsigned status, LPARAM record) {
@@ -125,16 +126,16 @@ void TradeEvents::OnBrokerNotice(unsigned status, LPARAM record) {
         // An unreadable notice is passed over.
         HandBack(record);
         s_.TradingPage = TradingPage::SystemNotice;
-        if (calls_.XPButton19Click) calls_.XPButton19Click();
+        view_.XPButton19Click();
         return;
     }
-    if (calls_.ShowStatement) calls_.ShowStatement(text);
-    if (calls_.NoticeStatement) calls_.NoticeStatement();
+    view_.ShowStatement(text);
+    view_.NoticeStatement();
     HandBack(record);
     s_.TradingPage = TradingPage::SystemNotice;
-    if (calls_.Panel7Resize) calls_.Panel7Resize();
-    if (calls_.FocusStatement) calls_.FocusStatement();
-    if (s_.AutoRelogin && calls_.XPButton19Click) calls_.XPButton19Click();
+    view_.Panel7Resize();
+    view_.FocusStatement();
+    if (s_.AutoRelogin) view_.XPButton19Click();
 }
 
 void TradeEvents::OnSystemMessage(LPARAM record) {
@@ -145,7 +146,7 @@ void TradeEvents::OnSystemMessage(LPARAM record) {
 
 void TradeEvents::OnCfmmcReply(unsigned status, LPARAM record) {
     if (status != 0) {
-        const int tab = calls_.QueryPageTab ? calls_.QueryPageTab() : -1;
+        const int tab = view_.QueryPageTab();
         if (s_.TradingPage == TradingPage::Query && tab == 1)
             labels_.ShowQueryStatus({LibraryText(record, "系统内存不足。"), kRed, true});
         HandBack(record);

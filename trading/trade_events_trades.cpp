@@ -14,6 +14,7 @@
 #include "trading/trade_area.h"
 #include "trading/account_pages.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_log.h"
@@ -103,7 +104,7 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
     if (!record) {
         labels_.ShowTradeMessage({kTradeLost, kRed, true});
         log_.Write(0, "2|内存不足，部分成交未能保存");
-        if (calls_.Panel14Resize) calls_.Panel14Resize();
+        view_.Panel14Resize();
         return;
     }
     Trade_Lite t = TakeTrade(record);
@@ -120,7 +121,7 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
         if (index < 0) {
             labels_.ShowTradeMessage({kTradeLost, kRed, true});
             log_.Write(0, "2|内存不足，部分成交未能保存");
-            if (calls_.Panel14Resize) calls_.Panel14Resize();
+            view_.Panel14Resize();
         } else {
             ListTrade(t, index);
         }
@@ -144,10 +145,10 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
                 shown = b;
             }
             labels_.ShowTradeMessage({shown, kRed, true});
-            if (calls_.Panel14Resize) calls_.Panel14Resize();
+            view_.Panel14Resize();
             if (s_.TradingPage != TradingPage::TodayTrades) {
                 Box(shown.c_str(), "提示", MB_ICONERROR);
-                if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+                view_.RestoreOrderPanelFocus();
             }
         }
         HandBack(record);
@@ -178,7 +179,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
             if (s_.TradingPage == TradingPage::TradesAwaited) ShowLabel10(kTradeLost);
             s_.TradeLossFlag = 1;
             labels_.ShowTradeMessage({kTradeLost, kRed, true});
-            if (calls_.Panel14Resize) calls_.Panel14Resize();
+            view_.Panel14Resize();
         } else if (s_.TradingPage == TradingPage::TradesAwaited) {
             char text[64];
             snprintf(text, sizeof text, "正在查询当日成交...%i", stores_.trades.GetCount());
@@ -190,13 +191,13 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
         log_.Write(0, "2|内存不足，部分成交未能保存");
     } else {
         labels_.ShowTradeMessage({});
-        if (calls_.Panel14Resize) calls_.Panel14Resize();
+        view_.Panel14Resize();
     }
     qsort(stores_.trades.GetItems(), size_t(stores_.trades.GetCount()), sizeof(Trade_Lite), CompareTradesByTime);
     area_.TradingLists().RebuildTrades();
     if (s_.TradingPage == TradingPage::TradesAwaited) {
         s_.TradingPage = TradingPage::PositionsAwaited;
-        if (calls_.Panel7Resize) calls_.Panel7Resize();
+        view_.Panel7Resize();
         QueryPositions();
     } else if (s_.RefreshChainActive == 1) {
         QueryPositions();
@@ -295,7 +296,7 @@ void TradeEvents::OnPositions(unsigned code, unsigned status, LPARAM record) {
             CloseSession(text.c_str());
         } else if (s_.TradingPage != TradingPage::Positions) {
             Box(text.c_str(), "提示", MB_ICONERROR);
-            if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+            view_.RestoreOrderPanelFocus();
         }
         HandBack(record);
         s_.RefreshChainActive = 0;
@@ -419,7 +420,7 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
         } else if (s_.OrderPanelMode == 1 || s_.OrderPanelMode == 2) {
             Box(record ? reinterpret_cast<const char*>(record) : "查询可开数量失败，系统内存不足。  ", "提示",
                 MB_ICONWARNING);
-            if (calls_.RestoreTradeAreaFocus) calls_.RestoreTradeAreaFocus();
+            view_.RestoreTradeAreaFocus();
         }
         HandBack(record);
         return;
@@ -466,7 +467,7 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
         char text[64];
         snprintf(text, sizeof text, "查可用资金失败 (%i) ", r);
         Box(text, "提示", MB_ICONWARNING);
-        if (calls_.RestoreTradeAreaFocus) calls_.RestoreTradeAreaFocus();
+        view_.RestoreTradeAreaFocus();
     }
 }
 
@@ -497,7 +498,7 @@ void TradeEvents::RefreshAll() {
             "您无需手工刷新，更不必频繁刷新。  ",
             s_.QueryIntervalMs / 1000);
         Box(text, "提示", MB_ICONWARNING);
-        if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+        view_.RestoreOrderPanelFocus();
         return;
     }
     s_.LastQueryTick = now;
@@ -506,7 +507,7 @@ void TradeEvents::RefreshAll() {
             "必频繁"
             "刷新。  ",
             "提示", MB_ICONWARNING);
-        if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+        view_.RestoreOrderPanelFocus();
         return;
     }
     s_.RefreshChainActive = 1;
@@ -537,7 +538,7 @@ void TradeEvents::QueryOrders() {
             CloseSession(text);
         } else if (s_.TradingPage != TradingPage::TodayOrders) {
             Box(text, "提示", MB_ICONERROR);
-            if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+            view_.RestoreOrderPanelFocus();
         }
         s_.RefreshChainActive = 0;
     } else if (s_.TradingPage == TradingPage::OrdersAwaited) {
@@ -559,10 +560,10 @@ void TradeEvents::QueryTrades() {
             CloseSession(text);
         } else {
             labels_.ShowTradeMessage({text, kRed, true});
-            if (calls_.Panel14Resize) calls_.Panel14Resize();
+            view_.Panel14Resize();
             if (s_.TradingPage != TradingPage::TodayTrades) {
                 Box(text, "错误", MB_ICONERROR);
-                if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+                view_.RestoreOrderPanelFocus();
             }
         }
         s_.RefreshChainActive = 0;
@@ -570,7 +571,7 @@ void TradeEvents::QueryTrades() {
         ShowLabel10("正在查询当日成交...");
     } else {
         labels_.ShowTradeMessage({"正在查询当日成交...", kBlue, true});
-        if (calls_.Panel14Resize) calls_.Panel14Resize();
+        view_.Panel14Resize();
     }
 }
 
@@ -610,7 +611,7 @@ void TradeEvents::QueryPositions() {
             CloseSession(text);
         } else if (s_.TradingPage != TradingPage::Positions) {
             Box(text, "提示", MB_ICONERROR);
-            if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+            view_.RestoreOrderPanelFocus();
         }
         s_.RefreshChainActive = 0;
     } else if (s_.TradingPage == TradingPage::PositionsAwaited) {

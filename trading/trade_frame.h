@@ -4,6 +4,7 @@
 #include "win32/wintypes.h"
 
 class AccountPagesView;
+class TradeEventsView;
 class TradeLabelsView;
 class TradeListsView;
 
@@ -23,4 +24,6 @@ class TradeFrame {
     virtual void ConditionOrdersFired() = 0;
     // The area's message labels, handed to the area when it is made; they outlive it.
     virtual TradeLabelsView& LabelsView() = 0;
+    // The controls the trading events work on, handed to the area when it is made; they outlive it.
+    virtual TradeEventsView& EventsView() = 0;
 };

@@ -17,6 +17,7 @@
 #include "trading/trade_area.h"
 #include "trading/order_entry.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_layout.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_log.h"
@@ -328,11 +329,7 @@ void TradeArea::PrepareLoginPage() {
 }
 
 void TradeArea::EndSession() {
-    TradeCalls& calls = events_->Calls();
-    if (calls.OnTradeCloseClick)
-        calls.OnTradeCloseClick();
-    else if (TraderApi.TradeFinalize)
-        TraderApi.TradeFinalize();
+    events_->View().OnTradeCloseClick();
     login_->Forget();
 }
 

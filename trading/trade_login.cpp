@@ -13,6 +13,7 @@
 #include "marketdata/safe_name.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_log.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_init.h"
@@ -102,7 +103,7 @@ TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
         r.colour = TradeLoginResult::Blue;
         r.unlocked = true;
         s.TradingPage = TradingPage::Trade;
-        if (area_.Events().Calls().Panel7Resize) area_.Events().Calls().Panel7Resize();
+        area_.Events().View().Panel7Resize();
         area_.TradingLocked = false;
         return r;
     }

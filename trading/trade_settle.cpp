@@ -10,6 +10,7 @@
 #include "trading/trade_area.h"
 #include "trading/order_scripts.h"
 #include "trading/trade_events.h"
+#include "trading/trade_events_view.h"
 #include "trading/trade_frame.h"
 #include "trading/trader_api.h"
 #include "win32/layer.h"
@@ -19,30 +20,18 @@ namespace {
 
 constexpr std::streamsize kShownLimit = 4 << 20;
 
-void Layout(TradeCalls& calls) {
-    if (calls.Panel7Resize) calls.Panel7Resize();
-}
-
 void ShowMessage(TradeArea& area, const std::string& text) {
     area.Events().Labels().ShowLoginMessage(text);
 }
 
 // A refused call of the sequence: the session ends and the login page tells why.
 void Fail(TradeArea& area, const char* format, int result) {
-    TradeCalls& calls = area.Events().Calls();
-    if (calls.OnTradeCloseClick) calls.OnTradeCloseClick();
-    if (calls.InitTradePanel) calls.InitTradePanel(0);
+    TradeEventsView& view = area.Events().View();
+    view.OnTradeCloseClick();
+    view.InitTradePanel(0);
     char text[64];
     snprintf(text, sizeof text, format, result);
     ShowMessage(area, text);
-}
-
-void Captions(TradeCalls& calls, const char* confirm, const char* leave) {
-    if (calls.SetStatementButtons) calls.SetStatementButtons(confirm, leave);
-}
-
-void Clear(TradeCalls& calls) {
-    if (calls.ShowStatement) calls.ShowStatement("");
 }
 
 }  // namespace
@@ -68,22 +57,22 @@ bool InProgramFolder(const std::string& path, std::filesystem::path& file) {
 
 void SettlementPageStep(TradeArea& area) {
     TradeSession& s = area.Events().Session();
-    TradeCalls& calls = area.Events().Calls();
+    TradeEventsView& view = area.Events().View();
     for (;;) {
         switch (s.TradingPage) {
             case TradingPage::LoginComplete: {
                 std::string text;
                 s.TradingPage = TradingPage::BrokerNote;
                 if (s.AutoRelogin || !ReadShownText(VxResolvePath("..\\cfg\\brokernote.txt"), text)) continue;
-                Clear(calls);
-                if (calls.ShowStatement) calls.ShowStatement(text);
-                Captions(calls, "认可", "不认可");
-                Layout(calls);
-                if (calls.FocusStatement) calls.FocusStatement();
+                view.ShowStatement("");
+                view.ShowStatement(text);
+                view.SetStatementButtons("认可", "不认可");
+                view.Panel7Resize();
+                view.FocusStatement();
                 return;
             }
             case TradingPage::BrokerNote: {
-                Captions(calls, "确认", "退出");
+                view.SetStatementButtons("确认", "退出");
                 const int r = TraderApi.QueryBrokerNotice ? TraderApi.QueryBrokerNotice() : -1;
                 if (r != 0) {
                     s.TradingPage = TradingPage::SystemNotice;
@@ -91,13 +80,13 @@ void SettlementPageStep(TradeArea& area) {
                 }
                 ShowMessage(area, "正在查询系统通知...");
                 s.TradingPage = TradingPage::Login;
-                Layout(calls);
-                Clear(calls);
+                view.Panel7Resize();
+                view.ShowStatement("");
                 return;
             }
             case TradingPage::SystemNotice: {
-                Clear(calls);
-                if (calls.PlainStatement) calls.PlainStatement();
+                view.ShowStatement("");
+                view.PlainStatement();
                 const unsigned first = unsigned(s.StatementDigits) & 0xFFFF, second = unsigned(s.StatementDigits) >> 16;
                 if (s.AutoRelogin || first == 0 || second != 0) {
                     if (HWND w = area.Frame().FrameWindow())
@@ -108,18 +97,18 @@ void SettlementPageStep(TradeArea& area) {
                 if (r != 0) return Fail(area, "查询结算单失败 (%i) ", r);
                 ShowMessage(area, "正在查询结算单...");
                 s.TradingPage = TradingPage::Login;
-                Layout(calls);
-                Clear(calls);
+                view.Panel7Resize();
+                view.ShowStatement("");
                 return;
             }
             case TradingPage::StatementShown: {
-                Clear(calls);
-                if (calls.StatementFontSize) calls.StatementFontSize(11);
+                view.ShowStatement("");
+                view.StatementFontSize(11);
                 const int r = TraderApi.SettlementInfoConfirm ? TraderApi.SettlementInfoConfirm() : -1;
                 if (r != 0) return Fail(area, "确认结算单失败 (%i) ", r);
                 ShowMessage(area, "确认结算单...");
                 s.TradingPage = TradingPage::Login;
-                Layout(calls);
+                view.Panel7Resize();
                 return;
             }
             case TradingPage::ScriptLog: {
@@ -130,14 +119,14 @@ void SettlementPageStep(TradeArea& area) {
                     area.Scripts().Clear();
                     area.WriteTradeLog(3015, "0||1|用户中止了所有任务");
                 }
-                Clear(calls);
-                Captions(calls, "确认", nullptr);
+                view.ShowStatement("");
+                view.SetStatementButtons("确认", nullptr);
                 if (area.TradingLocked) return;
                 s.TradingPage = s.ScriptReturnPage == TradingPage::Trade || s.ScriptReturnPage == TradingPage::Positions
                                     ? s.ScriptReturnPage
                                     : TradingPage::Trade;
                 s.ScriptReturnPage = TradingPage::Login;
-                Layout(calls);
+                view.Panel7Resize();
                 return;
             }
             default:

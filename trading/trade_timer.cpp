@@ -46,10 +46,9 @@ bool ClearAnsweredPosition(EArray<InvestorPosition_Lite>& positions, const Trade
 }
 
 void TradeArea::TradeTimerStep() {
-    TradeCalls& calls = events_->Calls();
     scripts_->CheckScriptTimeouts();
     PollDirtyPositions();
-    if (calls.FireTimedConditionOrders) calls.FireTimedConditionOrders();
+    scripts_->FireTimedConditionOrders();
 }
 
 void TradeArea::PollDirtyPositions() {

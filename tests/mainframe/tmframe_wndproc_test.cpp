@@ -11,6 +11,7 @@
 
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
+#include "controls/xp_rich_edit.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
@@ -443,25 +444,22 @@ TEST_F(FrameProc, AServerPushOfAnUnknownKindOrAMarketBeyondTheTableChangesNothin
 TEST_F(FrameProc, TheOneSecondTimerRunsTheTradingStepBetweenTheAlarmsAndTheIdleRules) {
     Make();
     std::vector<std::string> order;
-    TradeCalls& calls = frame_->Trade->Events().Calls();
-    calls.AppendScriptLine = [&](const std::string& line) {
-        if (line.find("下单完毕") != std::string::npos) order.push_back("timeouts");
-    };
+    // The trading step ended the step below, whose line the script page shows.
+    const auto stepRun = [&] { return AnsiString(frame_->XPRichEdit1->Text).Pos("下单完毕") != 0; };
     OrderScript step;  // followed, without a wait: the watchdog ends it with one line
     memset(&step, 0, sizeof step);
     strcpy(step.orderRef, "1");
     step.waitSeconds = -1;
     step.followed = 1;
     frame_->Trade->Scripts().Queue().Add(step);
-    calls.FireTimedConditionOrders = [&] { order.push_back("timed"); };
     TimerSteps& steps = frame_->Shell->Timer1Steps;
     ASSERT_TRUE(steps.Has(TimerStage::TradeStep));
     steps.Remove(TimerStage::Alarms);
     steps.Remove(TimerStage::IdleRules);
-    steps.Add(TimerStage::Alarms, [&](uint32_t) { order.push_back("alarms"); });
-    steps.Add(TimerStage::IdleRules, [&](uint32_t) { order.push_back("idle"); });
+    steps.Add(TimerStage::Alarms, [&](uint32_t) { order.push_back(stepRun() ? "trading step" : "alarms"); });
+    steps.Add(TimerStage::IdleRules, [&](uint32_t) { order.push_back(stepRun() ? "idle" : "idle before trading"); });
     frame_->Shell->Timer1Timer();
-    EXPECT_EQ(order, (std::vector<std::string>{"alarms", "timeouts", "timed", "idle"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"alarms", "idle"}));
 }
 
 TEST_F(FrameProc, ADeletedBlockLeavesAVisibleStripButNotAHiddenOneAndEveryBoardDropsIt) {

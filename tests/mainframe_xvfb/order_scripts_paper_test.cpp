@@ -45,12 +45,9 @@ class ScriptsAtThePaperBroker : public TradeLoginFlowOnScreen {
         cu_ = market_.FindInstrument(2100, "cu2601");
         ASSERT_NE(cu_, nullptr);
         // The page's lines as the engine writes them, kept past the page's clearing at each run.
-        std::function<void(const std::string&)>& append = f.Trade->Events().Calls().AppendScriptLine;
-        const std::function<void(const std::string&)> shown = append;
-        append = [this, shown](const std::string& line) {
+        scriptPage_ = std::make_unique<AddedLines>(f.XPRichEdit1, [this](const std::string& line) {
             lines_.push_back(line.size() > 26 ? line.substr(26) : line);
-            shown(line);
-        };
+        });
         TradingOptions.TimeOut = 5;
         TradingOptions.PriceOffset = 0;
         TradingOptions.ReInputOrder = true;
@@ -58,6 +55,7 @@ class ScriptsAtThePaperBroker : public TradeLoginFlowOnScreen {
     }
     void TearDown() override {
         SimControl("numbers on");
+        scriptPage_.reset();  // before the frame and its page go
         TradeLoginFlowOnScreen::TearDown();
     }
     AutoOrders& Engine() { return frame_->Trade->Scripts(); }
@@ -145,6 +143,7 @@ class ScriptsAtThePaperBroker : public TradeLoginFlowOnScreen {
     const marketgen::InstrumentDef* cu_ = nullptr;
     uint32_t stkptr_ = 0;
     std::vector<std::string> lines_;
+    std::unique_ptr<AddedLines> scriptPage_;
 };
 
 constexpr int kTen = 10 * 3600;

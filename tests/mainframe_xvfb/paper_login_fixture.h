@@ -55,6 +55,7 @@
 #include "vcl/label.h"
 #include "vcl/listview.h"
 #include "vcl/panel.h"
+#include "vcl/types.h"
 #include "win32/winuser.h"
 
 namespace vxtest {
@@ -115,6 +116,34 @@ inline std::vector<std::string> OrderRequests() {
     }
     return lines;
 }
+
+// The lines added to a rich edit as the trader sees each come, kept past the edit's clearing: the script page's
+// lines as the order-script engine writes them, a run's lines gone when the next run empties the page.
+class AddedLines {
+  public:
+    AddedLines(TRichEdit* edit, std::function<void(const std::string&)> seen)
+        : edit_(edit), seen_(std::move(seen)), previous_(edit->WindowProc) {
+        edit_->WindowProc = [this](TMessage& m) {
+            previous_(m);
+            if (m.Msg == CM_TEXTCHANGED) Look();
+        };
+    }
+    ~AddedLines() { edit_->WindowProc = previous_; }
+    AddedLines(const AddedLines&) = delete;
+    AddedLines& operator=(const AddedLines&) = delete;
+
+  private:
+    void Look() {
+        const int count = edit_->Lines->Count;
+        if (count < known_) known_ = 0;  // emptied, or written anew
+        for (int i = known_; i < count; ++i) seen_(AnsiString(edit_->Lines->Strings[i]).c_str());
+        known_ = count;
+    }
+    TRichEdit* edit_;
+    std::function<void(const std::string&)> seen_;
+    TWndMethod previous_;
+    int known_ = 0;
+};
 
 // The broker's first tradable contract whose code begins with prefix; null when none.
 inline const CContractInfo* FirstContractOf(const EArray<CContractInfo>& contracts, const char* prefix) {

@@ -462,12 +462,7 @@ TEST_F(TradeLoginFlowOnScreen, APositionBoughtInPanelAGetsItsAutomaticStopWhichA
     int32_t firedAt = 0;
     // The run may end within one pump and the page go back to 交易: its lines are kept as they are shown.
     std::string page;
-    std::function<void(const std::string&)>& append = f.Trade->Events().Calls().AppendScriptLine;
-    const std::function<void(const std::string&)> shown = append;
-    append = [&page, shown](const std::string& line) {
-        page += line + "\n";
-        shown(line);
-    };
+    const AddedLines scriptPage(f.XPRichEdit1, [&page](const std::string& line) { page += line + "\n"; });
     for (int round = 0; round < 400 && !firedAt; ++round) {
         feed.Push(sim_, 20);
         PumpFor(5);

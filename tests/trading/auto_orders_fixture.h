@@ -99,11 +99,10 @@ class AutoOrdersFixture : public ::testing::Test {
         };
         tradingtest::Install(market_->Tree(), VX_DIZIDERE_SO, "dizidere.so");
         ASSERT_TRUE(LoadLoggerLibrary());
+        frame_.events = &page_;
         area_ = std::make_unique<TradeArea>(frame_);
         ASSERT_EQ(area_->Log().Open("8001", 20240312), 1);
         AddContract("rb2510", "SHFE", 1, 0);
-        TradeCalls& calls = area_->Events().Calls();
-        calls.AppendScriptLine = [this](const std::string& line) { lines_.push_back(line); };
         savedOptions_ = TradingOptions;
         TradingOptions.TimeOut = 5;
         TradingOptions.TimeOutS = 5;
@@ -210,10 +209,11 @@ class AutoOrdersFixture : public ::testing::Test {
     std::unique_ptr<vxtest::MarketTree> market_;
     vxtest::TestClock clock_{2024, 3, 12, 9, 30, 0};
     Broker broker_;
+    vxtest::ScriptPageView page_;
     vxtest::TradeFrameStandIn frame_;
     std::unique_ptr<TradeArea> area_;
     TradingSettings savedOptions_;
-    std::vector<std::string> lines_;
+    std::vector<std::string>& lines_ = page_.lines;
     char savedUserPath_[260];
     uint8_t savedRights_ = 0;
 };

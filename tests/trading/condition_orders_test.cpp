@@ -310,6 +310,30 @@ TEST_F(ConditionOrdersTest, AnOpeningFiresItsExchangesOpeningOrdersOnly) {
     EXPECT_EQ(Sent(), "rb2510@SHFE 00 2 3491.000;");
 }
 
+// The broker's session-state event: an exchange told open fires that exchange's opening orders, a closing or an
+// exchange the library cannot name fires nothing.
+TEST_F(ConditionOrdersTest, TheBrokersOpenStatusFiresTheOpeningOrdersOfThatExchange) {
+    TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };  // a bound library's events are read
+    TraderApi.GetExchangeID = [](int index, char* id) {
+        snprintf(id, 8, "%s", index == 1 ? "SHFE" : "DCE");
+        return 0;
+    };
+    AddCondition(Condition(2));
+    Quote(3490, 3489, 3491);
+    const auto state = [&](int value) { area_->OnTradeEvent(MAKEWPARAM(30, 0), value); };
+    state(MAKELONG(2, 1));
+    state(MAKELONG(1, 0));
+    EXPECT_EQ(Store().GetCount(), 1) << "a closing, or another exchange's opening, fires nothing";
+    const auto id = TraderApi.GetExchangeID;
+    TraderApi.GetExchangeID = nullptr;
+    state(MAKELONG(1, 1));
+    EXPECT_EQ(Store().GetCount(), 1) << "an exchange not named is not opened";
+    TraderApi.GetExchangeID = id;
+    state(MAKELONG(1, 1));
+    EXPECT_EQ(Store().GetCount(), 0);
+    EXPECT_EQ(Sent(), "rb2510@SHFE 00 2 3491.000;");
+}
+
 // Firing -----------------------------------------------------------------------------------------------------------
 
 TEST_F(ConditionOrdersTest, AFiringLogsQueuesAStepAndRecordsItInDealed) {

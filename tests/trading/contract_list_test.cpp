@@ -62,6 +62,16 @@ CVexaInstrumentField Instrument(const char* code, const char* exchange, int mult
     return r;
 }
 
+// The session's close, the login page's stages and the contract boxes as the contracts' events reach the frame.
+struct ContractSteps : vxtest::UnseenEventsView {
+    bool closed = false;
+    std::vector<int> stages;
+    std::vector<std::string> boxes;
+    void OnTradeCloseClick() override { closed = true; }
+    void InitTradePanel(int stage) override { stages.push_back(stage); }
+    void FillContractBoxes(const std::vector<std::string>& codes) override { boxes = codes; }
+};
+
 class ContractListing : public ::testing::Test {
   protected:
     ContractListing() : markets_({Futures(2000, "shfe"), Futures(2100, "dce"), Stocks()}) {
@@ -76,8 +86,8 @@ class ContractListing : public ::testing::Test {
         strcpy(savedUserPath_, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");
         markets_.Tree().WriteFile("VexaUser/8001/.keep", "");
+        frame_.events = &steps_;
         area_ = std::make_unique<TradeArea>(frame_);
-        area_->Events().Calls().OnTradeCloseClick = [this] { closed_ = true; };
         S().TradingPage = TradingPage::LoginComplete;
     }
     ~ContractListing() override {
@@ -95,10 +105,10 @@ class ContractListing : public ::testing::Test {
     const EArray<CContractInfo>& Table() { return area_->Stores().contracts; }
 
     vxtest::MarketTree markets_;
+    ContractSteps steps_;
     Frame frame_;
     Boxes boxes_;
     std::unique_ptr<TradeArea> area_;
-    bool closed_ = false;
     char savedUserPath_[260] = {};
 };
 
@@ -155,8 +165,8 @@ TEST_F(ContractListing, ConsecutiveContractsOfOneProductMakeOneGroup) {
 }
 
 TEST_F(ContractListing, EachFailureClosesTheSessionWithItsTextAndLeavesNoTemporaryFile) {
-    std::vector<int> stages;
-    area_->Events().Calls().InitTradePanel = [&](int stage) { stages.push_back(stage); };
+    std::vector<int>& stages = steps_.stages;
+    bool& closed = steps_.closed;
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -192,10 +202,10 @@ TEST_F(ContractListing, EachFailureClosesTheSessionWithItsTextAndLeavesNoTempora
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        closed_ = false;
+        closed = false;
         stages.clear();
         c.run();
-        EXPECT_TRUE(closed_);
+        EXPECT_TRUE(closed);
         EXPECT_EQ(stages, std::vector<int>{0});
         EXPECT_EQ(Shown().login, c.text);
         EXPECT_FALSE(TempFileExists());
@@ -220,7 +230,7 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
         const char* groups;     // first-last of each product group
         const char* positions;  // each line's quote contract
         const char* copper;     // cu2601's defaults: volume and buy stops
-        std::vector<std::string> calls;
+        const char* condition;  // a cu2601 condition order's quote contract; empty: nothing is rebuilt
     };
     const std::vector<Case> cases = {
         {"renumbered, a kept contract now known: three of one product make one group",
@@ -231,7 +241,7 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
          "0-2 3-3",
          "0.2 0.1 1.0",
          "4 0,5,0",
-         {"stops m2601", "conditions 0.2"}},
+         "0.2"},
         {"a contract the renewed table lacks drops out and its position loses its quote",
          {"cu2609", "cu2601"},
          0,
@@ -240,7 +250,7 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
          "0-1 2-2",
          "0.1 none 1.0",
          "4 0,5,0",
-         {"stops m2601", "conditions 0.1"}},
+         "0.1"},
         {"not a futures market",
          {"cu2609", "cu2601"},
          2,
@@ -249,7 +259,7 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
          "0-1 2-2",
          "0.0 0.1 1.0",
          "1 0,0,0",
-         {}},
+         ""},
         {"past the market table",
          {"cu2609", "cu2601"},
          7,
@@ -258,7 +268,7 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
          "0-1 2-2",
          "0.0 0.1 1.0",
          "1 0,0,0",
-         {}},
+         ""},
         {"no trading login",
          {"cu2609", "cu2601"},
          0,
@@ -267,7 +277,7 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
          "0-1 2-2",
          "0.0 0.1 1.0",
          "1 0,0,0",
-         {}},
+         ""},
     };
     auto renew = [&](const std::vector<std::string>& codes) {
         std::vector<vxtest::InstrumentSetup> items;
@@ -276,17 +286,13 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
         markets_.DataFile("shfe/nametble.vx", TradingCodes(codes));
         GetMarket(0)->LoadNameTable();
     };
-    std::vector<std::string> calls;
-    std::vector<std::string> boxes;
-    area_->Events().Calls().FillContractBoxes = [&](const std::vector<std::string>& codes) { boxes = codes; };
+    std::vector<std::string>& boxes = steps_.boxes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         renew({"cu2601", "cu2605"});
         markets_.Tree().WriteFile("VexaUser/8001/Consign.ini", "");
         Lib().investor = "8001";
-        area_->Events().Calls().LoadAutoStopDefaults = nullptr;
-        area_->Events().Calls().RemapConditionOrders = nullptr;
         area_->Stores().positions.Clear();
         Send(Instrument("m2601", "DCE"));
         Send(Instrument("cu2601", "SHFE"));
@@ -312,13 +318,9 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
         // The list's end fills the contract boxes in table order.
         EXPECT_EQ(boxes, (std::vector<std::string>{"cu2601", "cu2605", "m2601"}));
         boxes.clear();
-        calls.clear();
-        area_->Events().Calls().LoadAutoStopDefaults = [&] {
-            calls.push_back("stops " + std::string(Table().GetItems()[0].code));
-        };
-        area_->Events().Calls().RemapConditionOrders = [&] {
-            calls.push_back("conditions " + Quote(FuturesQuoteContract("cu2601")));
-        };
+        area_->Scripts().Conditions().SetCount(0);
+        area_->Scripts().Conditions().Add(
+            tradetest::ConditionLine("cu2601", '0', '0', 0, 71000, FuturesQuoteContract("cu2601")));
         renew(c.shfe);
         Lib().investor = c.investor;
         area_->ReloadContractDefaults(c.market);
@@ -342,11 +344,12 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
         EXPECT_EQ(table, c.table);
         EXPECT_EQ(area_->Events().Contracts().BoxCodes(), codes);
         // A rebuild fills the boxes again; a renewal it ignores leaves them alone.
-        EXPECT_EQ(boxes, c.calls.empty() ? std::vector<std::string>{} : codes);
+        EXPECT_EQ(boxes, *c.condition ? codes : std::vector<std::string>{});
         EXPECT_EQ(groups, c.groups);
         EXPECT_EQ(positions, c.positions);
         EXPECT_EQ(copperDefaults, c.copper);
-        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(Quote(area_->Scripts().Conditions().GetItems()[0].stkptr), *c.condition ? c.condition : "0.0")
+            << "a condition order follows its contract only when the table is rebuilt";
     }
 }
 

@@ -95,6 +95,7 @@ class OrderScripts : public ::testing::Test {
         };
         Install(market_->Tree(), VX_DIZIDERE_SO, "dizidere.so");
         ASSERT_TRUE(LoadLoggerLibrary());
+        frame_.events = &page_;
         area_ = std::make_unique<TradeArea>(frame_);
         ASSERT_EQ(area_->Log().Open("8001", 20240312), 1);
         CContractInfo c;
@@ -104,9 +105,6 @@ class OrderScripts : public ::testing::Test {
         c.priceTick = 1;
         c.stkptr = STKPTR(&GetMarket(0)->nameTable[0]).ToInt();
         area_->Stores().contracts.Add(c);
-        TradeCalls& calls = area_->Events().Calls();
-        calls.AppendScriptLine = [this](const std::string& line) { lines_.push_back(line); };
-        calls.SetStatementButtons = [this](const char* caption, const char*) { captions_.push_back(caption); };
         savedOptions_ = TradingOptions;
         TradingOptions.TimeOut = 5;
         TradingOptions.TimeOutS = 5;
@@ -189,10 +187,11 @@ class OrderScripts : public ::testing::Test {
     std::unique_ptr<vxtest::MarketTree> market_;
     vxtest::TestClock clock_{2024, 3, 12, 9, 30, 0};
     Broker broker_;
+    vxtest::ScriptPageView page_;
     vxtest::TradeFrameStandIn frame_;
     std::unique_ptr<TradeArea> area_;
     TradingSettings savedOptions_;
-    std::vector<std::string> lines_, captions_;
+    std::vector<std::string>&lines_ = page_.lines, &captions_ = page_.captions;
     char savedUserPath_[260];
 };
 

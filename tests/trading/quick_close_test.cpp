@@ -92,8 +92,7 @@ TEST_F(QuickCloseTest, FrozenPositionsSayWhyNothingWasClosed) {
 TEST_F(QuickCloseTest, NothingSelectedAsksForASelection) {
     vxtest::MessageBoxes boxes;
     boxes.Answer(IDOK).Answer(IDOK).Answer(IDOK);
-    int focused = 0;
-    area_->Events().Calls().RestoreTradeAreaFocus = [&] { ++focused; };
+    const int& focused = page_.tradeAreaFocus;
     Quick().OnPositions(QuickOp::Close, {}, 0, true);
     EXPECT_EQ(boxes.Count(), 0u) << "an empty list says nothing";
     Quick().OnPositions(QuickOp::Close, {}, 2, true);

@@ -47,24 +47,32 @@ CVexaTransferDetailField Transfer(const char* serial, const char* time) {
     return d;
 }
 
+// The frame's bank page, funds tabs and navigation as the events reach them.
+struct BankSteps : vxtest::UnseenEventsView {
+    std::vector<std::string> calls;
+    int bankPageShown = 0;
+    TradeSession* session = nullptr;
+    void XPButton50Click() override {
+        calls.push_back("enter");
+        session->TradingPage = TradingPage::Trade;
+    }
+    void ClearTransferAmount(TransferAmountEdit e) override { calls.push_back("clear " + std::to_string(int(e))); }
+    void ShowFundsTabs(bool shown) override { calls.push_back(shown ? "tabs shown" : "tabs hidden"); }
+    void OpenTradePage(int index) override { calls.push_back("page " + std::to_string(index)); }
+    void RestoreTradeAreaFocus() override { calls.push_back("focus"); }
+    void ShowBankPage() override { ++bankPageShown; }
+};
+
 class BankEvents : public EventsTest {
   protected:
+    BankEvents() { frame_.events = &steps_; }
     void SetUp() override {
         EventsTest::SetUp();
         bank = BankCalls{};
         TraderApi.QueryBankAccount = QueryBankAccount;
         TraderApi.QueryFutureToBankLimit = QueryFloor;
         TraderApi.GetShortNameOfTradeSystem = [](char*) { return bank.kind; };
-        TradeCalls& c = Ev().Calls();
-        c.XPButton50Click = [this] {
-            calls.push_back("enter");
-            S().TradingPage = TradingPage::Trade;
-        };
-        c.ClearTransferAmount = [this](TransferAmountEdit e) { calls.push_back("clear " + std::to_string(int(e))); };
-        c.ShowFundsTabs = [this](bool shown) { calls.push_back(shown ? "tabs shown" : "tabs hidden"); };
-        c.OpenTradePage = [this](int index) { calls.push_back("page " + std::to_string(index)); };
-        c.RestoreTradeAreaFocus = [this] { calls.push_back("focus"); };
-        c.ShowBankPage = [this] { ++bankPageShown; };
+        steps_.session = &S();
     }
     void InOutPlatform(int value) {
         tree_.WriteFile("vexa/cfg/usersetting.ini", "[InOut]\nInOutPlatform=" + std::to_string(value) + "\n");
@@ -81,8 +89,9 @@ class BankEvents : public EventsTest {
             if (m.message == WM_TRADE_EVENT) area_->OnTradeEvent(m.wParam, m.lParam);
     }
 
-    std::vector<std::string> calls;
-    int bankPageShown = 0;
+    BankSteps steps_;
+    std::vector<std::string>& calls = steps_.calls;
+    int& bankPageShown = steps_.bankPageShown;
 };
 
 // The positions' end at login asks for the banks; of two banks the first gets its account and the second's query

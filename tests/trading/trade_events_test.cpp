@@ -119,18 +119,10 @@ TEST_F(Dispatcher, ALostLinkWarnsOncePerDayAndAccountAndItsReturnRefreshesEveryL
     EXPECT_EQ(boxes_.shown.size(), 2u) << "a new day warns again";
 }
 
-TEST_F(Dispatcher, SessionStatesLogTheExchangeFireItsOrdersAndWarnOfALoginElsewhere) {
-    std::vector<std::string> fired;
-    Ev().Calls().FireOpenConditionOrders = [&](const char* id) { fired.push_back(std::string("condition ") + id); };
-    Send(30, MAKELONG(1, 1));
-    Send(30, MAKELONG(2, 0));
-    EXPECT_EQ(fired, (std::vector<std::string>{"condition SHFE"}));
+TEST_F(Dispatcher, ALoginElsewhereIsWarnedOf) {
     Send(30, 3);
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0], std::make_pair(std::string("登录断线"), std::string("您的账号可能在其他地方登录。")));
-    TraderApi.GetExchangeID = nullptr;
-    Send(30, MAKELONG(1, 1));
-    EXPECT_EQ(fired.size(), 1u);
 }
 
 TEST_F(Dispatcher, AnOrderPushOlderThanTheStoredOrderChangesNothing) {
@@ -260,9 +252,17 @@ TEST_F(Dispatcher, ARejectedOrderIsShownCutWithTheAdviceAndLogged) {
 }
 
 TEST_F(Dispatcher, ARefusedQueryClosesTheLoginOrIsShownByThePageRules) {
-    std::vector<std::string> calls;
-    Ev().Calls().OnTradeCloseClick = [&] { calls.push_back("close|" + Shown().login); };
-    Ev().Calls().InitTradePanel = [&](int stage) { calls.push_back("init " + std::to_string(stage)); };
+    // The close sees the login page's message as it was before the refusal's.
+    struct Closing : vxtest::UnseenEventsView {
+        explicit Closing(vxtest::ShownLabels& shown) : shown(shown) {}
+        vxtest::ShownLabels& shown;
+        std::vector<std::string> calls;
+        void OnTradeCloseClick() override { calls.push_back("close|" + shown.login); }
+        void InitTradePanel(int stage) override { calls.push_back("init " + std::to_string(stage)); }
+    } closing(Shown());
+    frame_.events = &closing;
+    area_ = std::make_unique<TradeArea>(frame_);
+    std::vector<std::string>& calls = closing.calls;
     Lib().queryResult = 7;
     S().TradingPage = TradingPage::OrdersAwaited;
     Ev().QueryOrders();
@@ -279,6 +279,7 @@ TEST_F(Dispatcher, ARefusedQueryClosesTheLoginOrIsShownByThePageRules) {
     EXPECT_EQ(S().RefreshChainActive, 0);
     Ev().QueryPositions();
     EXPECT_EQ(boxes_.shown.back(), std::make_pair(std::string("提示"), std::string("查询持仓失败 (7) ")));
+    area_.reset();  // before the view it was given goes
 }
 
 // Two queries of a list in flight: the first one's records and its failure are handed back unread, and only the

@@ -305,14 +305,22 @@ TEST_F(TradeInit, UnderForlinkThePriceWordsStartAtTheRestingPriceAndAnotherSeats
 }
 
 TEST_F(TradeInit, StageZeroEndsOnTheLoginPageWithTheSessionClosedAndItsPasswordWiped) {
+    // The session is closed as the area's close button closes it.
+    struct Closing : vxtest::UnseenEventsView {
+        int closes = 0;
+        void OnTradeCloseClick() override { ++closes; }
+    } closing;
+    frame_.events = &closing;
+    area_ = std::make_unique<TradeArea>(frame_);
     area_->Events().Session().TradingPage = TradingPage::Trade;
     area_->TradingLocked = true;
     Stage0();
     EXPECT_EQ(area_->Events().Session().TradingPage, TradingPage::Login);
     EXPECT_FALSE(area_->TradingLocked);
-    EXPECT_EQ(Lib().finalized, 1);
+    EXPECT_EQ(closing.closes, 1);
     EXPECT_STREQ(area_->Login().SessionPassword(), "");
     EXPECT_EQ(strlen(area_->Login().VerifyCode()), 4u);
+    area_.reset();  // before the view it was given goes
 }
 
 TEST_F(TradeInit, WithoutTheLoggerOrTheLibraryStageZeroStopsAfterTheSeats) {

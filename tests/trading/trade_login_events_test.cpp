@@ -31,8 +31,33 @@ struct LoginRecord {
 int cfmmcQueries = 0;
 int systemKind = 0;
 
+// The frame's login steps as the events ask them, in order.
+struct LoginSteps : vxtest::UnseenEventsView {
+    std::vector<std::string> calls;
+    TradeSession* session = nullptr;
+    void OnTradeCloseClick() override { calls.push_back("close"); }
+    void InitTradePanel(int stage) override { calls.push_back("stage " + std::to_string(stage)); }
+    void SetupQuickOrderPanel() override { calls.push_back("quick order"); }
+    void Panel7Resize() override { calls.push_back("layout " + std::to_string(int(session->TradingPage))); }
+    void SetAppTitle(const char* name) override { calls.push_back(std::string("title ") + name); }
+    void ShowStatement(const std::string& text) override { calls.push_back("statement " + text); }
+    void FocusStatement() override { calls.push_back("focus"); }
+    void XPButton19Click() override { calls.push_back("confirm"); }
+    void XPButton50Click() override { calls.push_back("arm"); }
+    void ShowAutoOrderConfirmList() override { calls.push_back("confirm list"); }
+    void CloseByCloseButton() override {
+        session->AutoRelogin = false;  // as the close does
+        calls.push_back("close button");
+    }
+    void FillLoginPage(const char* id, const char* password) override {
+        calls.push_back(std::string("fill ") + id + " " + password);
+    }
+    void PressLogin() override { calls.push_back(session->AutoRelogin ? "login again" : "login"); }
+};
+
 class LoginEvents : public EventsTest {
   protected:
+    LoginEvents() { frame_.events = &steps_; }
     void SetUp() override {
         EventsTest::SetUp();
         tradingtest::Install(tree_, VX_DIZIDERE_SO, "dizidere.so");
@@ -47,25 +72,7 @@ class LoginEvents : public EventsTest {
         };
         TraderApi.QueryCFMMC = [] { return ++cfmmcQueries, 0; };
         TraderApi.GetShortNameOfTradeSystem = [](char*) { return systemKind; };
-        TradeCalls& c = Ev().Calls();
-        c.OnTradeCloseClick = [this] { calls.push_back("close"); };
-        c.InitTradePanel = [this](int stage) { calls.push_back("stage " + std::to_string(stage)); };
-        c.SetupQuickOrderPanel = [this] { calls.push_back("quick order"); };
-        c.Panel7Resize = [this] { calls.push_back("layout " + std::to_string(int(S().TradingPage))); };
-        c.SetAppTitle = [this](const char* name) { calls.push_back(std::string("title ") + name); };
-        c.ShowStatement = [this](const std::string& text) { calls.push_back("statement " + text); };
-        c.FocusStatement = [this] { calls.push_back("focus"); };
-        c.XPButton19Click = [this] { calls.push_back("confirm"); };
-        c.XPButton50Click = [this] { calls.push_back("arm"); };
-        c.ShowAutoOrderConfirmList = [this] { calls.push_back("confirm list"); };
-        c.CloseByCloseButton = [this] {
-            S().AutoRelogin = false;  // as the close does
-            calls.push_back("close button");
-        };
-        c.FillLoginPage = [this](const char* id, const char* password) {
-            calls.push_back(std::string("fill ") + id + " " + password);
-        };
-        c.PressLogin = [this] { calls.push_back(S().AutoRelogin ? "login again" : "login"); };
+        steps_.session = &S();
     }
     void TearDown() override {
         area_->Log().Close();
@@ -81,7 +88,8 @@ class LoginEvents : public EventsTest {
         return tree_.ReadFile("VexaUser/8001/tradelog/20260105.phl");
     }
 
-    std::vector<std::string> calls;
+    LoginSteps steps_;
+    std::vector<std::string>& calls = steps_.calls;
 };
 
 TEST_F(LoginEvents, LoginCompleteShowsTheStatementAndWaitsOnItsPage) {

@@ -29,30 +29,41 @@ class JournalLabels : public vxtest::ShownLabels {
     std::vector<std::string>& calls_;
 };
 
+// The frame's statement page, the statistics dialog and the query page's tab as the events reach them.
+struct NoticeSteps : vxtest::UnseenEventsView {
+    explicit NoticeSteps(std::vector<std::string>& calls) : calls(calls) {}
+    std::vector<std::string>& calls;
+    HWND dialog = nullptr;
+    int tab = -1;
+    void OnTradeCloseClick() override { calls.push_back("close"); }
+    void InitTradePanel(int stage) override { calls.push_back("stage " + std::to_string(stage)); }
+    void ShowStatement(const std::string& text) override {
+        if (!text.empty()) calls.push_back("show " + text);
+    }
+    void XPButton19Click() override { calls.push_back("next step"); }
+    HWND StatisticsDialog() override { return dialog; }
+    void StatementToStatistics(const char* answer) override { calls.push_back(std::string("dialog ") + answer); }
+    int QueryPageTab() override { return tab; }
+};
+
 class NoticeEvents : public EventsTest {
   protected:
-    NoticeEvents() { frame_.labels = &labels_; }
+    NoticeEvents() {
+        frame_.labels = &labels_;
+        frame_.events = &steps_;
+    }
     void SetUp() override {
         EventsTest::SetUp();
         contractResult = 0;
         TraderApi.QueryContract = [] { return Lib().journal.push_back("QueryContract"), contractResult; };
-        TradeCalls& c = Ev().Calls();
-        c.OnTradeCloseClick = [this] { calls.push_back("close"); };
-        c.InitTradePanel = [this](int stage) { calls.push_back("stage " + std::to_string(stage)); };
-        c.ShowStatement = [this](const std::string& text) {
-            if (!text.empty()) calls.push_back("show " + text);
-        };
-        c.XPButton19Click = [this] { calls.push_back("next step"); };
-        c.StatisticsDialog = [this] { return dialog; };
-        c.StatementToStatistics = [this](const char* answer) { calls.push_back(std::string("dialog ") + answer); };
     }
     void TearDown() override {
-        if (dialog) DestroyWindow(dialog);
+        if (steps_.dialog) DestroyWindow(steps_.dialog);
         EventsTest::TearDown();
     }
     // A window standing in for the statistics dialog: what is posted to it stays on its queue.
     void OpenDialog() {
-        dialog =
+        steps_.dialog =
             CreateWindowExA(0, "VxTradeEventFrame", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
     std::string Statement(const std::string& text) {
@@ -60,9 +71,9 @@ class NoticeEvents : public EventsTest {
         return tree_.Program() + "/statement_8001.txt";
     }
 
-    HWND dialog = nullptr;
     std::vector<std::string> calls;
     JournalLabels labels_{calls};
+    NoticeSteps steps_{calls};
 };
 
 // Each case starts on a page with a fresh session; the event comes with a text (or none) and leaves its page, calls,
@@ -223,7 +234,7 @@ TEST_F(NoticeEvents, TheStatisticsDialogTakesTheStatements) {
     Send(4, 0, 1);
     std::vector<WPARAM> failed;
     MSG m;
-    while (PeekMessageA(&m, dialog, 0, 0, PM_REMOVE))
+    while (PeekMessageA(&m, steps_.dialog, 0, 0, PM_REMOVE))
         if (m.message == WM_STATS_FAILED) failed.push_back(m.wParam);
     EXPECT_EQ(failed, (std::vector<WPARAM>{WPARAM(failure), 0}));
     EXPECT_EQ(Lib().blocks.size(), 1u) << "the dialog hands the failure back itself";
@@ -241,8 +252,8 @@ TEST_F(NoticeEvents, AFailureOnTheQueryPageShowsInRed) {
 // The monitoring centre's answer: a failure shows on the query page's CFMMC tab only; a login record goes to the
 // form as thirteen values and back to the library.
 TEST_F(NoticeEvents, TheMonitoringCentresAnswerGoesToItsTabOrItsForm) {
-    int tab = 0;
-    Ev().Calls().QueryPageTab = [&] { return tab; };
+    int& tab = steps_.tab;
+    tab = 0;
     S().TradingPage = TradingPage::Query;
     Send(35, Text("查询失败"), 1);
     EXPECT_EQ(Shown().query.text, "") << "another tab shows nothing";

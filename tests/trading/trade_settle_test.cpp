@@ -15,8 +15,22 @@ using namespace eventtest;
 
 int noticeResult = 0, queryResult = 0, confirmResult = 0;
 
+// The frame's statement page as the steps work it.
+struct StatementSteps : vxtest::UnseenEventsView {
+    std::vector<std::string> calls;
+    void OnTradeCloseClick() override { calls.push_back("close"); }
+    void InitTradePanel(int stage) override { calls.push_back("stage " + std::to_string(stage)); }
+    void ShowStatement(const std::string& text) override {
+        if (!text.empty()) calls.push_back("show " + text);
+    }
+    void SetStatementButtons(const char* confirm, const char* leave) override {
+        calls.push_back(std::string(confirm) + "/" + (leave ? leave : "-"));
+    }
+};
+
 class SettlementPage : public EventsTest {
   protected:
+    SettlementPage() { frame_.events = &steps_; }
     void SetUp() override {
         EventsTest::SetUp();
         TraderApi.QueryBrokerNotice = [] { return Lib().journal.push_back("notice"), noticeResult; };
@@ -26,18 +40,10 @@ class SettlementPage : public EventsTest {
             return queryResult;
         };
         TraderApi.SettlementInfoConfirm = [] { return Lib().journal.push_back("confirm"), confirmResult; };
-        TradeCalls& c = Ev().Calls();
-        c.OnTradeCloseClick = [this] { calls.push_back("close"); };
-        c.InitTradePanel = [this](int stage) { calls.push_back("stage " + std::to_string(stage)); };
-        c.ShowStatement = [this](const std::string& text) {
-            if (!text.empty()) calls.push_back("show " + text);
-        };
-        c.SetStatementButtons = [this](const char* confirm, const char* leave) {
-            calls.push_back(std::string(confirm) + "/" + (leave ? leave : "-"));
-        };
     }
 
-    std::vector<std::string> calls;
+    StatementSteps steps_;
+    std::vector<std::string>& calls = steps_.calls;
 };
 
 TEST_F(SettlementPage, EachTagTakesItsStep) {

@@ -2,7 +2,10 @@
 // and the flags the queries and their answers leave.
 #include <gtest/gtest.h>
 
+#include "core/login_result.h"
+#include "tests/shared/trade_account.h"
 #include "tests/trading/event_fixture.h"
+#include "trading/condition_orders.h"
 #include "trading/order_scripts.h"
 #include "trading/trade_timer.h"
 
@@ -111,13 +114,23 @@ TEST_F(TradeTimerTest, NoFlaggedLineSendsNothing) {
     EXPECT_TRUE(Lib().journal.empty());
 }
 
+// The script page as the step reaches it, journalled with the library's calls so the order shows: the watchdog's
+// line of a finished step, and the page opened for a fired timed order.
+struct TimerPage : vxtest::UnseenEventsView {
+    void AppendScriptLine(const std::string& line) override {
+        if (line.find("下单完毕") != std::string::npos) Lib().journal.push_back("timeouts");
+    }
+    void SetStatementButtons(const char* confirm, const char*) override {
+        if (strcmp(confirm, "中止") == 0) Lib().journal.push_back("timed");
+    }
+};
+
 TEST_F(TradeTimerTest, StepRunsTimeoutsPollAndTimedOrdersInOrderEveryTick) {
-    // One journal for the callees and the library, so the order shows.
+    TimerPage page;
+    frame_.events = &page;
+    area_ = std::make_unique<TradeArea>(frame_);
     std::vector<std::string>& order = Lib().journal;
     // A followed step without a wait ends at the watchdog's next look with one line on the script page.
-    Ev().Calls().AppendScriptLine = [&](const std::string& line) {
-        if (line.find("下单完毕") != std::string::npos) order.push_back("timeouts");
-    };
     auto queueStep = [&] {
         OrderScript step;
         memset(&step, 0, sizeof step);
@@ -126,23 +139,44 @@ TEST_F(TradeTimerTest, StepRunsTimeoutsPollAndTimedOrdersInOrderEveryTick) {
         step.followed = 1;
         area_->Scripts().Queue().Add(step);
     };
-    Ev().Calls().FireTimedConditionOrders = [&] { order.push_back("timed"); };
+    // A condition order timed at the test clock's minute, tradable and armed, fires at the step.
+    const uint8_t rights = FeatureRightBytes[0];
+    FeatureRightBytes[0] = 0x04 | 0x08;
+    CContractInfo contract;
+    memset(&contract, 0, sizeof contract);
+    strcpy(contract.code, "a2601");
+    strcpy(contract.exchangeId, "DCE");
+    contract.priceTick = 1;
+    Stores().contracts.Add(contract);
+    S().AutoOrdersArmed = true;
+    area_->TradingLocked = true;  // the fired order's steps leave the page where it is, so the poll goes on
+    auto queueTimed = [&] {
+        ConditionOrder timed = tradetest::ConditionLine("a2601", '0', '0', 3, 0);
+        CTime32 at;
+        at.hour = 10;
+        SetConditionTriggerTime(timed, at);
+        ASSERT_GE(area_->Scripts().AddConditionOrder(timed), 0);
+    };
     TraderApi.QuerySinglePosition = [](InvestorPosition_Lite* p, char, char, int) {
         return fake::Call(std::string("poll|") + p->code);
     };
     Stores().positions.Add(Line("a2601", '2', true, false));
     S().TradingPage = TradingPage::LoginComplete;  // the login page: the callees still run
     queueStep();
+    queueTimed();
     area_->TradeTimerStep();
     EXPECT_EQ(order, (std::vector<std::string>{"timeouts", "timed"}));
     S().TradingPage = TradingPage::Trade;
     order.clear();
     for (int i = 0; i < 3; ++i) {
         queueStep();
+        queueTimed();
         area_->TradeTimerStep();
     }
     EXPECT_EQ(order,
               (std::vector<std::string>{"timeouts", "timed", "timeouts", "timed", "timeouts", "poll|a2601", "timed"}));
+    FeatureRightBytes[0] = rights;
+    area_.reset();  // before the page it was given goes
 }
 
 // The single-position answer (event 16) clears changedFlag of its own line only.
