@@ -8,7 +8,8 @@
 // paints the banner on the area's splitter; automatic order steps run on the script page until 中止 is answered; a
 // position's stops come back after the next day's login, its day stop gone, listed on the confirmation page until
 // 确认; a position bought in panel A gets the account's automatic stop, listed after a new login until 确认, and a
-// price path crossing it closes the position once.
+// price path crossing it closes the position once. A session the broker drops logs in again by itself to the
+// trading pages, and the broker telling an exchange open fires a condition order kept for that open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
 #include "tools/quotesim/price_path.h"
 #include "tools/quotesim/realtime_feed.h"
+#include "trading/condition_orders.h"
+#include "trading/order_scripts.h"
 #include "trading/trade_shortcuts.h"
 #include "vcl/application.h"
 #include "views/view_services.h"
@@ -120,6 +123,85 @@ TEST_F(TradeLoginFlowOnScreen, DisagreeingWithTheBrokersNoticeEndsTheSession) {
     EXPECT_EQ(calls.find("QueryBrokerNotice"), std::string::npos) << calls;
     EXPECT_EQ(calls.find("QuerySettlementInfo"), std::string::npos) << calls;
     EXPECT_EQ(std::string(AnsiString(Application->Title).c_str()), "衡舟");
+}
+
+// The broker dropping a logged-in session: the area closes it as its close button would, puts the account and
+// password back on the login page and logs in again by itself, through the notices without the trader, to the
+// trading pages.
+TEST_F(TradeLoginFlowOnScreen, ADroppedSessionLogsInAgainByItselfAndReachesTheTradingPages) {
+    TMFrame& f = *frame_;
+    TradeSession& session = f.Trade->Events().Session();
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    const JournalSince journal;
+    const auto count = [](const std::string& text, const std::string& call) {
+        size_t n = 0;
+        for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) ++n;
+        return n;
+    };
+    ASSERT_EQ(SimControl("drop"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return count(journal(), "TradeInitialize") == 1; }, 20000)) << journal();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return session.TradingPage == TradingPage::Trade && IsWindowVisible(f.Panel7->Handle) &&
+                   !IsWindowVisible(f.Panel11->Handle);
+        },
+        20000))
+        << "page " << int(session.TradingPage) << ": " << Caption(f.Label10);
+    const std::string calls = journal();
+    EXPECT_LT(calls.find("TradeFinalize"), calls.find("TradeInitialize")) << "the dropped session is closed first";
+    EXPECT_NE(calls.find("TradeInitialize|0|8001|"), std::string::npos) << calls;
+    EXPECT_FALSE(session.AutoRelogin);
+    EXPECT_EQ(Caption(f.XPComboBox1), "8001") << "the account put back on the login page";
+    EXPECT_GT(f.Trade->Stores().contracts.GetCount(), 0);
+    Save(f.Panel7, "trade_login_flow_relogin");
+}
+
+// A condition order kept for the open of its exchange: the broker telling that exchange open fires it, and its order
+// goes to the broker; another exchange's opening leaves it kept.
+TEST_F(TradeLoginFlowOnScreen, TheBrokersExchangeOpenFiresAConditionOrderKeptForTheOpen) {
+    TMFrame& f = *frame_;
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    ASSERT_TRUE(f.Trade->Events().Session().AutoOrdersArmed);
+    // The quote login is skipped here: the condition-order right it would grant is set by hand.
+    const uint8_t rights = FeatureRightBytes[0];
+    FeatureRightBytes[0] |= 0x08;
+    const CContractInfo* copper = FirstContractOf(f.Trade->Stores().contracts, "cu2601");
+    ASSERT_NE(copper, nullptr);
+    ConditionOrder o;
+    memset(&o, 0, sizeof o);
+    strcpy(o.code, "cu2601");
+    o.stkptr = copper->stkptr;
+    o.direction = '0';
+    o.offsetFlag = '0';
+    o.hedgeFlag = '1';
+    o.triggerKind = 2;  // at the open
+    o.priceKind = 2;    // at a price of its own: the paper board's ask at the test's second
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const int ask = board
+                        .At(2100, int(cu - market.FindMarket(2100)->instruments.data()),
+                            now.wHour * 3600 + now.wMinute * 60 + now.wSecond)
+                        .asks[0]
+                        .price;
+    o.orderPrice = ask;
+    o.volume = 1;
+    AutoOrders& scripts = f.Trade->Scripts();
+    ASSERT_GE(scripts.AddConditionOrder(o), 0);
+    const size_t sent = OrderRequests().size();
+
+    ASSERT_EQ(SimControl("exchange open 1"), 0);  // DCE
+    ASSERT_EQ(SimControl("exchange open 0"), 0);  // SHFE
+    ASSERT_TRUE(PumpUntil([&] { return OrderRequests().size() > sent; }, 20000)) << "nothing sent at the open";
+    std::vector<std::string> orders = OrderRequests();
+    orders.erase(orders.begin(), orders.begin() + std::ptrdiff_t(sent));
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].rfind("OrderInsert|cu2601|SHFE|" + std::to_string(ask) + "|1|0|0|", 0), 0u) << orders[0];
+    EXPECT_EQ(scripts.Conditions().GetCount(), 0) << "fired, the order is no longer kept";
+    FeatureRightBytes[0] = rights;
 }
 
 TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALostLinkRaisesTheBanner) {
