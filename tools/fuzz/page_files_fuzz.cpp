@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/shared/quiet_view.h"
 #include "tools/fuzz/fuzz_tree.h"
 #include "vcl/form.h"
 #include "views/mv_child.h"
@@ -14,10 +15,10 @@
 
 namespace {
 
-class StubView : public TChildView {
+class StubView : public vxtest::QuietView<TChildView> {
   public:
     StubView(TMultiViewMain* page, const VIEW_ATTR_15* a, MVCDATA_16* d, PageNode* n)
-        : TChildView(page, a, d, nullptr, n) {
+        : QuietView(page, a, d, nullptr, n) {
         if (a) attr = *a;
     }
 };
