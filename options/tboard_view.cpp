@@ -96,7 +96,6 @@ TReportTStl::TReportTStl(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial,
     ScrollBar2->LargeChange = 100;
     ScrollBar2->OnScroll = [this](TObject* s, TScrollCode code, int& at) { ScrollBar2Scroll(s, code, at); };
     for (TBoardGrid* grid : {DrawGrid1, DrawGrid2, DrawMidGrid1}) {
-        grid->OnWheel = [this, grid](int delta) { GridWheel(grid, delta); };
         grid->DefaultDrawing = false;
         grid->ScrollBars = ssNone;
         grid->BorderStyle = bsNone;

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include <functional>
-
 #include "controls/msg_draw_grid.h"
 #include "core/packed_date_time.h"
 #include "options/option_chain.h"
@@ -32,12 +30,11 @@ using TBoardColumnEditor = bool (*)(TComponent* owner, OptionTableDefsBlock* def
 void SetTBoardColumnEditor(TBoardColumnEditor editor);
 TBoardColumnEditor GetTBoardColumnEditor();
 
-// The T-board's grids: a wheel notch is the view's, not the grid's own current-row move.
+// The T-board's grids: a wheel notch is an arrow key for the view's selection, not the grid's own current-row move.
 class TBoardGrid : public TMsgDrawGrid {
   public:
     explicit TBoardGrid(TComponent* owner) : TMsgDrawGrid(owner) {}
     void WndProc(TMessage& message) override;
-    std::function<void(int delta)> OnWheel;
 };
 
 class TReportTStl : public TChildView {
@@ -122,7 +119,6 @@ class TReportTStl : public TChildView {
     void OnGridDblClick(int side);
     void FormDblClick();
     void OpenChart(const STKPTR& contract);
-    void GridWheel(TMsgDrawGrid* grid, int delta);
 
     TBoardGrid* DrawGrid1 = nullptr;
     TBoardGrid* DrawGrid2 = nullptr;

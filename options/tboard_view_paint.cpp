@@ -378,14 +378,10 @@ void TReportTStl::OpenChart(const STKPTR& contract) {
 }
 
 // A wheel notch over a grid moves the selection a row, as the arrow keys do, wrapping at the ends.
-void TReportTStl::GridWheel(TMsgDrawGrid* grid, int delta) {
-    if (delta == 0 || !grid->HandleAllocated()) return;
-    PostMessageA(grid->GetHandle(), WM_KEYDOWN, delta < 0 ? VK_DOWN : VK_UP, 0);
-}
-
 void TBoardGrid::WndProc(TMessage& message) {
-    if (message.Msg == WM_MOUSEWHEEL && OnWheel) {
-        OnWheel(GET_WHEEL_DELTA_WPARAM(message.WParam));
+    if (message.Msg == WM_MOUSEWHEEL) {
+        const int delta = GET_WHEEL_DELTA_WPARAM(message.WParam);
+        if (delta != 0 && HandleAllocated()) PostMessageA(GetHandle(), WM_KEYDOWN, delta < 0 ? VK_DOWN : VK_UP, 0);
         message.Result = 0;
         return;
     }
