@@ -20,12 +20,6 @@
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
-
 // A contract without a setting keeps no stops.
 void ReadStops(const std::string* text, uint32_t& stop, uint32_t& profit, uint32_t& trail) {
     unsigned a = 0, b = 0, c = 0;
@@ -57,24 +51,7 @@ NAMEITEM* MapFuturesCode(const char* code, const std::vector<int>& markets) {
 // The five sections of the account's settings, read whole once a list, keys without regard to case.
 void ContractList::ReadSettings(const std::string& file) {
     twice_ = SelectContractTwice();
-    for (int s = 0; s < kSections; ++s) {
-        const char* section = kSectionNames[s];
-        settings_[s].clear();
-        std::vector<char> buffer(1 << 16);
-        DWORD got = 0;
-        while ((got = GetPrivateProfileSectionA(section, buffer.data(), DWORD(buffer.size()), file.c_str())) ==
-                   buffer.size() - 2 &&
-               buffer.size() < (1u << 26))
-            buffer.resize(buffer.size() * 4);
-        auto& keys = settings_[s];
-        for (const char* line = buffer.data(); *line && line < buffer.data() + got; line += strlen(line) + 1) {
-            const char* equals = strchr(line, '=');
-            if (!equals) continue;
-            std::string key(line, size_t(equals - line)), value(equals + 1);
-            while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-            keys.emplace(Lower(key), value);  // the first of equal keys wins, as a key lookup finds it
-        }
-    }
+    for (int s = 0; s < kSections; ++s) settings_[s] = ReadSettingsSection(kSectionNames[s], file);
 }
 
 const std::string* ContractList::Setting(Section section, const std::string& lowerKey) const {
@@ -91,7 +68,7 @@ CContractInfo ContractList::MakeContract(const CVexaInstrumentField& record, con
     memcpy(c.exchangeId, record.exchangeId, strnlen(record.exchangeId, 7));
     c.contractMultiple = record.contractMultiple;
     c.priceTick = record.priceTick;
-    const std::string key = Lower(ContractSettingKey(c, twice_));
+    const std::string key = LowerSettingKey(ContractSettingKey(c, twice_));
     c.DefVol = ReadNumber(Setting(kDefVol, key), 1);
     c.DefCloseVol = ReadNumber(Setting(kDefCloseVol, key), 0);
     c.DefaultHeage = ReadNumber(Setting(kDefaultHeage, key), 0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -354,22 +355,27 @@ void StopMonitor::LogAutoStopDefault(const char* key, bool sell, unsigned loss, 
 void StopMonitor::LoadAutoStopDefaults() {
     std::set<std::string> keys;
     const EArray<CContractInfo>& contracts = area_.Stores().contracts;
-    for (int i = 0; i < contracts.GetCount(); ++i) keys.insert(ContractSettingKey(contracts.GetItems()[i]));
+    // The setting is read once: a renewed code table can hold tens of thousands of contracts.
+    const bool twice = SelectContractTwice();
+    for (int i = 0; i < contracts.GetCount(); ++i) keys.insert(ContractSettingKey(contracts.GetItems()[i], twice));
     char name[64] = {}, account[16] = {};
     if (!TraderApi.GetInvestor) return;
     TraderApi.GetInvestor(name, account, nullptr);
     if (!account[0]) return;
     account[sizeof account - 1] = 0;
     const std::string file = InvestorConsignFile(UserPath, account);
+    // Each section is read whole once, not once a contract.
+    const std::map<std::string, std::string> buy = ReadSettingsSection("AutoBuyStop", file);
+    const std::map<std::string, std::string> sell = ReadSettingsSection("AutoSellStop", file);
     for (const std::string& key : keys) {
-        for (bool sell : {false, true}) {
-            char value[65] = {};
-            GetPrivateProfileStringA(sell ? "AutoSellStop" : "AutoBuyStop", key.c_str(), "0,0,0", value, sizeof value,
-                                     file.c_str());
+        for (bool isSell : {false, true}) {
+            const auto& section = isSell ? sell : buy;
+            auto found = section.find(LowerSettingKey(key));
+            if (found == section.end()) continue;
             unsigned loss = 0, profit = 0, floating = 0;
-            if (sscanf(value, "%u,%u,%u", &loss, &profit, &floating) < 1) continue;
+            if (sscanf(found->second.c_str(), "%u,%u,%u", &loss, &profit, &floating) < 1) continue;
             if (loss == 0) floating = 0;
-            if (loss > 0 || profit > 0 || floating > 0) LogAutoStopDefault(key.c_str(), sell, loss, profit, floating);
+            if (loss > 0 || profit > 0 || floating > 0) LogAutoStopDefault(key.c_str(), isSell, loss, profit, floating);
         }
     }
     area_.WriteTradeLog(3018, "");

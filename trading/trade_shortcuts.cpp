@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "core/damaged_file.h"
 #include "core/text_case.h"
@@ -150,6 +151,30 @@ bool SelectContractTwice() {
 
 const char* ContractSettingKey(const CContractInfo& contract) {
     return ContractSettingKey(contract, SelectContractTwice());
+}
+
+std::string LowerSettingKey(std::string key) {
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return key;
+}
+
+std::map<std::string, std::string> ReadSettingsSection(const char* section, const std::string& file) {
+    std::vector<char> buffer(1 << 16);
+    DWORD got = 0;
+    while ((got = GetPrivateProfileSectionA(section, buffer.data(), DWORD(buffer.size()), file.c_str())) ==
+               buffer.size() - 2 &&
+           buffer.size() < (1u << 26))
+        buffer.resize(buffer.size() * 4);
+    std::map<std::string, std::string> keys;
+    for (const char* line = buffer.data(); *line && line < buffer.data() + got; line += strlen(line) + 1) {
+        const char* equals = strchr(line, '=');
+        if (!equals) continue;
+        std::string key(line, size_t(equals - line));
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+        keys.emplace(LowerSettingKey(std::move(key)), std::string(equals + 1));
+    }
+    return keys;
 }
 
 const char* ContractSettingKey(const CContractInfo& contract, bool twice) {

@@ -3,6 +3,9 @@
 // group label and the lookup of a tradable contract by code.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include <cstdint>
 #include <string>
 
@@ -51,6 +54,11 @@ void ContractGroupLabel(const CContractInfo& contract, char label[32]);
 // contract list reads it once and passes it to the forms below.
 bool SelectContractTwice();
 const char* ContractSettingKey(const CContractInfo& contract, bool twice);
+// A settings key as the sections below keep it: ASCII letters in lower case.
+std::string LowerSettingKey(std::string key);
+// One section of an account's Consign.ini read whole, keys as LowerSettingKey makes them, the first of equal keys
+// kept, as a key lookup finds it. Empty when the file or the section is missing.
+std::map<std::string, std::string> ReadSettingsSection(const char* section, const std::string& file);
 void ContractGroupLabel(const CContractInfo& contract, char label[32], bool twice);
 // The first tradable contract whose code equals the code without regard to case; null when none.
 CContractInfo* FindTradeContract(const EArray<CContractInfo>& contracts, const char* code);
