@@ -26,8 +26,9 @@ class TMultiViewChild : public TForm {
     ~TMultiViewChild() override;
 
     // The view operations. The ones without a body are each view's to answer: a cell that has nothing to do for one
-    // says so in its own override, so a frame command never lands on an empty default.
-    virtual int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b);
+    // says so in its own override, so a frame command never lands on an empty default. A command a view does not
+    // take is answered 0, by the view handing it to this base.
+    virtual int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) = 0;
     virtual void PrintView() = 0;
     virtual void OnViewShown() = 0;
     virtual void ApplyStyle();
@@ -96,6 +97,10 @@ class TMultiViewChild : public TForm {
 class TBareCell final : public TMultiViewChild {
   public:
     using TMultiViewChild::TMultiViewChild;
+    // A blank cell takes no command.
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
+        return TMultiViewChild::ViewCommand(code, contract, a, b);
+    }
     void PrintView() override {}                             // nothing shown, nothing to print
     void OnViewShown() override {}                           // the hint is painted by the cell itself
     void CollectStocks(EArray<STKMS>* /*list*/) override {}  // no contracts shown

@@ -10,6 +10,9 @@ template <class Base>
 class QuietView : public Base {
   public:
     using Base::Base;
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
+        return Base::ViewCommand(code, contract, a, b);
+    }
     void PrintView() override {}
     void OnViewShown() override {}
     void CollectStocks(EArray<STKMS>* /*list*/) override {}
