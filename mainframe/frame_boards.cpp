@@ -1,8 +1,10 @@
 // The main window and the page's quote boards.
 #include "mainframe/frame_boards.h"
 
+#include <cstring>
 #include <memory>
 
+#include "board/adjust_title.h"
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "info/f10_form.h"
@@ -10,6 +12,7 @@
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "net/real_clnt.h"
+#include "options/tboard_table_defs.h"
 #include "vcl/application.h"
 #include "views/board_services.h"
 #include "views/mv_main.h"
@@ -35,6 +38,18 @@ class FrameBoardServices : public QuoteBoardServices, public F10Services {
     }
     void PressReportButton() override {
         if (f_.CycleReport) f_.CycleReport->Down = true;
+    }
+    // Edited on a copy of the T-board's buffer (the two buffers have one shape), written back when confirmed.
+    bool EditTBoardColumns(TComponent* owner, OptionTableDefsBlock* defs) override {
+        static_assert(sizeof(OptionTableDefsBlock) == sizeof(QuoteTableDefsBlock));
+        QuoteTableDefsBlock edited;
+        memcpy(&edited, defs, sizeof edited);
+        auto dialog = std::make_unique<TAdjTitle>(owner);
+        dialog->Setup(0, 1, &edited);
+        const bool confirmed = dialog->ShowModal() == mrOk;
+        dialog.reset();
+        if (confirmed) memcpy(defs, &edited, sizeof edited);
+        return confirmed;
     }
 
   private:

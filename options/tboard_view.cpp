@@ -36,20 +36,10 @@ TMultiViewChild* MakeTBoard(TMultiViewMain* owner, uint8_t, const VIEW_ATTR_15* 
     return new TReportTStl(owner, attributes, cellData, history, node);
 }
 
-TBoardColumnEditor ColumnEditor = nullptr;
-
 }  // namespace
 
 void RegisterOptionTBoard() {
     RegisterViewClass(ViewKind::OptionTBoard, MakeTBoard);
-}
-
-void SetTBoardColumnEditor(TBoardColumnEditor editor) {
-    ColumnEditor = editor;
-}
-
-TBoardColumnEditor GetTBoardColumnEditor() {
-    return ColumnEditor;
 }
 
 TReportTStl::TReportTStl(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA_16* cellData,

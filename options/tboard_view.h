@@ -24,12 +24,6 @@ class TComponent;
 // The T-board's view class, registered with the view factory for kind 0x2006.
 void RegisterOptionTBoard();
 
-// The column editor on the T-board's table buffer (owner, buffer): true when the user confirmed. Set by the program
-// (the editor lives beside the quote board); without one the popup's item does nothing.
-using TBoardColumnEditor = bool (*)(TComponent* owner, OptionTableDefsBlock* defs);
-void SetTBoardColumnEditor(TBoardColumnEditor editor);
-TBoardColumnEditor GetTBoardColumnEditor();
-
 // The T-board's grids: a wheel notch is an arrow key for the view's selection, not the grid's own current-row move.
 class TBoardGrid : public TMsgDrawGrid {
   public:

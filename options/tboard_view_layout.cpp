@@ -13,6 +13,7 @@
 #include "options/tboard_geometry.h"
 #include "options/tboard_selection.h"
 #include "options/tboard_view.h"
+#include "views/board_services.h"
 #include "win32/win32.h"
 
 namespace {
@@ -357,12 +358,13 @@ void TReportTStl::DrawGrid1ColWidthsChanged(TObject* Sender) {
 }
 
 void TReportTStl::N10Click(TObject*) {
-    const TBoardColumnEditor editor = GetTBoardColumnEditor();
-    if (!editor || !OptionTableDefs) return;
+    // The editor lives beside the quote boards; a T-board without a main window has none.
+    QuoteBoardServices* services = GetQuoteBoardServices();
+    if (!services || !OptionTableDefs) return;
     bool confirmed;
     {
         DialogHold hold(DialogHold::ModalOnly);
-        confirmed = editor(this, OptionTableDefs);
+        confirmed = services->EditTBoardColumns(this, OptionTableDefs);
     }
     if (!confirmed) return;
     SyncTableDef(Layout, false);

@@ -2,8 +2,6 @@
 #include <cstring>
 
 #include "analytics/options_calculator.h"
-#include "board/adjust_title.h"
-#include "board/table_defs.h"
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
@@ -14,24 +12,6 @@
 #include "startup/util_data.h"
 #include "win32/layer.h"
 #include "win32/winuser.h"
-
-namespace {
-
-// The T-board's columns are edited with the board's editor in its T-board mode, on a copy of the T-board's buffer
-// (the two buffers have one shape) written back when the user confirms.
-bool EditTBoardColumns(TComponent* owner, OptionTableDefsBlock* defs) {
-    static_assert(sizeof(OptionTableDefsBlock) == sizeof(QuoteTableDefsBlock));
-    QuoteTableDefsBlock edited;
-    memcpy(&edited, defs, sizeof edited);
-    auto* dialog = new TAdjTitle(owner);
-    dialog->Setup(0, 1, &edited);
-    const bool confirmed = dialog->ShowModal() == mrOk;
-    delete dialog;
-    if (confirmed) memcpy(defs, &edited, sizeof edited);
-    return confirmed;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     VxInitApplication(argc, argv);
@@ -49,7 +29,6 @@ int main(int argc, char** argv) {
         WorkdayMgr();
         RegisterOptionsCalculator();
         RegisterPageViews();
-        SetTBoardColumnEditor(EditTBoardColumns);
         UseContractPicker();
         TUtilData utilData;
         code = WinMain();

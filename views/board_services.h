@@ -1,13 +1,16 @@
 // What the quote boards, the T-boards and the option filter need of the main window beyond the views' services:
 // telling every view of a changed block, market rights, the "走势图优先" check, the block editor, the user block
-// menu, the link item and the "报价" tool button. None set (a board without a main window): every right granted,
-// the K-line chart preferred, nothing told.
+// menu, the link item, the "报价" tool button and the T-board's column editor. None set (a board without a main
+// window): every right granted, the K-line chart preferred, nothing told.
 #pragma once
 
 #include <cstdint>
 
 #include "marketdata/stkptr.h"
 #include "views/view_command.h"
+
+class TComponent;
+struct OptionTableDefsBlock;
 
 class QuoteBoardServices {
   public:
@@ -24,6 +27,9 @@ class QuoteBoardServices {
     virtual void ClearLinkedMenuCheck() = 0;
     // The main toolbar's "报价" button pressed while a board or a T-board is the active cell.
     virtual void PressReportButton() = 0;
+    // The T-board's 编辑栏目: the boards' column editor in its T-board mode on the T-board's tables, written back when
+    // the user confirms; true then.
+    virtual bool EditTBoardColumns(TComponent* owner, OptionTableDefsBlock* defs) = 0;
 };
 
 QuoteBoardServices* GetQuoteBoardServices();

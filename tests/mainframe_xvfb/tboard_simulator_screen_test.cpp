@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analytics/data_center.h"
+#include "board/adjust_title.h"
 #include "controls/msg_draw_grid.h"
 #include "core/color_scheme.h"
 #include "core/util_globals.h"
@@ -301,6 +302,37 @@ TEST_F(TBoardOnSimulator, ThePopupsAlarmItemOpensTheEditDialogForTheClickedOptio
     EXPECT_FLOAT_EQ(item.limits[kLimitPriceUp], 9999.0f);
     seen.Drain();
     EXPECT_GE(seen.Count(WM_UPDATE_SUBSCRIPTION), 1);
+}
+
+// 编辑栏目 from the popup reaches the main window's column editor, in its T-board mode; declined, the T-board's
+// columns stay as they were.
+TEST_F(TBoardOnSimulator, ThePopupsColumnItemOpensTheBoardsColumnEditorInItsTBoardMode) {
+    const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    TReportTStl* view = ShowTBoard(Contract(chain[40]), 900, 460);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(OptionTableDefs, nullptr);
+    const OptionTableDefsBlock before = *OptionTableDefs;
+    const int columns = view->DrawGrid1->ColCount;
+    int shown = 0, mode = -1;
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* editor = dynamic_cast<TAdjTitle*>(form);
+        EXPECT_NE(editor, nullptr);
+        if (editor) {
+            ++shown;
+            mode = editor->mode;
+        }
+        return mrCancel;
+    });
+    PopupMenus menus;
+    menus.Choose(view->N10->GetCommand());
+    Click(view->DrawGrid1->GetHandle(), 20, 40, 2);
+    ASSERT_TRUE(PumpUntil([&] { return shown > 0; }));
+    InstallDefaultModalFormResponder();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(memcmp(&before, OptionTableDefs, sizeof before), 0);
+    EXPECT_EQ(view->DrawGrid1->ColCount, columns);
 }
 
 // From a quote board row of an option, 期权报价 in its popup: the option's series on the option's row, taller with

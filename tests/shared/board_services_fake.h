@@ -26,6 +26,10 @@ class RecordingBoardServices : public QuoteBoardServices {
     void BuildUserBlockMenu() override { ++menuBuilds; }
     void ClearLinkedMenuCheck() override { ++linkChecksCleared; }
     void PressReportButton() override { ++reportPresses; }
+    bool EditTBoardColumns(TComponent*, OptionTableDefsBlock*) override {
+        ++columnEdits;
+        return false;
+    }
 
     bool marketRights = true;
     bool trendFirst = false;
@@ -34,6 +38,7 @@ class RecordingBoardServices : public QuoteBoardServices {
     int menuBuilds = 0;
     int linkChecksCleared = 0;
     int reportPresses = 0;
+    int columnEdits = 0;
 };
 
 }  // namespace vxtest
