@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "win32/layer.h"
 #include "win32/peer_channel.h"
 #include "win32/window_internal.h"
+#include "win32/winsock_internal.h"
 
 namespace {
 
@@ -394,7 +396,15 @@ void VxInitApplication(int& argc, char** argv) {
     VxInstallDialogTexts();
     gGuiThread = GetCurrentThreadId();
     auto q = CurrentQueue();
-    if (!q->dispatcher) q->dispatcher = new Dispatcher(q.get());
+    if (!q->dispatcher) {
+        q->dispatcher = new Dispatcher(q.get());
+        // This loop watches the sockets of this thread's windows itself, so a record that arrives wakes this thread
+        // alone; their events still go through the queue, behind what was posted before them.
+        if (int sockets = vxsock::GuiLoopWatch(gGuiThread); sockets >= 0) {
+            auto* notifier = new QSocketNotifier(sockets, QSocketNotifier::Read, q->dispatcher);
+            QObject::connect(notifier, &QSocketNotifier::activated, [] { vxsock::ServeGuiLoop(); });
+        }
+    }
     {
         std::lock_guard lock(q->mutex);
         if (!q->posted.empty() || !q->calls.empty()) WakeLocked(*q);
@@ -411,6 +421,7 @@ void VxShutdownApplication() {
     // Windows still open at the end let go of their widgets while the application exists.
     VxReleaseWindowWidgets();
     auto q = CurrentQueue();
+    vxsock::EndGuiLoopWatch();
     delete q->dispatcher;
     q->dispatcher = nullptr;
     gGuiThread = 0;

@@ -97,6 +97,13 @@ int PeerName(Id s, Endpoint& at);
 int Select(std::vector<Id>* readable, std::vector<Id>* writable, std::vector<Id>* failed, int timeoutMs);
 int AsyncSelect(Id s, HWND hwnd, UINT message, long events);
 
+// The GUI thread's event loop watches the sockets whose WSAAsyncSelect windows are that thread's, through the one
+// descriptor GuiLoopWatch gives (-1 if none could be made), and calls ServeGuiLoop when it is readable; the other
+// sockets stay with the poll thread. EndGuiLoopWatch hands them all to the poll thread as the loop ends.
+int GuiLoopWatch(DWORD guiThread);
+void ServeGuiLoop();
+void EndGuiLoopWatch();
+
 // Dotted IPv4 text as Winsock reads it (a, a.b, a.b.c or a.b.c.d, decimal, octal or hex parts).
 bool ParseIPv4(const char* text, uint32_t& addr);
 std::string FormatIPv4(uint32_t addr);

@@ -1,6 +1,6 @@
 // Winsock's POSIX half: the table of sockets (ids never reused), the calls on their descriptors with errno turned
-// into Winsock's codes, closing a socket another thread is blocked on, and the one poll thread that turns readiness
-// into the messages WSAAsyncSelect asked for.
+// into Winsock's codes, closing a socket another thread is blocked on, and the watchers that turn readiness into the
+// messages WSAAsyncSelect asked for: the GUI thread's own loop for its windows' sockets, one poll thread for the rest.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -49,7 +50,7 @@ struct Sock {
     HWND hwnd = nullptr;
     UINT message = 0;
     long events = 0;
-    bool watched = false;
+    int watchedBy = -1;  // the epoll set that watches it: the GUI loop's or the poll thread's
     bool readArmed = false;
     bool writeArmed = false;
     bool acceptArmed = false;
@@ -377,21 +378,37 @@ bool Unchanged(const Sock& s, uint32_t ready) {
     return !s.readArmed && !(s.writeArmed && (ready & EPOLLOUT));
 }
 
+// What one wake of a watcher found on a socket. Called without s.m, by the poll thread or by the GUI thread's loop.
+void OnReady(Id id, uint32_t ready) {
+    // The id, not the descriptor, names the socket: an event that outlives its socket finds nothing.
+    SockPtr s = Find(id);
+    if (!s) return;
+    std::lock_guard lock(s->m);
+    if (ReadsAhead(*s)) {
+        ReadAhead(*s);
+        // Plain data on a socket read ahead: one FD_READ for all that came, no look at the socket.
+        if (!(ready & (EPOLLRDHUP | EPOLLERR | EPOLLHUP | EPOLLPRI)) && !s->aheadEof && !s->aheadError &&
+            !(s->writeArmed && (ready & EPOLLOUT))) {
+            if (s->readArmed && Held(*s) > 0) {
+                s->readArmed = false;
+                Post(*s, kFdRead, 0);
+            }
+            return;
+        }
+    }
+    if (!Unchanged(*s, ready)) Evaluate(*s);
+}
+
+// Edge-triggered: every change of readiness wakes the watcher once, and Evaluate looks at the whole state.
+constexpr uint32_t kWatchedEvents = EPOLLIN | EPOLLOUT | EPOLLPRI | EPOLLRDHUP | EPOLLET;
+
 class Poller {
   public:
     static Poller& Instance() {
         static Poller poller;
         return poller;
     }
-
-    // Edge-triggered: every change of readiness wakes the thread once, and Evaluate looks at the whole state.
-    void Watch(const Sock& s) {
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLOUT | EPOLLPRI | EPOLLRDHUP | EPOLLET;
-        ev.data.u64 = s.id;
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, s.fd, &ev);
-    }
-    void Unwatch(int fd) { epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr); }
+    int Set() const { return epoll_; }
 
   private:
     Poller() {
@@ -422,26 +439,8 @@ class Poller {
                 return;
             }
             for (int i = 0; i < n; ++i) {
-                Id id = events[i].data.u64;
-                if (id == 0) return;
-                // The id, not the descriptor, names the socket: an event that outlives its socket finds nothing.
-                SockPtr s = Find(id);
-                if (!s) continue;
-                std::lock_guard lock(s->m);
-                const uint32_t ready = events[i].events;
-                if (ReadsAhead(*s)) {
-                    ReadAhead(*s);
-                    // Plain data on a socket read ahead: one FD_READ for all that came, no look at the socket.
-                    if (!(ready & (EPOLLRDHUP | EPOLLERR | EPOLLHUP | EPOLLPRI)) && !s->aheadEof && !s->aheadError &&
-                        !(s->writeArmed && (ready & EPOLLOUT))) {
-                        if (s->readArmed && Held(*s) > 0) {
-                            s->readArmed = false;
-                            Post(*s, kFdRead, 0);
-                        }
-                        continue;
-                    }
-                }
-                if (!Unchanged(*s, ready)) Evaluate(*s);
+                if (events[i].data.u64 == 0) return;
+                OnReady(events[i].data.u64, events[i].events);
             }
         }
     }
@@ -450,6 +449,50 @@ class Poller {
     int wake_ = -1;
     std::thread thread_;
 };
+
+// The GUI thread's loop watches this set's descriptor, so a record for one of its windows wakes that thread alone
+// (through the poll thread it woke two, the second by the post). Kept open for the process: a socket's call may
+// still be choosing its set while the loop ends.
+std::atomic<int> gGuiLoopSet{-1};
+std::atomic<DWORD> gGuiLoopThread{0};
+
+int SetFor(const Sock& s) {
+    const DWORD gui = gGuiLoopThread.load();
+    if (gui != 0 && s.hwnd && GetWindowThreadProcessId(s.hwnd, nullptr) == gui) return gGuiLoopSet.load();
+    return Poller::Instance().Set();
+}
+
+// Puts the socket in the set its window's thread calls for, moving it there if another set watched it. Called with
+// s.m held.
+void Watch(Sock& s) {
+    const int set = SetFor(s);
+    if (s.watchedBy == set || s.fd < 0) return;
+    if (s.watchedBy >= 0) epoll_ctl(s.watchedBy, EPOLL_CTL_DEL, s.fd, nullptr);
+    epoll_event ev{};
+    ev.events = kWatchedEvents;
+    ev.data.u64 = s.id;
+    // Adding a socket that is ready already reports it to the new set at once, so nothing is lost in the move.
+    epoll_ctl(set, EPOLL_CTL_ADD, s.fd, &ev);
+    s.watchedBy = set;
+}
+
+void Unwatch(Sock& s) {
+    if (s.watchedBy >= 0 && s.fd >= 0) epoll_ctl(s.watchedBy, EPOLL_CTL_DEL, s.fd, nullptr);
+    s.watchedBy = -1;
+}
+
+// Every watched socket goes to the set its window now calls for, when the GUI loop starts or ends its watch.
+void RehomeWatched() {
+    std::vector<SockPtr> all;
+    {
+        std::lock_guard lock(gTableMutex);
+        for (auto& [id, s] : gSockets) all.push_back(s);
+    }
+    for (auto& s : all) {
+        std::lock_guard lock(s->m);
+        if (!s->closed && s->watchedBy >= 0) Watch(*s);
+    }
+}
 
 // ---- calls on a socket ----
 
@@ -554,8 +597,7 @@ void CloseRemoved(Sock& s) {
         s.closed = true;
         s.ahead.reset();
         s.aheadBegin = s.aheadEnd = 0;
-        if (s.watched && s.fd >= 0) Poller::Instance().Unwatch(s.fd);
-        s.watched = false;
+        Unwatch(s);
         if (s.uses > 0) {
             ::shutdown(s.fd, SHUT_RDWR);
         } else {
@@ -722,8 +764,7 @@ Id Accept(Id id, Endpoint* peer) {
         s->message = message;
         s->events = events;
         s->readArmed = s->writeArmed = s->acceptArmed = s->closeArmed = true;
-        Poller::Instance().Watch(*s);
-        s->watched = true;
+        Watch(*s);
         Evaluate(*s);
     } else if (nonBlocking) {
         SockPtr s = Find(accepted);
@@ -800,7 +841,7 @@ int Connect(Id id, const Endpoint& to) {
             wsa = WsaFromErrno(err);
         } else if (r == 0 || err == EINPROGRESS) {
             // A non-blocking connect is reported later: FD_CONNECT and FD_WRITE, or select's write set.
-            bool reported = err == EINPROGRESS || (nonBlocking && s.watched);
+            bool reported = err == EINPROGRESS || (nonBlocking && s.watchedBy >= 0);
             s.phase = reported ? Phase::Connecting : Phase::Connected;
             if (err == EINPROGRESS) wsa = kWsaEWouldBlock;
             Evaluate(s);
@@ -1154,10 +1195,8 @@ int AsyncSelect(Id id, HWND hwnd, UINT message, long events) {
     s.events = hwnd ? events : 0;
     // Each call arms every event again, so whatever already holds is posted at once.
     s.readArmed = s.writeArmed = s.acceptArmed = s.closeArmed = true;
-    if (!s.watched && s.events) {
-        Poller::Instance().Watch(s);
-        s.watched = true;
-    }
+    // A window of another thread moves the socket to the set that thread's events come from.
+    if (s.events) Watch(s);
     Evaluate(s);
     return 0;
 }
@@ -1170,6 +1209,34 @@ int HostName(char* name, int size) {
     if (strlen(host) + 1 > static_cast<size_t>(size)) return Fail(kWsaEFault);
     memcpy(name, host, strlen(host) + 1);
     return 0;
+}
+
+int GuiLoopWatch(DWORD guiThread) {
+    int set = gGuiLoopSet.load();
+    if (set < 0) {
+        set = epoll_create1(EPOLL_CLOEXEC);
+        gGuiLoopSet = set;
+    }
+    gGuiLoopThread = set < 0 ? 0 : guiThread;
+    RehomeWatched();
+    return set;
+}
+
+void ServeGuiLoop() {
+    const int set = gGuiLoopSet.load();
+    if (set < 0) return;
+    epoll_event events[64];
+    for (;;) {
+        const int n = epoll_wait(set, events, 64, 0);
+        if (n < 0 && errno == EINTR) continue;
+        for (int i = 0; i < n; ++i) OnReady(events[i].data.u64, events[i].events);
+        if (n < 64) return;
+    }
+}
+
+void EndGuiLoopWatch() {
+    gGuiLoopThread = 0;
+    RehomeWatched();
 }
 
 }  // namespace vxsock

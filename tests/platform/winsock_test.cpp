@@ -585,10 +585,16 @@ struct SocketEvent {
     WORD error;
 };
 std::vector<SocketEvent> gEvents;
+// A message of the program's own, noted among the socket events in the order the window got them.
+constexpr UINT kOwnMessage = WM_USER + 84;
 
 LRESULT SocketEventProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == kSocketMessage) {
         gEvents.push_back({static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam)});
+        return 0;
+    }
+    if (msg == kOwnMessage) {
+        gEvents.push_back({INVALID_SOCKET, static_cast<WORD>(wParam), 0});
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -920,4 +926,169 @@ TEST_F(WinsockAsyncTest, AResetAfterDataGivesTheDataThenTheCloseWithItsError) {
     EXPECT_EQ(recv(p.client, buf, sizeof buf, 0), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
     closesocket(p.client);
+}
+
+// ---- a feed's socket watched by the loop of its window's thread ----
+
+namespace {
+
+// A feed's reader as a window has one: one buffer's worth per FD_READ, and the close noted with what was read by then.
+struct FeedReader {
+    SOCKET socket = INVALID_SOCKET;
+    std::string got;
+    int closes = 0;
+    size_t readAtClose = 0;
+    int readsAfterClose = 0;
+};
+thread_local FeedReader* tFeed = nullptr;
+
+LRESULT FeedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != kSocketMessage || !tFeed || static_cast<SOCKET>(wParam) != tFeed->socket)
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    if (WSAGETSELECTEVENT(lParam) == FD_READ) {
+        tFeed->readsAfterClose += tFeed->closes;
+        char buf[4093];
+        const int n = recv(tFeed->socket, buf, sizeof buf, 0);
+        if (n > 0) tFeed->got.append(buf, size_t(n));
+    } else if (WSAGETSELECTEVENT(lParam) == FD_CLOSE) {
+        ++tFeed->closes;
+        tFeed->readAtClose = tFeed->got.size();
+    }
+    return 0;
+}
+
+HWND FeedWindow() {
+    return CreateWindowExA(0, "VxTestFeedReader", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST_F(WinsockAsyncTest, AFeedIsReadWholeAndInOrderThenClosedOnTheGuiThreadAndOnAWorker) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = FeedProc;
+    wc.lpszClassName = "VxTestFeedReader";
+    RegisterClassExA(&wc);
+    std::string sent(1 << 20, '\0');
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = char(i * 13 % 251);
+    // The GUI thread's own loop watches its window's socket; a worker's is the poll thread's, and the GUI thread
+    // runs no loop meanwhile, so a socket given to the wrong watcher stalls.
+    for (bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "a worker's window" : "the GUI thread's window");
+        Pair p = Connected();
+        FeedReader reader;
+        reader.socket = p.client;
+        std::atomic<bool> selected{false};
+        auto read = [&] {
+            tFeed = &reader;
+            HWND window = FeedWindow();
+            ASSERT_NE(window, nullptr);
+            ASSERT_EQ(WSAAsyncSelect(p.client, window, kSocketMessage, FD_READ | FD_CLOSE), 0);
+            selected = true;
+            EXPECT_TRUE(vxtest::PumpUntil([&] { return reader.closes > 0; }, 60000)) << reader.got.size();
+            DestroyWindow(window);
+            tFeed = nullptr;
+        };
+        // Sends of odd sizes, then the peer's close right behind the last of them.
+        auto feed = [&] {
+            ASSERT_TRUE(vxtest::WaitFor([&] { return selected.load(); }));
+            for (size_t at = 0; at < sent.size();) {
+                const int n = int(std::min<size_t>(sent.size() - at, 700 + at % 2999));
+                ASSERT_EQ(send(p.server, sent.data() + at, n, 0), n);
+                at += size_t(n);
+            }
+            closesocket(p.server);
+        };
+        std::thread sender(feed);
+        if (onWorker) {
+            std::thread worker(read);
+            worker.join();
+        } else {
+            read();
+        }
+        sender.join();
+        EXPECT_TRUE(reader.got == sent) << reader.got.size() << " of " << sent.size();
+        EXPECT_EQ(reader.readAtClose, sent.size());
+        EXPECT_EQ(reader.closes, 1);
+        EXPECT_EQ(reader.readsAfterClose, 0);
+        closesocket(p.client);
+    }
+}
+
+TEST_F(WinsockAsyncTest, AReadQueuesBehindWhatWasPostedBeforeItsBytesCame) {
+    Pair p = Connected();
+    ASSERT_EQ(Select(p.client), 0);
+    ASSERT_TRUE(WaitFor(p.client, FD_WRITE));
+    gEvents.clear();
+    // The program's own messages, from this thread and from another, are queued before the bytes are sent.
+    ASSERT_TRUE(PostMessageA(hwnd_, kOwnMessage, 1, 0));
+    std::thread([&] { EXPECT_TRUE(PostMessageA(hwnd_, kOwnMessage, 2, 0)); }).join();
+    SendAll(p.server, "record");
+    ASSERT_TRUE(vxtest::WaitFor([&] { return Pending(p.client) == 6; }));
+    // A look at the queue runs the loop without dispatching what waits in it: a read the loop delivered itself,
+    // rather than queued, would overtake the two messages here.
+    MSG look;
+    PeekMessageA(&look, nullptr, 0, 0, PM_NOREMOVE);
+    ASSERT_TRUE(WaitFor(p.client, FD_READ));
+    ASSERT_EQ(gEvents.size(), 3u);
+    EXPECT_EQ(gEvents[0].socket, INVALID_SOCKET);
+    EXPECT_EQ(gEvents[0].event, 1);
+    EXPECT_EQ(gEvents[1].socket, INVALID_SOCKET);
+    EXPECT_EQ(gEvents[1].event, 2);
+    EXPECT_EQ(gEvents[2].socket, p.client);
+    EXPECT_EQ(gEvents[2].event, FD_READ);
+    char buf[16];
+    ASSERT_EQ(recv(p.client, buf, sizeof buf, 0), 6);
+    EXPECT_EQ(std::string(buf, 6), "record");
+    closesocket(p.client);
+    closesocket(p.server);
+}
+
+TEST_F(WinsockAsyncTest, ASocketClosedByAnotherThreadWhileTheLoopWatchesItFallsSilent) {
+    Pair p = Connected();
+    ASSERT_EQ(Select(p.client), 0);
+    // Records keep coming while a worker closes the socket and this thread's loop reads them.
+    std::atomic<bool> feeding{true};
+    std::thread feed([&] {
+        for (int i = 0; feeding && i < 100000; ++i)
+            if (send(p.server, "tick", 4, 0) != 4) break;  // the closed end resets the connection
+    });
+    int reads = 0;
+    auto readOne = [&] {
+        char buf[64];
+        if (recv(p.client, buf, sizeof buf, 0) > 0) ++reads;
+    };
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        if (Count(p.client, FD_READ) > reads) readOne();
+        return reads >= 3;
+    }));
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        EXPECT_EQ(closesocket(p.client), 0);
+        closed = true;
+    });
+    EXPECT_TRUE(vxtest::PumpUntil([&] {
+        if (Count(p.client, FD_READ) > reads) readOne();
+        return closed.load();
+    }));
+    closer.join();
+    feeding = false;
+    feed.join();
+    ASSERT_TRUE(vxtest::Drain(hwnd_));
+    const size_t afterClose = gEvents.size();
+    char buf[8];
+    EXPECT_EQ(recv(p.client, buf, sizeof buf, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+
+    // A socket made next, likely on the same descriptor, reports under its own id alone.
+    Pair next = Connected();
+    ASSERT_EQ(Select(next.client), 0);
+    SendAll(next.server, "fresh");
+    ASSERT_TRUE(WaitFor(next.client, FD_READ));
+    for (size_t i = afterClose; i < gEvents.size(); ++i) EXPECT_NE(gEvents[i].socket, p.client);
+    ASSERT_EQ(recv(next.client, buf, sizeof buf, 0), 5);
+    EXPECT_EQ(std::string(buf, 5), "fresh");
+    closesocket(next.client);
+    closesocket(next.server);
+    closesocket(p.server);
 }
