@@ -1,6 +1,7 @@
 // The quote board on screen and the keyboard wizard's search: one pushed quote repainting its row of a 40-row by
-// 20-column board over a block of 7168 rows (target under 200 us), a full repaint of that board (under 5 ms), and a
-// search of the wizard over 60,000 instruments (under 20 ms).
+// 20-column board over a block of 7168 rows (target under 200 us), the flash timer's tick that ends the flashes of
+// every visible row and the paint that follows, a full repaint of that board (under 5 ms), and a search of the
+// wizard over 60,000 instruments (under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -144,6 +145,30 @@ void BM_PushedQuoteRepaint(benchmark::State& state) {
     state.counters["visible columns"] = board->DrawGrid1->GetVisibleColCount() + board->DrawGrid1->GetFixedCols();
 }
 BENCHMARK(BM_PushedQuoteRepaint)->Unit(benchmark::kMicrosecond);
+
+// Every visible row flashed its last price and volume; the timed tick ends the flashes and the grid paints what the
+// tick left to repaint. The quotes and the ticks while the rows flash are not timed.
+void BM_FlashEndRepaint(benchmark::State& state) {
+    BoardOnScreen screen;
+    TReport* board = screen.board;
+    board->Timer1->Enabled = false;
+    const int top = board->DrawGrid1->TopRow;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int r = top; r < top + board->VisibleRows() && r <= board->rowCount; ++r) {
+            const BLKSTKPTR& row = board->rows[r - 1];
+            const STKPTR contract(uint8_t(row.market), row.variety, uint16_t(row.index));
+            board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, int32_t(1 | 2 | 128));
+        }
+        UpdateWindow(screen.grid);
+        for (int tick = 0; tick < 15; ++tick) board->Timer1Timer();
+        state.ResumeTiming();
+        board->Timer1Timer();
+        UpdateWindow(screen.grid);
+    }
+    state.counters["visible rows"] = board->VisibleRows();
+}
+BENCHMARK(BM_FlashEndRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_BoardFullRepaint(benchmark::State& state) {
     BoardOnScreen screen;

@@ -41,3 +41,5 @@ void FormatLargeAmount(double value, char* out, int size);
 int FlashAge(uint16_t counter, uint16_t stamp);
 // The change bit of a column that flashes, 0 for one that never does.
 uint32_t ColumnChangeBit(int columnId);
+// The change bits that make a column's cell flash: its own, or either side's of a pair column.
+uint32_t ColumnFlashBits(int columnId);

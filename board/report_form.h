@@ -64,6 +64,8 @@ class TReport : public TChildView {
     void RepaintRow(int row, bool onlyIfVisible);
     // A quote's repaint of a visible row: only the cells whose text, colours or font differ from what they show.
     void RepaintChangedCells(int row);
+    // The cells of a visible row that flashed for the change bits of mask, once their flash is over.
+    void RepaintFlashedCells(int row, uint32_t mask);
     void UpdateVertScrollBar();
     void UpdateHorzScrollBar();
     void DrawGrid1DrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);

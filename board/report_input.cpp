@@ -376,6 +376,8 @@ void TReport::Timer1Timer() {
     if (!rows) return;
     const int top = DrawGrid1->TopRow;
     const int last = std::min(top + VisibleRows(), rowCount);
-    for (int r = top; r <= last; ++r)
-        if (RowMask(rows[r - 1]) != 0 && !IsFlashing(r)) RepaintRow(r, false);
+    for (int r = top; r <= last; ++r) {
+        const uint32_t mask = RowMask(rows[r - 1]);
+        if (mask != 0 && !IsFlashing(r)) RepaintFlashedCells(r, mask);
+    }
 }

@@ -149,6 +149,12 @@ uint32_t ColumnChangeBit(int id) {
     return column ? column->bit : 0;
 }
 
+uint32_t ColumnFlashBits(int id) {
+    if (id == kFieldBidAsk) return ColumnChangeBit(kFieldBid) | ColumnChangeBit(kFieldAsk);
+    if (id == kFieldBidAskVolume) return ColumnChangeBit(kFieldBidVolume) | ColumnChangeBit(kFieldAskVolume);
+    return ColumnChangeBit(id);
+}
+
 void TReport::DeleteFonts() {
     for (HFONT* f : {&nameFont, &numberFont, &titleFont, &bidAskFont}) {
         if (*f) DeleteObject(*f);

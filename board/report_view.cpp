@@ -283,6 +283,21 @@ void TReport::RepaintChangedCells(int row) {
     }
 }
 
+void TReport::RepaintFlashedCells(int row, uint32_t mask) {
+    if (!DrawGrid1->HandleAllocated() || row < 1 || row >= DrawGrid1->RowCount) return;
+    const int top = DrawGrid1->TopRow;
+    if (row < top || row > top + VisibleRows()) return;
+    const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
+    for (int col = 0; col < DrawGrid1->ColCount; ++col) {
+        const int id = col < attr.columnCount ? attr.columnIds[col] : 255;
+        if (!(ColumnFlashBits(id) & mask)) continue;
+        const TRect rect = DrawGrid1->CellRect(col, row);
+        if (rect.Width() <= 0) continue;
+        const RECT cell{rect.left, rect.top, rect.right + line, rect.bottom};
+        InvalidateRect(DrawGrid1->GetHandle(), &cell, FALSE);
+    }
+}
+
 void TReport::RepaintSpeedColumn() {
     if (!DrawGrid1->HandleAllocated()) return;
     for (int col = 0; col < attr.columnCount && col < DrawGrid1->ColCount; ++col) {

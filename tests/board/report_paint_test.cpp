@@ -301,3 +301,38 @@ TEST_F(BoardPaint, AQuoteRepaintsOnlyTheCellsWhoseTextOrColourItChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flash that ends repaints the cells it lit, a pair column when either side flashed, and no other cell of the row.
+TEST_F(BoardPaint, AnEndingFlashRepaintsOnlyTheCellsItLit) {
+    const int copper = ListBlock("铜", 0, {0, 1});
+    Make({copper}, copper, Contract(0, 1));
+    Columns(
+        {{kFieldName, 8}, {kFieldLast, 8}, {kFieldChange, 8}, {kFieldBid, 8}, {kFieldBidAsk, 12}, {kFieldVolume, 8}});
+    board->Timer1->Enabled = false;
+    HWND grid = board->DrawGrid1->GetHandle();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const STKPTR contract = Contract(0, 0);
+    const int row = board->FindRow(contract) + 1;
+    ASSERT_GE(row, 1);
+    struct Case {
+        uint32_t mask;
+        std::vector<int> repainted;
+    };
+    for (const Case& c : std::vector<Case>{{1 | 8, {1, 3, 4}}, {16, {4}}, {1u << 7, {5}}, {1u << 2, {}}}) {
+        // The quote flashes the row; what it repaints itself is left out, and the ticks while it flashes paint
+        // nothing, so what remains is the tick that ends the flash.
+        auto flashThenEnd = [&] {
+            board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, int32_t(c.mask));
+            ValidateRect(grid, nullptr);
+            for (int tick = 0; tick < 16; ++tick) board->Timer1Timer();
+        };
+        EXPECT_EQ(CellsRepaintedBy(board, row, flashThenEnd), c.repainted) << c.mask;
+        EXPECT_EQ(RowMask(board->rows[row - 1]), 0u) << c.mask;
+        EXPECT_EQ(CellsRepaintedBy(board, row, [&] { board->Timer1Timer(); }), std::vector<int>{})
+            << "a flash that is over repaints nothing more: " << c.mask;
+    }
+}
+
+}  // namespace

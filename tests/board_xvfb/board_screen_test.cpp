@@ -234,3 +234,40 @@ TEST_F(BoardOnScreen, QuotesRepaintingTheirChangedCellsLeaveTheBoardAsAWholeRepa
 }
 
 }  // namespace
+
+namespace {
+
+// Flashes ending repaint only the cells they lit; the board then holds what a whole repaint draws, the flash gone.
+TEST_F(BoardOnScreen, EndedFlashesLeaveTheBoardAsAWholeRepaintDrawsIt) {
+    const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
+    host.SetBounds(100, 100, 800, 500);
+    Make({copper}, copper, Contract(0, 0), {0, 9, 1, 6, 10, 11, 25, 26, 7, 32});
+    // The flashes' clock is stepped by hand.
+    board->Timer1->Enabled = false;
+    HWND grid = board->DrawGrid1->GetHandle();
+    vxtest::Drain(board->GetHandle());
+    for (int step = 0; step < 4; ++step) {
+        const STKPTR contract = Contract(0, uint16_t(step));
+        QuoteRecord& q = GetMarket(0)->quotes[contract.index];
+        q.prevClose = 70000;
+        q.last = 70000 + (step - 2) * 150;
+        q.bid[0].price = 69900 - step * 10;
+        q.ask[0].price = 70100 + step * 10;
+        board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, step % 2 == 0 ? 1 | 8 | 16 : 16 | 128);
+        vxtest::Drain(board->GetHandle());
+        board->Timer1Timer();
+    }
+    for (int tick = 0; tick < 16; ++tick) {
+        board->Timer1Timer();
+        vxtest::Drain(board->GetHandle());
+    }
+    const vxtest::WindowImage afterFlashes = vxtest::GrabWindow(grid);
+    ASSERT_TRUE(afterFlashes.Valid());
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    vxtest::Drain(board->GetHandle());
+    const vxtest::WindowImage whole = vxtest::GrabWindow(grid);
+    ASSERT_TRUE(whole.Valid());
+    EXPECT_TRUE(afterFlashes.pixels == whole.pixels) << "no cell is left showing its flash";
+}
+
+}  // namespace
