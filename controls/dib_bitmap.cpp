@@ -57,7 +57,22 @@ int64_t EDibBitmap::Offset(int x, int y) const {
     return offset;
 }
 
+bool EDibBitmap::Writable(int& left, int& top, int& right, int& bottom) const {
+    left = left > 0 ? left : 0;
+    top = top > 0 ? top : 0;
+    right = right < width ? right : width;
+    bottom = bottom < height ? bottom : height;
+    if (limited) {
+        left = left > limit.left ? left : limit.left;
+        top = top > limit.top ? top : limit.top;
+        right = right < limit.right ? right : limit.right;
+        bottom = bottom < limit.bottom ? bottom : limit.bottom;
+    }
+    return bits && left < right && top < bottom;
+}
+
 void EDibBitmap::SetPixel(int x, int y, COLORREF colour) {
+    if (limited && (x < limit.left || x >= limit.right || y < limit.top || y >= limit.bottom)) return;
     const int64_t at = Offset(x, y);
     if (at < 0) return;
     bits[at] = static_cast<BYTE>(colour >> 16);

@@ -22,6 +22,15 @@ class EDibBitmap {
     void GetPixel(int x, int y, BYTE* red, BYTE* green, BYTE* blue) const;
     // Every odd x from x0 to x1 - 1.
     void DotHLine(int x0, int x1, int y, COLORREF colour);
+    // Direct writes land only inside the rectangle while it is set: a partial repaint keeps the rest of the
+    // picture as it was, as the DC's clip does for GDI.
+    void LimitWrites(const RECT& rect) {
+        limit = rect;
+        limited = true;
+    }
+    void UnlimitWrites() { limited = false; }
+    // The rectangle narrowed to the pixels a direct write may touch; false when none is left.
+    bool Writable(int& left, int& top, int& right, int& bottom) const;
 
     HBITMAP bitmap = nullptr;
     BYTE* bits = nullptr;
@@ -32,6 +41,8 @@ class EDibBitmap {
     int32_t size = 0;
 
   private:
+    RECT limit{};
+    bool limited = false;
     // Byte offset of (x, y) when its three bytes lie in the pixel memory, else -1.
     int64_t Offset(int x, int y) const;
 };

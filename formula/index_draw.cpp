@@ -45,11 +45,7 @@ bool HasOwnColour(const CVxIndexVariable* v) {
 
 // Blends a solid colour over the rectangle as a constant-alpha copy would (source over, alpha of 255).
 void BlendPixels(EDibBitmap& dib, int left, int top, int right, int bottom, COLORREF colour, int alpha) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, dib.width);
-    bottom = std::min(bottom, dib.height);
-    if (!dib.bits || left >= right || top >= bottom) return;
+    if (!dib.Writable(left, top, right, bottom)) return;
     const int source[3] = {static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                            static_cast<int>(colour & 0xFF)};
     for (int y = top; y < bottom; ++y) {

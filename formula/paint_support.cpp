@@ -47,14 +47,6 @@ void PaintLine(const EDibBitmap& dib, HDC dc, int x0, int y0, int x1, int y1, in
 
 namespace {
 
-bool ClipToBitmap(const EDibBitmap& dib, int& left, int& top, int& right, int& bottom) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, dib.width);
-    bottom = std::min(bottom, dib.height);
-    return dib.bits && left < right && top < bottom;
-}
-
 BYTE* Row(EDibBitmap& dib, int y) {
     return dib.bits + static_cast<int64_t>(dib.height - 1 - y) * dib.stride;
 }
@@ -62,7 +54,7 @@ BYTE* Row(EDibBitmap& dib, int y) {
 }  // namespace
 
 void FillPixels(EDibBitmap& dib, int left, int top, int right, int bottom, COLORREF colour) {
-    if (!ClipToBitmap(dib, left, top, right, bottom)) return;
+    if (!dib.Writable(left, top, right, bottom)) return;
     const BYTE b = static_cast<BYTE>(colour >> 16), g = static_cast<BYTE>(colour >> 8), r = static_cast<BYTE>(colour);
     for (int y = top; y < bottom; ++y) {
         BYTE* p = Row(dib, y) + left * 3;
@@ -93,7 +85,7 @@ void HorizontalPixels(EDibBitmap& dib, int x0, int x1, int y, COLORREF colour) {
 }
 
 void InvertPixels(EDibBitmap& dib, int left, int top, int right, int bottom) {
-    if (!ClipToBitmap(dib, left, top, right, bottom)) return;
+    if (!dib.Writable(left, top, right, bottom)) return;
     for (int y = top; y < bottom; ++y) {
         BYTE* p = Row(dib, y) + left * 3;
         for (int x = left; x < right; ++x, p += 3) {

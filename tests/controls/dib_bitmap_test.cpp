@@ -108,3 +108,33 @@ TEST(EDibBitmap, GdiDrawsIntoTheSamePixelsWhileSelected) {
     DeleteObject(brush);
     DeleteDC(dc);
 }
+
+TEST(EDibBitmap, LimitedWritesLandOnlyInsideTheRectangle) {
+    EDibBitmap dib;
+    dib.Create(nullptr, 8, 6);
+    dib.LimitWrites(RECT{2, 1, 5, 4});
+    dib.SetPixel(2, 1, RGB(1, 2, 3));
+    dib.SetPixel(5, 1, RGB(1, 2, 3));
+    dib.SetPixel(4, 4, RGB(1, 2, 3));
+    EXPECT_EQ(Read(dib, 2, 1), RGB(1, 2, 3));
+    EXPECT_EQ(Read(dib, 5, 1), RGB(0, 0, 0)) << "right of the limit";
+    EXPECT_EQ(Read(dib, 4, 4), RGB(0, 0, 0)) << "below the limit";
+    struct Case {
+        RECT asked, writable;
+        bool any;
+    };
+    for (auto c : std::vector<Case>{{{0, 0, 8, 6}, {2, 1, 5, 4}, true},
+                                    {{3, -9, 99, 2}, {3, 1, 5, 2}, true},
+                                    {{5, 0, 8, 6}, {5, 1, 5, 4}, false}}) {
+        int left = c.asked.left, top = c.asked.top, right = c.asked.right, bottom = c.asked.bottom;
+        EXPECT_EQ(dib.Writable(left, top, right, bottom), c.any) << c.asked.left;
+        if (!c.any) continue;
+        EXPECT_EQ(left, c.writable.left);
+        EXPECT_EQ(top, c.writable.top);
+        EXPECT_EQ(right, c.writable.right);
+        EXPECT_EQ(bottom, c.writable.bottom);
+    }
+    dib.UnlimitWrites();
+    dib.SetPixel(7, 5, RGB(4, 5, 6));
+    EXPECT_EQ(Read(dib, 7, 5), RGB(4, 5, 6)) << "the whole bitmap again";
+}
