@@ -71,6 +71,9 @@ void LiveBurst(benchmark::State& state) {
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
     }
     benchmark::DoNotOptimize(chart->renderCount);
+    // The share of the renders that redrew the newest bar alone.
+    state.counters["newest_bar_share"] =
+        chart->renderCount ? static_cast<double>(chart->lastBarRenders) / chart->renderCount : 0.0;
 }
 BENCHMARK(LiveBurst)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 

@@ -91,23 +91,57 @@ void TTechForm::FormPaint(TObject*) {
     Compose();
 }
 
-void TTechForm::Compose() {
+std::vector<double> TTechForm::ComposedLayerKey() const {
+    std::vector<double> key{double(plotRect.left),   double(plotRect.top),  double(plotRect.right),
+                            double(plotRect.bottom), double(activeSubPane), double(PaneCount()),
+                            double(attr.property),   double(axisWidth),     double(crosshairOn),
+                            double(zoneSelecting),   double(zoneDrawn),     double(luoliOn),
+                            double(loadPercent),     double(lineCount),     double(currentLine),
+                            double(lineEditState),   double(armedTool),     double(splitterDrag)};
+    for (int i = 0; i < PaneCount(); ++i)
+        key.insert(key.end(), {double(paneRects[i].left), double(paneRects[i].top), double(paneRects[i].right),
+                               double(paneRects[i].bottom)});
+    return key;
+}
+
+void TTechForm::Compose(const std::vector<RECT>* only) {
     if (!offscreen || !offscreen->bitmap || !HandleAllocated()) return;
     // A paint before the queue turns shows the picture with what is noted for it.
-    if ((renderFlags & 2) || (render.due & kDirtyPictureBit)) {
+    if (!only && ((renderFlags & 2) || (render.due & kDirtyPictureBit))) {
         renderFlags &= ~2u;
         RenderChart();
+    } else if (!only && (render.due & kDirtyLastBarBit)) {
+        RenderLastBar();
     }
     if (!composed) composed = new EDibBitmap();
     HDC window = GetDC(GetHandle());
+    const HBITMAP kept = composed->bitmap;
     composed->Create(window, plotRect.right, plotRect.bottom);
     if (!composed->bitmap) {
         ReleaseDC(GetHandle(), window);
         return;
     }
+    // The crosshair, its tags, a zone and the 螺历 text are drawn onto the window between compositions as well, so
+    // with any of them shown the window is composed whole.
+    std::vector<double> key = ComposedLayerKey();
+    if (only && (composed->bitmap != kept || key != composedKey || crosshairOn || zoneSelecting || zoneDrawn ||
+                 luoliOn || only->empty()))
+        only = nullptr;
     HDC memory = CreateCompatibleDC(window);
     HGDIOBJ oldCanvas = composed->Select(memory);
-    CopyFromPicture(offscreen, memory, plotRect);
+    HRGN clip = nullptr;
+    if (only) {
+        clip = CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& r : *only) {
+            HRGN piece = CreateRectRgnIndirect(&r);
+            CombineRgn(clip, clip, piece, RGN_OR);
+            DeleteObject(piece);
+        }
+        SelectClipRgn(memory, clip);
+        for (const RECT& r : *only) CopyFromPicture(offscreen, memory, r);
+    } else {
+        CopyFromPicture(offscreen, memory, plotRect);
+    }
     if (activeSubPane >= 1 && activeSubPane < PaneCount()) {
         const RECT& p = paneRects[activeSubPane];
         const bool right = attr.property & kPropertyValueAxisRight;
@@ -122,11 +156,23 @@ void TTechForm::Compose() {
     DrawZoomRect(memory);
     DrawLuoliText(memory);
     DrawProgressBar(memory);
-    BitBlt(window, plotRect.left, plotRect.top, plotRect.right - plotRect.left, plotRect.bottom - plotRect.top, memory,
-           plotRect.left, plotRect.top, SRCCOPY);
+    if (only) {
+        SelectClipRgn(memory, nullptr);
+        DeleteObject(clip);
+        for (const RECT& r : *only) {
+            const RECT c{std::max(r.left, plotRect.left), std::max(r.top, plotRect.top),
+                         std::min(r.right, plotRect.right), std::min(r.bottom, plotRect.bottom)};
+            if (c.right > c.left && c.bottom > c.top)
+                BitBlt(window, c.left, c.top, c.right - c.left, c.bottom - c.top, memory, c.left, c.top, SRCCOPY);
+        }
+    } else {
+        BitBlt(window, plotRect.left, plotRect.top, plotRect.right - plotRect.left, plotRect.bottom - plotRect.top,
+               memory, plotRect.left, plotRect.top, SRCCOPY);
+    }
     composed->Deselect(oldCanvas);
     DeleteDC(memory);
     ReleaseDC(GetHandle(), window);
+    composedKey.swap(key);
 }
 
 bool TTechForm::InCrosshairArea(POINT p) const {

@@ -473,7 +473,11 @@ void TTechForm::OnDataAgent(WPARAM code, LPARAM agent) {
         return;
     }
     TakeBars(index, code == kAgentUpdated);
-    Invalidate(index == barAgent ? ChartDirty::Picture | ChartDirty::Info : ChartDirty::Picture);
+    // A deal moves the newest bar; the render tells whether anything else moved with it.
+    if (index == barAgent)
+        Invalidate((code == kAgentUpdated ? ChartDirty::LastBar : ChartDirty::Picture) | ChartDirty::Info);
+    else
+        Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::TakeBars(int agent, bool updated) {

@@ -31,10 +31,24 @@ enum class ChartDirty : uint8_t {
     Window = 1,   // shown again: the picture with the crosshair, tags and lines over it
     Picture = 3,  // rendered again, then shown
     Info = 4,     // the information box
+    LastBar = 9,  // the newest bar alone changed: redrawn where it shows when nothing else moved, then shown
 };
 constexpr ChartDirty operator|(ChartDirty a, ChartDirty b) {
     return static_cast<ChartDirty>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
 }
+
+// What the last render drew from, beside the picture: a change of the newest bar alone redraws only its column and
+// the texts that follow it while all of this stays as it was.
+struct TechRenderedState {
+    bool valid = false;
+    // The layout, the scales' inputs and what the layers read, packed.
+    std::vector<double> layout;
+    // The bars and every output value drawn left of the newest bar (all visible ones when it is out of view).
+    std::vector<uint8_t> history;
+    // The newest bar's high and low of each candle output, which must stay inside the visible extremes.
+    std::vector<int32_t> newest;
+    double ranges[kMaxChartPanes][2] = {};
+};
 
 // The chart's message box when its bar buffer or time axis cannot be had.
 extern const char kChartNoMemoryText[];
@@ -213,6 +227,8 @@ class TTechForm : public TDrawView, public LineChart {
 
     // Rendering into the off-screen bitmap; a null device context means the window's own.
     void RenderChart();
+    // The newest bar's change redrawn alone where that draws what a full render would (true), else a full render.
+    bool RenderLastBar();
     void DrawInfoLine(HDC dc = nullptr);
     void DrawLegends(HDC dc, bool aroundCrosshair);
     void DrawOverlayLink(HDC dc);
@@ -320,6 +336,12 @@ class TTechForm : public TDrawView, public LineChart {
     uint32_t renderCount = 0;
     uint32_t redrawCount = 0;
     uint32_t infoUpdates = 0;
+    // Renders that redrew the newest bar alone, and the rectangles the last of them redrew.
+    uint32_t lastBarRenders = 0;
+    std::vector<RECT> lastBarRects;
+    TechRenderedState rendered;
+    // What the transient layer of the last composition was drawn from.
+    std::vector<double> composedKey;
     // What is noted for the next turn of the message queue (ChartDirty flags), and whether its message is posted.
     ChartRenderQueue render;
 
@@ -336,6 +358,7 @@ class TTechForm : public TDrawView, public LineChart {
 
   private:
     static constexpr uint8_t kDirtyPictureBit = 2;
+    static constexpr uint8_t kDirtyLastBarBit = 8;
     void OnChartRender();
     // Keys that only scroll or zoom the bars read nothing a render works out, so their bursts coalesce.
     static bool ScrollOrZoomKey(WORD key, TShiftState shift);
@@ -374,9 +397,16 @@ class TTechForm : public TDrawView, public LineChart {
     void InitLineContext(CLineContext& context, int pane) const;
     void ClearLines();
     void BuildInfoBox();
-    void Compose();
+    // The window from the picture and the transient layer; with rectangles, only there, when nothing drawn over the
+    // picture moved since the last composition (the window keeps that one elsewhere), else whole.
+    void Compose(const std::vector<RECT>* only = nullptr);
+    std::vector<double> ComposedLayerKey() const;
     // The layers of the rendered picture (charts/tech_render.cpp), in the order they are drawn.
     TechPaint PaintContext(HDC dc) const;
+    void PaintLayers(const TechPaint& paint);
+    // What the picture of this paint is drawn from (false: a state the newest bar's redraw does not handle), and
+    // the rectangles a change of the newest bar alone redraws.
+    bool RenderedStateOf(const TechPaint& paint, TechRenderedState& state, std::vector<RECT>& redrawn) const;
     void PaintFrameLines(const TechPaint& paint);
     void PaintTitleRow(const TechPaint& paint);
     void PaintIndexStatements(const TechPaint& paint);

@@ -12,6 +12,7 @@ constexpr uint8_t kDirtyInfo = static_cast<uint8_t>(ChartDirty::Info);
 }  // namespace
 
 static_assert((static_cast<uint8_t>(ChartDirty::Picture) & ~kDirtyWindow) == 2, "the picture's own flag");
+static_assert((static_cast<uint8_t>(ChartDirty::LastBar) & ~kDirtyWindow) == 8, "the newest bar's own flag");
 
 bool ChartRenderQueue::Note(uint8_t what, HWND to) {
     due |= what;
@@ -29,8 +30,17 @@ void TTechForm::Invalidate(ChartDirty what) {
 
 void TTechForm::RenderNow() {
     const uint8_t due = render.Take();
-    if (due & kDirtyPictureBit) RenderChart();
-    if (due & kDirtyWindow) RedrawChart(true);
+    bool newestOnly = false;
+    if (due & kDirtyPictureBit)
+        RenderChart();
+    else if (due & kDirtyLastBarBit)
+        newestOnly = RenderLastBar();
+    if ((due & kDirtyWindow) && newestOnly && HandleAllocated()) {
+        ++redrawCount;
+        Compose(&lastBarRects);
+    } else if (due & kDirtyWindow) {
+        RedrawChart(true);
+    }
     if (due & kDirtyInfo) UpdateInfoWindow();
 }
 

@@ -2,6 +2,7 @@
 // interval band, ex-rights marks, time labels, the price pane with its overlays or spread, the sub panes, the
 // information line and the legends.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -111,7 +112,8 @@ int TTechForm::BarAreaRight(const RECT& pane) const {
 
 void TTechForm::RenderChart() {
     ++renderCount;
-    render.due &= static_cast<uint8_t>(~kDirtyPictureBit);
+    render.due &= static_cast<uint8_t>(~(kDirtyPictureBit | kDirtyLastBarBit));
+    rendered.valid = false;
     // While the bar table is shown, rendering only refreshes it.
     if (DrawGrid1 && DrawGrid1->GetVisible()) {
         RefreshBarGrid();
@@ -126,29 +128,235 @@ void TTechForm::RenderChart() {
     infoLineWidth = 0;
     titleRowPosition = 0;
     if (nameEntry) {
-        SetBkMode(dc, TRANSPARENT);
         const TechPaint paint = PaintContext(dc);
-        PaintFrameLines(paint);
-        PaintTitleRow(paint);
-        if (timeAxis && axisCount > 0) {
-            PaintIndexStatements(paint);
-            PaintIntervalBand(paint);
-            PaintExRightsMarks(paint);
-            PaintTimeLabels(paint);
-            if (InArbitrage())
-                PaintSpreadPane(paint);
-            else
-                PaintPricePane(paint);
-            PaintSubPanes(paint);
-        }
-        PlaceCursorBar(paint);
-        DrawInfoLine(dc);
-        DrawLegends(dc, false);
-        DrawSplitterDragLine(dc);
+        PaintLayers(paint);
+        std::vector<RECT> redrawn;
+        rendered.valid = RenderedStateOf(paint, rendered, redrawn);
+        memcpy(rendered.ranges, paneRanges, sizeof rendered.ranges);
     }
     offscreen->Deselect(oldBitmap);
     DeleteDC(dc);
     if (nameEntry) UpdateLineContexts();
+}
+
+void TTechForm::PaintLayers(const TechPaint& paint) {
+    SetBkMode(paint.dc, TRANSPARENT);
+    PaintFrameLines(paint);
+    PaintTitleRow(paint);
+    if (timeAxis && axisCount > 0) {
+        PaintIndexStatements(paint);
+        PaintIntervalBand(paint);
+        PaintExRightsMarks(paint);
+        PaintTimeLabels(paint);
+        if (InArbitrage())
+            PaintSpreadPane(paint);
+        else
+            PaintPricePane(paint);
+        PaintSubPanes(paint);
+    }
+    PlaceCursorBar(paint);
+    DrawInfoLine(paint.dc);
+    DrawLegends(paint.dc, false);
+    DrawSplitterDragLine(paint.dc);
+}
+
+bool TTechForm::RenderLastBar() {
+    render.due &= static_cast<uint8_t>(~kDirtyLastBarBit);
+    if (!rendered.valid || !offscreen || !offscreen->bitmap || !nameEntry || (DrawGrid1 && DrawGrid1->GetVisible())) {
+        RenderChart();
+        return false;
+    }
+    HDC window = HandleAllocated() ? GetDC(GetHandle()) : nullptr;
+    HDC dc = CreateCompatibleDC(window);
+    if (window) ReleaseDC(GetHandle(), window);
+    HGDIOBJ oldBitmap = offscreen->Select(dc);
+    const TechPaint paint = PaintContext(dc);
+    TechRenderedState now;
+    std::vector<RECT> redrawn;
+    bool partial = RenderedStateOf(paint, now, redrawn) && now.layout.size() == rendered.layout.size() &&
+                   memcmp(now.layout.data(), rendered.layout.data(), now.layout.size() * sizeof(double)) == 0 &&
+                   now.history == rendered.history;
+    // The first extreme of the candles carries the high and low marks: the newest bar must be inside them before
+    // and after, or a mark moves to or from it.
+    if (partial && !now.newest.empty()) {
+        partial = rendered.newest.size() == now.newest.size();
+        for (size_t k = 0; partial && k + 3 < now.newest.size(); k += 4)
+            partial = rendered.newest[k] == now.newest[k] && rendered.newest[k + 1] == now.newest[k + 1] &&
+                      rendered.newest[k + 2] < now.newest[k] && now.newest[k + 2] < now.newest[k] &&
+                      rendered.newest[k + 3] > now.newest[k + 1] && now.newest[k + 3] > now.newest[k + 1];
+    }
+    if (partial) {
+        HRGN clip = CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& r : redrawn) {
+            HRGN piece = CreateRectRgnIndirect(&r);
+            CombineRgn(clip, clip, piece, RGN_OR);
+            DeleteObject(piece);
+        }
+        SelectClipRgn(dc, clip);
+        // Direct pixel writes keep to the newest bar's strip (the first rectangle); the text bands after it are
+        // filled whole by their own layers, last.
+        offscreen->LimitWrites(redrawn.front());
+        FillSolid(dc, plotRect, SchemeColor(kColorBackground));
+        infoLineWidth = 0;
+        titleRowPosition = 0;
+        PaintLayers(paint);
+        offscreen->UnlimitWrites();
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(clip);
+        // A scale worked out while painting that moved after all: the rest of the picture is drawn to the old one.
+        partial = memcmp(rendered.ranges, paneRanges, sizeof rendered.ranges) == 0;
+    }
+    offscreen->Deselect(oldBitmap);
+    DeleteDC(dc);
+    if (!partial) {
+        RenderChart();
+        return false;
+    }
+    ++renderCount;
+    ++lastBarRenders;
+    lastBarRects = redrawn;
+    rendered.history.swap(now.history);
+    rendered.newest.swap(now.newest);
+    UpdateLineContexts();
+    return true;
+}
+
+bool TTechForm::RenderedStateOf(const TechPaint& paint, TechRenderedState& state, std::vector<RECT>& redrawn) const {
+    state.layout.clear();
+    state.history.clear();
+    state.newest.clear();
+    redrawn.clear();
+    // Overlays, a spread, a percentage axis, the interval band, drags, trade marks and DRAW statements follow more
+    // than the newest bar; those renders are whole.
+    if (!timeAxis || axisCount == 0 || axisCount != barCount || !bars || overlays || InArbitrage() ||
+        (P1 && P1->GetChecked()) || intervalSet || splitterDrag || axisDrag || loadPercent != 100)
+        return false;
+    if (!(attr.property & 0x4000)) {
+        static const LinkPositionRow kNoPosition{};
+        static const LinkOrderRow kNoOrder{};
+        for (int k = 0; k < 4; ++k)
+            if (memcmp(&positionMarks[k], &kNoPosition, sizeof kNoPosition) != 0 ||
+                memcmp(&orderMarks[k], &kNoOrder, sizeof kNoOrder) != 0)
+                return false;
+    }
+    const uint32_t newest = axisCount - 1;
+    if (timeAxis[newest] != bars[newest].time) return false;
+    const bool inView = newest >= paint.first && newest < paint.end;
+    // A lone visible bar has no column to its left to keep.
+    if (inView && newest == paint.first) return false;
+    const uint32_t stop = inView ? newest : paint.end;
+
+    std::vector<double>& key = state.layout;
+    auto rect = [&](const RECT& r) {
+        key.insert(key.end(), {double(r.left), double(r.top), double(r.right), double(r.bottom)});
+    };
+    key.insert(key.end(), {double(reinterpret_cast<uintptr_t>(offscreen)),
+                           double(offscreen->width),
+                           double(offscreen->height),
+                           double(PaneCount()),
+                           double(paint.first),
+                           double(paint.capacity),
+                           double(paint.end),
+                           double(paint.barLeft),
+                           double(paint.barRight),
+                           double(paint.columnWidth),
+                           double(paint.axisShown),
+                           double(paint.axisRight),
+                           double(paint.titleY),
+                           double(paint.axisY),
+                           paint.zoom.width,
+                           paint.zoom.gap,
+                           double(paint.inverted),
+                           double(paint.subInverted),
+                           double(paint.decorations),
+                           double(paint.dayPeriod),
+                           paint.factor,
+                           paint.scale,
+                           double(zoomLevel),
+                           double(axisWidth),
+                           double(attr.property),
+                           double(attr.period),
+                           double(attr.firstRow),
+                           double(ExRightsMode()),
+                           double(attr.contract.Get().market),
+                           double(attr.contract.Get().index),
+                           double(axisCount),
+                           double(timeAxis[newest]),
+                           double(weights.count),
+                           double(crosshairOn),
+                           double(mousePoint.x),
+                           double(mousePoint.y),
+                           double(SidePanelShown()),
+                           double(static_cast<int>(Panel1->GetAlign())),
+                           double(Panel1->GetWidth()),
+                           double(GetClientWidth()),
+                           double(activeSubPane),
+                           double(renderFlags)});
+    rect(plotRect);
+    for (const RECT& r : linkRects) rect(r);
+    for (int i = 0; i < PaneCount(); ++i) {
+        rect(paneRects[i]);
+        for (const CVxIndex* index = panes[i]; index; index = index->next)
+            key.insert(key.end(), {double(reinterpret_cast<uintptr_t>(index)), double(index->computedCount)});
+    }
+
+    std::vector<uint8_t>& history = state.history;
+    auto append = [&](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        history.insert(history.end(), bytes, bytes + size);
+    };
+    auto appendBars = [&](const BarRecord* records, uint32_t from, uint32_t to) {
+        for (uint32_t k = from; k < to; ++k) {
+            const BarRecord& b = records[k];
+            const double fields[] = {double(b.time),           double(b.close),     double(b.open),
+                                     double(b.high),           double(b.low),       b.volume,
+                                     double(b.openInterest),   double(b.amount),    double(b.settlement),
+                                     double(b.separateVolume), double(b.restVolume)};
+            append(fields, sizeof fields);
+        }
+    };
+    appendBars(bars, paint.first, stop);
+    for (int i = 0; i < PaneCount(); ++i) {
+        for (const CVxIndex* index = panes[i]; index; index = index->next) {
+            if (index->draws) return false;
+            const uint32_t to = std::min(stop, index->computedCount);
+            for (const CVxIndexVariable* v = index->variables; v; v = v->next) {
+                if (v->lineKind == kLineTowerStick) return false;
+                if (v->lineKind != kLineKStick && v->lineKind != kLineBarStick) {
+                    for (uint32_t k = paint.first; k < to; ++k) {
+                        const double value = v->GetValue(k);
+                        append(&value, sizeof value);
+                    }
+                    continue;
+                }
+                const auto* records = static_cast<const BarRecord*>(v->series);
+                if (!records) continue;
+                if (records != bars) appendBars(records, paint.first, to);
+                if (!inView || !paint.decorations) continue;
+                int32_t highest = INT32_MIN, lowest = INT32_MAX;
+                for (uint32_t k = paint.first; k < to; ++k) {
+                    highest = std::max(highest, records[k].high);
+                    lowest = std::min(lowest, records[k].low);
+                }
+                const bool computed = newest < index->computedCount;
+                state.newest.insert(state.newest.end(), {highest, lowest, computed ? records[newest].high : INT32_MIN,
+                                                         computed ? records[newest].low : INT32_MAX});
+            }
+        }
+    }
+
+    // The newest bar's strip from the centre of the bar before it (where its lines start, with room for thick pens)
+    // to the plot's right end, over the whole height; the legend bands and the information line, filled whole.
+    const int left = inView ? paint.strip.SlotCentre(newest - 1) - 12 : plotRect.right;
+    redrawn.push_back(RECT{std::max<int>(left, plotRect.left), plotRect.top, plotRect.right, plotRect.bottom});
+    const int column = paint.strip.AxisColumn();
+    for (int i = 0; i < PaneCount(); ++i) {
+        const RECT& p = paneRects[i];
+        redrawn.push_back(RECT{p.left + (paint.axisRight ? 0 : column) + 2, p.top + 3,
+                               p.right - (paint.axisRight ? column : 0) - 1, p.top + 17});
+    }
+    if (!SidePanelShown()) redrawn.push_back(RECT{plotRect.left + 180, 0, GetClientWidth() - 1, 18});
+    return true;
 }
 
 TechPaint TTechForm::PaintContext(HDC dc) const {
