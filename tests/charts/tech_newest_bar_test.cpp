@@ -9,6 +9,7 @@
 
 #include "charts/line_object.h"
 #include "controls/dib_bitmap.h"
+#include "core/color_scheme.h"
 #include "core/guarded_heap.h"
 #include "core/window_messages.h"
 #include "marketdata/data_agent.h"
@@ -21,6 +22,12 @@ namespace {
 
 class TechNewestBar : public TechTest {
   protected:
+    // Every colour of the scheme told apart, on a black background, so that any stale pixel shows.
+    TechNewestBar() {
+        for (int i = 1; i < kColorSlots; ++i)
+            ColorScheme.colors[i] = static_cast<int32_t>(RGB(40 + i * 37 % 216, 40 + i * 91 % 216, 40 + i * 53 % 216));
+        ColorScheme.colors[0] = static_cast<int32_t>(RGB(0, 0, 0));
+    }
     // The stock's 300 day bars with MA on K, volume, MACD and KDJ, the side panel away so the information line shows.
     TTechForm* Chart() {
         MVCDATA_16 record = Record(4, {"K", "VOL", "MACD", "KDJ"});
@@ -75,7 +82,7 @@ TEST_F(TechNewestBar, DealsRedrawTheNewestBarAloneAsAFullRenderDrawsIt) {
     };
     const std::vector<Case> cases = {
         {"the close moves inside the range", [](BarRecord* b, int& n) { b[n - 1].close += 7; }, 1, true},
-        {"the volume grows", [](BarRecord* b, int& n) { b[n - 1].volume += 40; }, 1, true},
+        {"the volume grows", [](BarRecord* b, int& n) { b[n - 1].volume *= 1.5; }, 1, true},
         {"ticks up and down, each drawn over the last",
          [](BarRecord* b, int& n) { b[n - 1].close += (b[n - 1].close % 2) ? 9 : -8; }, 12, true},
         {"a new high that moves the scale",
