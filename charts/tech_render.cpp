@@ -176,14 +176,16 @@ bool TTechForm::RenderLastBar() {
     bool partial = RenderedStateOf(paint, now, redrawn) && now.layout.size() == rendered.layout.size() &&
                    memcmp(now.layout.data(), rendered.layout.data(), now.layout.size() * sizeof(double)) == 0 &&
                    now.history == rendered.history;
-    // The first extreme of the candles carries the high and low marks: the newest bar must be inside them before
-    // and after, or a mark moves to or from it.
+    // The first extreme of the candles carries the high and low marks: the newest bar must carry a mark before and
+    // after or neither time, or the mark moves between it and an earlier bar.
     if (partial && !now.newest.empty()) {
         partial = rendered.newest.size() == now.newest.size();
-        for (size_t k = 0; partial && k + 3 < now.newest.size(); k += 4)
-            partial = rendered.newest[k] == now.newest[k] && rendered.newest[k + 1] == now.newest[k + 1] &&
-                      rendered.newest[k + 2] < now.newest[k] && now.newest[k + 2] < now.newest[k] &&
-                      rendered.newest[k + 3] > now.newest[k + 1] && now.newest[k + 3] > now.newest[k + 1];
+        for (size_t k = 0; partial && k + 3 < now.newest.size(); k += 4) {
+            const int32_t highest = now.newest[k], lowest = now.newest[k + 1];
+            partial = rendered.newest[k] == highest && rendered.newest[k + 1] == lowest &&
+                      (rendered.newest[k + 2] > highest) == (now.newest[k + 2] > highest) &&
+                      (rendered.newest[k + 3] < lowest) == (now.newest[k + 3] < lowest);
+        }
     }
     if (partial) {
         HRGN clip = CreateRectRgn(0, 0, 0, 0);
@@ -220,6 +222,13 @@ bool TTechForm::RenderLastBar() {
     UpdateLineContexts();
     return true;
 }
+
+namespace {
+
+// How far left of its bar a high or low mark reaches: the arrow's 13 pixels and a price of up to 20 characters.
+constexpr int kNewestMarkReach = 13 + 20 * 12;
+
+}  // namespace
 
 bool TTechForm::RenderedStateOf(const TechPaint& paint, TechRenderedState& state, std::vector<RECT>& redrawn) const {
     state.layout.clear();
@@ -301,6 +310,7 @@ bool TTechForm::RenderedStateOf(const TechPaint& paint, TechRenderedState& state
     }
 
     std::vector<uint8_t>& history = state.history;
+    bool markedNewest = false;
     auto append = [&](const void* data, size_t size) {
         const auto* bytes = static_cast<const uint8_t*>(data);
         history.insert(history.end(), bytes, bytes + size);
@@ -339,15 +349,19 @@ bool TTechForm::RenderedStateOf(const TechPaint& paint, TechRenderedState& state
                     lowest = std::min(lowest, records[k].low);
                 }
                 const bool computed = newest < index->computedCount;
-                state.newest.insert(state.newest.end(), {highest, lowest, computed ? records[newest].high : INT32_MIN,
-                                                         computed ? records[newest].low : INT32_MAX});
+                const int32_t high = computed ? records[newest].high : INT32_MIN;
+                const int32_t low = computed ? records[newest].low : INT32_MAX;
+                markedNewest = markedNewest || high > highest || low < lowest;
+                state.newest.insert(state.newest.end(), {highest, lowest, high, low});
             }
         }
     }
 
     // The newest bar's strip from the centre of the bar before it (where its lines start, with room for thick pens)
     // to the plot's right end, over the whole height; the legend bands and the information line, filled whole.
-    const int left = inView ? paint.strip.SlotCentre(newest - 1) - 12 : plotRect.right;
+    // A high or low mark on the newest bar points at it from the left, its price written before the arrow.
+    int left = inView ? paint.strip.SlotCentre(newest - 1) - 12 : plotRect.right;
+    if (inView && markedNewest) left = std::min(left, paint.strip.SlotCentre(newest) - kNewestMarkReach);
     redrawn.push_back(RECT{std::max<int>(left, plotRect.left), plotRect.top, plotRect.right, plotRect.bottom});
     const int column = paint.strip.AxisColumn();
     for (int i = 0; i < PaneCount(); ++i) {

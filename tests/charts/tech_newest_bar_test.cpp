@@ -91,6 +91,8 @@ TEST_F(TechNewestBar, DealsRedrawTheNewestBarAloneAsAFullRenderDrawsIt) {
              b[n - 1].close = b[n - 1].high;
          },
          1, false},
+        {"the close moves under the high mark the newest bar keeps", [](BarRecord* b, int& n) { b[n - 1].close -= 30; },
+         1, true},
         {"a new bar",
          [](BarRecord* b, int& n) {
              b[n] = b[n - 2];
@@ -117,7 +119,7 @@ TEST_F(TechNewestBar, DealsRedrawTheNewestBarAloneAsAFullRenderDrawsIt) {
             ASSERT_FALSE(chart->lastBarRects.empty()) << c.what;
             const RECT strip = chart->lastBarRects.front();
             EXPECT_GT(strip.right - strip.left, 0) << c.what;
-            EXPECT_LT(strip.right - strip.left, plotWidth / 4) << c.what;
+            EXPECT_LT(strip.right - strip.left, plotWidth / 2) << c.what;
         }
         chart->RenderChart();
         EXPECT_TRUE(drawn == Picture(chart)) << c.what << ": the picture differs from a full render";
