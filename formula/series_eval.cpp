@@ -4,9 +4,14 @@
 // chains, the windows' running sums and queues) is stepped here from bar 0 as a pass steps it.
 #include "formula/series_eval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/guarded_heap.h"
 #include "core/gui_thread.h"
@@ -211,6 +216,82 @@ void Combine(double* out, const Series& l, const Series& r, uint32_t n, F f) {
         for (uint32_t j = 0; j < n; ++j) out[j] = f(l.data[j], r.constant);
     else
         for (uint32_t j = 0; j < n; ++j) out[j] = f(l.constant, r.data[j]);
+}
+
+// Dividing is most of the work of reading prices and of averaging them, so the divisions go side by side: four to
+// an instruction where the processor has AVX, else two. Each lane divides exactly as one scalar division does, so
+// the values are those of one division at a time.
+typedef double Pair __attribute__((vector_size(16)));
+
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void DividePricesAvx(double* out, const BarRecord* bars, int32_t BarRecord::*field,
+                                                    double scale, uint32_t count) {
+    const __m256d scales = _mm256_set1_pd(scale);
+    uint32_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m128i p = _mm_setr_epi32(bars[j].*field, bars[j + 1].*field, bars[j + 2].*field, bars[j + 3].*field);
+        _mm256_storeu_pd(out + j, _mm256_div_pd(_mm256_cvtepi32_pd(p), scales));
+    }
+    for (; j < count; ++j) out[j] = bars[j].*field / scale;
+}
+
+__attribute__((target("avx"))) void DivideSumsAvx(double* sums, uint32_t filling, uint32_t n, uint32_t count) {
+    uint32_t j = 0;
+    for (; j + 4 <= filling; j += 4) {
+        const __m256d counts = _mm256_setr_pd(j + 1.0, j + 2.0, j + 3.0, j + 4.0);
+        _mm256_storeu_pd(sums + j, _mm256_div_pd(_mm256_loadu_pd(sums + j), counts));
+    }
+    for (; j < filling; ++j) sums[j] /= j + 1;
+    const __m256d counts = _mm256_set1_pd(n);
+    for (; j + 4 <= count; j += 4) _mm256_storeu_pd(sums + j, _mm256_div_pd(_mm256_loadu_pd(sums + j), counts));
+    for (; j < count; ++j) sums[j] /= n;
+}
+
+bool HaveAvx() {
+    static const bool have = __builtin_cpu_supports("avx");
+    return have;
+}
+#else
+bool HaveAvx() {
+    return false;
+}
+void DividePricesAvx(double*, const BarRecord*, int32_t BarRecord::*, double, uint32_t) {}
+void DivideSumsAvx(double*, uint32_t, uint32_t, uint32_t) {}
+#endif
+
+// Every bar's price divided by the scale.
+void DividePrices(double* out, const BarRecord* bars, int32_t BarRecord::*field, double scale, uint32_t count) {
+    if (HaveAvx()) return DividePricesAvx(out, bars, field, scale, count);
+    const Pair scales = {scale, scale};
+    uint32_t j = 0;
+    for (; j + 2 <= count; j += 2) {
+        Pair p = {static_cast<double>(bars[j].*field), static_cast<double>(bars[j + 1].*field)};
+        p /= scales;
+        memcpy(out + j, &p, sizeof p);
+    }
+    for (; j < count; ++j) out[j] = bars[j].*field / scale;
+}
+
+// Each sum divided by the count of its bars: j + 1 at bar j while the window fills, n after.
+void DivideSums(double* sums, uint32_t filling, uint32_t n, uint32_t count) {
+    if (HaveAvx()) return DivideSumsAvx(sums, filling, n, count);
+    uint32_t j = 0;
+    for (; j + 2 <= filling; j += 2) {
+        Pair p;
+        memcpy(&p, sums + j, sizeof p);
+        const Pair counts = {j + 1.0, j + 2.0};
+        p /= counts;
+        memcpy(sums + j, &p, sizeof p);
+    }
+    for (; j < filling; ++j) sums[j] /= j + 1;
+    const Pair counts = {static_cast<double>(n), static_cast<double>(n)};
+    for (; j + 2 <= count; j += 2) {
+        Pair p;
+        memcpy(&p, sums + j, sizeof p);
+        p /= counts;
+        memcpy(sums + j, &p, sizeof p);
+    }
+    for (; j < count; ++j) sums[j] /= n;
 }
 
 struct Chain {
@@ -480,22 +561,8 @@ class Evaluator {
         if (s.form == Series::Form::Volume)
             for (uint32_t j = 0; j < n_; ++j) out[j] = s.bars[j].volume;
         else
-            Prices(out, s);
+            DividePrices(out, s.bars, s.field, s.constant, n_);
         return Series::Of(out);
-    }
-
-    // Every bar's price divided by the scale, two bars per division instruction: each lane divides exactly as one
-    // scalar division does, so the values are those At gives.
-    void Prices(double* out, const Series& s) const {
-        typedef double Pair __attribute__((vector_size(16)));
-        const Pair scale = {s.constant, s.constant};
-        uint32_t j = 0;
-        for (; j + 2 <= n_; j += 2) {
-            Pair p = {static_cast<double>(s.bars[j].*s.field), static_cast<double>(s.bars[j + 1].*s.field)};
-            p /= scale;
-            memcpy(out + j, &p, sizeof p);
-        }
-        for (; j < n_; ++j) out[j] = s.bars[j].*s.field / s.constant;
     }
 
     // The operand's value at every bar, in memory.
@@ -600,7 +667,10 @@ class Evaluator {
                 break;
             case CallKind::Hhv:
             case CallKind::Llv:
-                Extremes(kind == CallKind::Hhv, x, n, out);
+                if (kind == CallKind::Hhv)
+                    Extremes<true>(x, n, out);
+                else
+                    Extremes<false>(x, n, out);
                 break;
             case CallKind::Wma:
                 Weighted(x, n, out);
@@ -643,10 +713,17 @@ class Evaluator {
         uint32_t j = 0;
         for (; j < filling; ++j) {
             running += x[j];
-            out[j] = average ? running / (j + 1) : running;
+            out[j] = running;
         }
-        // The bar-by-bar evaluation sums the window afresh at every multiple of n, and so here; the multiples are
-        // counted down rather than found by a division at every bar.
+        // The bar-by-bar evaluation sums the window afresh at every multiple of n, and so here. From one multiple to
+        // the next the total depends on nothing before it, so four long stretches of whole windows go side by side,
+        // their additions overlapping instead of each waiting on the one before.
+        const uint32_t stretch = j < n_ ? (n_ - j) / n / 4 * n : 0;
+        if (stretch > 0) {
+            RunningSideBySide(x, n, stretch, out);
+            j += 4 * stretch;
+        }
+        // The rest one at a time; the multiples are counted down rather than found by a division at every bar.
         uint32_t untilAfresh = j < n_ ? (n - j % n) % n : 0;
         // The fresh sum is taken as the bars pass, in the same order from zero, so it is the same to the bit; summed
         // all at once at the multiple, a long window's additions would wait on each other there.
@@ -663,26 +740,89 @@ class Evaluator {
                 untilAfresh = n;
             }
             --untilAfresh;
-            out[j] = average ? running / n : running;
+            out[j] = running;
+        }
+        // Apart from the sums, the divisions wait on nothing; beside them they would hold up the running total.
+        if (average) DivideSums(out, filling, n, n_);
+    }
+
+    // Four stretches of whole windows from bar n on, each `stretch` bars long, each step as the one-at-a-time loop
+    // takes it: at a multiple of n the sum taken afresh (from zero, in order), at the other bars the running total
+    // plus the difference of the value entering and the one leaving.
+    void RunningSideBySide(const double* x, uint32_t n, uint32_t stretch, double* out) const {
+        double fresh[4];
+        uint32_t start[4];
+        for (uint32_t k = 0; k < 4; ++k) {
+            start[k] = n + k * stretch;
+            fresh[k] = 0;
+            for (uint32_t u = start[k] + 1 - n; u < start[k]; ++u) fresh[k] += x[u];
+        }
+        double r0 = 0, r1 = 0, r2 = 0, r3 = 0;
+        double f0 = fresh[0], f1 = fresh[1], f2 = fresh[2], f3 = fresh[3];
+        const uint32_t s0 = start[0], s1 = start[1], s2 = start[2], s3 = start[3];
+        for (uint32_t block = 0; block < stretch; block += n) {
+            auto afresh = [&](double& r, double& f, uint32_t j) {
+                f += x[j];
+                r = f;
+                f = 0;
+                out[j] = r;
+            };
+            afresh(r0, f0, s0 + block);
+            afresh(r1, f1, s1 + block);
+            afresh(r2, f2, s2 + block);
+            afresh(r3, f3, s3 + block);
+            for (uint32_t i = block + 1; i < block + n; ++i) {
+                auto step = [&](double& r, double& f, uint32_t j) {
+                    r += x[j] - x[j - n];
+                    f += x[j];
+                    out[j] = r;
+                };
+                step(r0, f0, s0 + i);
+                step(r1, f1, s1 + i);
+                step(r2, f2, s2 + i);
+                step(r3, f3, s3 + i);
+            }
         }
     }
 
-    // HHV and LLV: the bars of the window that no later bar of it beats, oldest first, so the front is the extreme.
-    // An equal value does not beat an earlier one and a NaN beats nothing and enters no queue; a window whose oldest
-    // value is NaN is NaN, as the fold over it finds.
-    void Extremes(bool high, const double* x, uint32_t n, double* out) {
-        auto* queue = reinterpret_cast<uint32_t*>(Take());
-        uint32_t front = 0, back = 0;
-        for (uint32_t j = 0; j < n_; ++j) {
-            const uint32_t first = WindowFirst(j, n);
-            while (front < back && queue[front] < first) ++front;
-            const double v = x[j];
-            if (v == v) {
-                while (back > front && (high ? v > x[queue[back - 1]] : v < x[queue[back - 1]])) --back;
-                queue[back++] = j;
+    // HHV and LLV over blocks of n bars from bar 0: a full window is the tail of one block and the head of the
+    // next, so two sweeps give every window's extreme with no branch on the values (a queue of candidates pops
+    // as the prices wander, which the processor cannot foresee). An equal value does not beat an earlier one, so
+    // the extreme is the earliest of equal ones (0 and -0 stay apart); a NaN beats nothing, and a window whose
+    // oldest value is NaN is that NaN, as the fold over it finds.
+    template <bool high>
+    void Extremes(const double* x, uint32_t n, double* out) {
+        // A NaN counts as the value every other beats or equals; it is the answer only through the oldest value.
+        constexpr double kLoses = high ? -HUGE_VAL : HUGE_VAL;
+        auto counted = [](double v) { return v != v ? kLoses : v; };
+        auto pick = [](double earlier, double later) {
+            return (high ? later > earlier : later < earlier) ? later : earlier;
+        };
+        const uint32_t filling = n == 0 || n > n_ ? n_ : n;  // the bars whose window starts at bar 0
+        double head = kLoses;
+        uint32_t j = 0;
+        for (; j < filling; ++j) {
+            head = pick(head, counted(x[j]));
+            out[j] = x[0] != x[0] ? x[0] : head;
+        }
+        if (j == n_) return;
+        // Each bar's extreme up to the end of its block.
+        double* tail = Take();
+        for (uint32_t start = (n_ - 1) / n * n;; start -= n) {
+            double extreme = kLoses;
+            for (uint32_t u = std::min(start + n, n_); u-- > start;) extreme = tail[u] = pick(counted(x[u]), extreme);
+            if (start == 0) break;
+        }
+        uint32_t untilBlock = 0;  // bars until the next block starts, where the head starts afresh
+        for (; j < n_; ++j) {
+            if (untilBlock == 0) {
+                head = kLoses;
+                untilBlock = n;
             }
-            const double oldest = x[first];
-            out[j] = oldest != oldest || front == back ? oldest : x[queue[front]];
+            --untilBlock;
+            head = pick(head, counted(x[j]));
+            const double oldest = x[j - n + 1];
+            out[j] = oldest != oldest ? oldest : pick(tail[j - n + 1], head);
         }
     }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/color_scheme.h"
@@ -497,6 +498,12 @@ TEST(CalcIndex, RecursiveAveragesStartAgainWhenThePassBeforeDidNotCarryThemOver)
     EXPECT_EQ(stepwise.Line(0), whole.Line(0));
 }
 
+uint64_t Bits(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 // Each line of the formula evaluated whole against the bar-by-bar evaluation at every bar, the reference: equal,
 // or within relative of it.
 void ExpectWholeEqualsBarByBar(Chart& chart, const char* formula, double relative = 0) {
@@ -515,9 +522,11 @@ void ExpectWholeEqualsBarByBar(Chart& chart, const char* formula, double relativ
         index.currentVariable = v;
         for (context.current = 0; context.current < context.barCount; ++context.current) {
             const double stepped = v->expression->Evaluate(&context);
+            // Bit for bit: a NaN equals the same NaN, and 0 and -0 differ.
             if (relative == 0)
-                ASSERT_EQ(whole[context.current], stepped)
-                    << formula << " line " << v->name << " at " << context.current;
+                ASSERT_EQ(Bits(whole[context.current]), Bits(stepped))
+                    << formula << " line " << v->name << " at " << context.current << ": " << whole[context.current]
+                    << " against " << stepped;
             else
                 ASSERT_NEAR(whole[context.current], stepped, relative * std::fabs(stepped))
                     << formula << " line " << v->name << " at " << context.current;
@@ -552,6 +561,42 @@ TEST(CalcIndex, WholeEvaluationGivesExactlyTheBarByBarValues) {
     Chart chart;
     chart.bars = MarketBars(300);
     for (const char* formula : formulas) ExpectWholeEqualsBarByBar(chart, formula);
+}
+
+// The whole evaluation sums long runs of whole windows side by side and finds the extremes block by block; at
+// every length of the series around where the runs and blocks end, the values are the bar-by-bar ones.
+TEST(CalcIndex, WholeEvaluationOfWindowsAtLengthsAroundTheirRunsAndBlocks) {
+    const char* formula =
+        "A:MA(C,5);B:SUM(C,5);C1:HHV(C,5);D:LLV(C,5);E:MA(C,20);F:SUM(H,20);G:HHV(H,20);H1:LLV(L,20);"
+        "A2:MA(C,1);B2:HHV(C,1);C2:MA(C,0);D2:LLV(C,0);E2:MA(C,7)+HHV(C,7);";
+    Chart chart;
+    for (size_t count : {1, 4, 5, 6, 24, 25, 26, 44, 45, 46, 47, 85, 99, 100, 101, 181, 600}) {
+        chart.bars = MarketBars(count);
+        ExpectWholeEqualsBarByBar(chart, formula);
+    }
+}
+
+// Extremes and sums over values with NaN (as the oldest value of a window and within it) and with 0 and -0 tied
+// as the extreme. The values come from a line the whole evaluation does not take, read by lines it does.
+TEST(CalcIndex, WholeEvaluationOfWindowsOverNaNAndSignedZeros) {
+    // ASIN((C-O)*(C-5)): n is NaN, m is -0, p is 0, h is pi/2, a is asin(0.5), b is asin(-0.5).
+    struct Bar {
+        char key;
+        double close, open;
+    };
+    const Bar kinds[] = {{'n', 7, 6}, {'m', 4, 4}, {'p', 6, 6}, {'h', 6, 5}, {'a', 4, 4.5}, {'b', 6, 6.5}};
+    std::vector<double> closes, opens;
+    for (char key : std::string("nmpbmpnnpmbbmpanhpmmnpbpnmmpppmbhnbmmpnm"))
+        for (const Bar& k : kinds)
+            if (k.key == key) {
+                closes.push_back(k.close);
+                opens.push_back(k.open);
+            }
+    Chart chart;
+    chart.bars = MakeBars(closes, opens);
+    ExpectWholeEqualsBarByBar(chart,
+                              "X:ASIN((C-O)*(C-5));A:HHV(X,3);B:LLV(X,3);C1:HHV(X,0);D:LLV(X,2);E:HHV(X,1);"
+                              "F:HHV(X,5)+LLV(X,4);G:MA(X,2);H1:SUM(X,3);");
 }
 
 // Beyond their rings both evaluations still step, reading the value leaving the window again and summing afresh
