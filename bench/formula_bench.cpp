@@ -73,7 +73,10 @@ void BM_FormulaMacd(benchmark::State& state) {
 }
 BENCHMARK(BM_FormulaMacd)->Unit(benchmark::kMillisecond);
 
-// One windowed built-in over the closes, N from the benchmark's argument.
+// One windowed built-in over the closes, N from the benchmark's argument: the whole evaluation of X:F(CLOSE,N);
+// as a chart runs it, which reads the closes out of the bar records and divides them by the divisor before the
+// window's own arithmetic. The plain loops below start from closes converted once, so they are spared that part
+// (BM_PlainCloses times it alone).
 void BM_FormulaWindow(benchmark::State& state, const char* function) {
     const std::string formula = std::string("X:") + function + "(CLOSE," + std::to_string(state.range(0)) + ");";
     FormulaEvaluation(state, formula.c_str());
