@@ -794,7 +794,7 @@ class Evaluator {
     void Extremes(const double* x, uint32_t n, double* out) {
         // A NaN counts as the value every other beats or equals; it is the answer only through the oldest value.
         constexpr double kLoses = high ? -HUGE_VAL : HUGE_VAL;
-        auto counted = [](double v) { return v != v ? kLoses : v; };
+        auto counted = [](double v) { return std::isnan(v) ? kLoses : v; };
         auto pick = [](double earlier, double later) {
             return (high ? later > earlier : later < earlier) ? later : earlier;
         };
@@ -803,7 +803,7 @@ class Evaluator {
         uint32_t j = 0;
         for (; j < filling; ++j) {
             head = pick(head, counted(x[j]));
-            out[j] = x[0] != x[0] ? x[0] : head;
+            out[j] = std::isnan(x[0]) ? x[0] : head;
         }
         if (j == n_) return;
         // Each bar's extreme up to the end of its block.
@@ -822,7 +822,7 @@ class Evaluator {
             --untilBlock;
             head = pick(head, counted(x[j]));
             const double oldest = x[j - n + 1];
-            out[j] = oldest != oldest ? oldest : pick(tail[j - n + 1], head);
+            out[j] = std::isnan(oldest) ? oldest : pick(tail[j - n + 1], head);
         }
     }
 
