@@ -83,8 +83,8 @@ void BM_UpdatePositionBook(benchmark::State& state) {
     for (auto _ : state) {
         // An open and a close of one lot on the next line: the book's volume stays where it was.
         const int contract = next++ % kLines;
-        UpdatePositionBook(area, MakeTrade(contract, '0', '0', 1, 3001, next));
-        UpdatePositionBook(area, MakeTrade(contract, '1', '1', 1, 3002, next));
+        area.Book().Update(MakeTrade(contract, '0', '0', 1, 3001, next));
+        area.Book().Update(MakeTrade(contract, '1', '1', 1, 3002, next));
     }
     state.SetItemsProcessed(state.iterations() * 2);
     if (stores.positions.GetCount() != kLines) state.SkipWithError("a line came or went");

@@ -33,11 +33,12 @@ struct Account : bench::TradeAccount {
         }
         for (int k = 0; k < kContracts; ++k)
             for (int n = 0; n < 5; ++n)
-                AddStopOrder(*area, area->Stores().positions.GetItems()[k], 2, 2000 - n, 0, 5000 + n, 0, 0);
+                AddStopOrder(area->Stores().positions, area->Stores().positions.GetItems()[k], 2, 2000 - n, 0, 5000 + n,
+                             0, 0);
         ok = true;
     }
     ~Account() {
-        if (area) ReleasePositionStopOrders(*area);
+        if (area) ReleasePositionStopOrders(area->Stores().positions);
     }
 };
 
@@ -60,7 +61,7 @@ void BM_OneTrailingMoveWithItsSave(benchmark::State& state) {
     TMarketData* m = GetMarket(0);
     const int32_t scale = bench::QuoteScale();
     InvestorPosition_Lite& line = account.area->Stores().positions.GetItems()[0];
-    AddStopOrder(*account.area, line, 2, 2500, 1, 0, 3000, 0);
+    AddStopOrder(account.area->Stores().positions, line, 2, 2500, 1, 0, 3000, 0);
     StopOrder* trailing = nullptr;
     for (StopOrder* n = line.stopList->Head(); n; n = n->next)
         if (n->trail > 0) trailing = n;

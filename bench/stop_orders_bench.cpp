@@ -50,18 +50,18 @@ void BM_StopsAfterATrailingMove(benchmark::State& state) {
     p.stkptr = kInvalidStkPtr;
     area.Stores().positions.Add(p);
     InvestorPosition_Lite& line = area.Stores().positions.GetItems()[0];
-    for (int i = 0; i < 5; ++i) AddStopOrder(area, line, 2, 3000 - i, 5, 3300 + i, 3100, 0);
+    for (int i = 0; i < 5; ++i) AddStopOrder(area.Stores().positions, line, 2, 3000 - i, 5, 3300 + i, 3100, 0);
     double stop = 3000;
     for (auto _ : state) {
         stop += 1;
         line.stopList->Head()->stop = stop;
         line.stopList->Head()->reference = stop + 100;
-        AddStopOrder(area, line, 1, stop - 7, 0, 0, 0, 0);
+        AddStopOrder(area.Stores().positions, line, 1, stop - 7, 0, 0, 0, 0);
         SortStopOrders(line);
-        TrimStopOrders(area, line);
-        SaveStopOrderFile(area, &line, false);
+        TrimStopOrders(area.Stores().positions, line);
+        area.Stops().Save(&line, false);
     }
-    ReleasePositionStopOrders(area);
+    ReleasePositionStopOrders(area.Stores().positions);
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_StopsAfterATrailingMove)->Unit(benchmark::kMicrosecond);

@@ -16,7 +16,6 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "trading/order_entry.h"
-#include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
@@ -138,10 +137,18 @@ std::vector<PrintedLine> LayOutPrintedLines(const std::vector<int>& widths, cons
     return lines;
 }
 
-AccountPages::AccountPages(TradeArea& area, AccountPagesView& view) : area_(area), view_(view) {}
+AccountPages::AccountPages(TradeStores& stores, TradeSession& session, TradeFrame& frame, OrderEntry& entry,
+                           TradeLabelsView& labels, PositionDetailQuery& positionDetail, AccountPagesView& view)
+    : stores_(stores),
+      session_(session),
+      frame_(frame),
+      entry_(entry),
+      labels_(labels),
+      positionDetail_(positionDetail),
+      view_(view) {}
 
 std::string AccountPages::FloorNotice() const {
-    const int floor = area_.Events().Session().WithdrawalFloor;
+    const int floor = session_.WithdrawalFloor;
     return floor != 0 ? Format("交易期间，出金下限为%i元。", floor) : std::string();
 }
 
@@ -154,15 +161,15 @@ void AccountPages::QueryMaxVolume(bool button, char direction) {
     } else if (panel.mode != 1 || panel.contract.empty()) {
         return;
     }
-    TradeSession& s = area_.Events().Session();
-    OrderEntry& entry = area_.Entry();
+    TradeSession& s = session_;
+    OrderEntry& entry = entry_;
     const bool panelA = panel.mode == 0;
     auto refuse = [&](const std::string& text, bool priceEdit) {
         if (panelA) {
-            area_.Events().Labels().ShowOrderPanelMessage({text, kAccountRed, true});
+            labels_.ShowOrderPanelMessage({text, kAccountRed, true});
             return;
         }
-        MessageBoxA(area_.Frame().FrameWindow(), (text + "  ").c_str(), "提示", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        MessageBoxA(frame_.FrameWindow(), (text + "  ").c_str(), "提示", MB_OK | MB_ICONWARNING | MB_TOPMOST);
         if (priceEdit) view.RememberPanelBPrice();
         view.RestoreTradeAreaFocus();
     };
@@ -201,21 +208,21 @@ void AccountPages::QueryMaxVolume(bool button, char direction) {
                                                 '0', TradingOptions.HedgeFlag);
     if (panelA) {
         if (r != 0) {
-            area_.Events().Labels().ShowOrderPanelMessage({Format("查询可开数量失败 (%i) ", r), kAccountRed, true});
+            labels_.ShowOrderPanelMessage({Format("查询可开数量失败 (%i) ", r), kAccountRed, true});
         } else if (direction == '0') {
-            area_.Events().Labels().ShowOrderPanelMessage({"正在查询可开数量...", kAccountBlue, true});
+            labels_.ShowOrderPanelMessage({"正在查询可开数量...", kAccountBlue, true});
         }
         return;
     }
     if (r != 0) {
-        MessageBoxA(area_.Frame().FrameWindow(), Format("查询可开数量失败(%i)。  ", r).c_str(), "提示",
+        MessageBoxA(frame_.FrameWindow(), Format("查询可开数量失败(%i)。  ", r).c_str(), "提示",
                     MB_OK | MB_ICONWARNING | MB_TOPMOST);
         view.RestoreTradeAreaFocus();
     }
 }
 
 bool AccountPages::IntervalRefused(uint32_t& now) const {
-    const TradeSession& s = area_.Events().Session();
+    const TradeSession& s = session_;
     now = GetTickCount();
     if (now == 0) now = 1;
     return s.LastQueryTick != 0 && !TicksElapsed(s.LastQueryTick, now, s.QueryIntervalMs);
@@ -223,7 +230,7 @@ bool AccountPages::IntervalRefused(uint32_t& now) const {
 
 AccountQueryOutcome AccountPages::Query(const AccountQuery& q) {
     AccountQueryOutcome out;
-    TradeSession& s = area_.Events().Session();
+    TradeSession& s = session_;
     uint32_t now = 0;
     if (IntervalRefused(now)) {
         out.status = Red(Format("为减轻对服务器的压力，两次查询之间应间隔 %u 秒。", int(s.QueryIntervalMs / 1000)));
@@ -276,7 +283,7 @@ AccountQueryOutcome AccountPages::Query(const AccountQuery& q) {
             break;
         case 3:
             // The answer replaces the position lines as a refresh would, instead of doubling them.
-            r = area_.Events().QueryPositionDetail();
+            r = positionDetail_.QueryPositionDetail();
             s.PositionDetailForQueryPage = r == 0;
             failure = "查询持仓明细失败 (%i) ", progress = "正在查询持仓明细...";
             break;
@@ -363,7 +370,7 @@ PasswordOutcome AccountPages::ChangeFundsInOutPassword(PasswordEntries& e) {
 }
 
 bool AccountPages::BankRecord(int index, CVexaTransferBankField& bank) const {
-    const auto& banks = area_.Stores().banks;
+    const auto& banks = stores_.banks;
     if (index < 0 || index >= banks.GetCount()) return false;
     bank = banks.GetItems()[index];
     return true;
@@ -458,7 +465,7 @@ TransferOutcome AccountPages::TransferInOut(TransferEntries& e, bool toFutures) 
 
 TransferOutcome AccountPages::QueryTransferRecords(int index, bool inOut) {
     TransferOutcome out;
-    TradeSession& s = area_.Events().Session();
+    TradeSession& s = session_;
     uint32_t now = 0;
     if (IntervalRefused(now)) {
         out.status =
@@ -474,7 +481,7 @@ TransferOutcome AccountPages::QueryTransferRecords(int index, bool inOut) {
     // library would get a bank it never listed.
     if (!chosen && (kind == 0 || !BankRecord(0, bank))) return out;
     if (inOut) {
-        area_.Stores().transfers.SetCount(0);
+        stores_.transfers.SetCount(0);
         s.InOutRows.clear();
     }
     const int r = TraderApi.QueryBankTransferDetail(&bank, AccountField(bank).c_str());

@@ -10,7 +10,12 @@
 
 #include "win32/wintypes.h"
 
-class TradeArea;
+struct TradeStores;
+struct TradeSession;
+class TradeFrame;
+class OrderEntry;
+class TradeLabelsView;
+class PositionDetailQuery;
 struct CVexaTransferBankField;
 
 // The panel that asks for the openable volume, as the frame reads it.
@@ -101,9 +106,18 @@ struct PrintedLine {
 std::vector<PrintedLine> LayOutPrintedLines(const std::vector<int>& widths, const std::vector<int>& heights,
                                             int pageWidth, int pageHeight, int margin = 200);
 
+// The position detail the query page asks of the trading-event dispatcher, which is made after the pages.
+class PositionDetailQuery {
+  public:
+    virtual ~PositionDetailQuery() = default;
+    // The detail lines emptied and asked for per opening trade; the library's result.
+    virtual int QueryPositionDetail() = 0;
+};
+
 class AccountPages {
   public:
-    AccountPages(TradeArea& area, AccountPagesView& view);
+    AccountPages(TradeStores& stores, TradeSession& session, TradeFrame& frame, OrderEntry& entry,
+                 TradeLabelsView& labels, PositionDetailQuery& positionDetail, AccountPagesView& view);
     AccountPagesView& View() { return view_; }
 
     // 查可开: with a button the shared interval per contract is checked; direction '0' buy, '1' sell.
@@ -132,6 +146,11 @@ class AccountPages {
     std::string AccountField(const CVexaTransferBankField& bank) const;
     bool IntervalRefused(uint32_t& now) const;
 
-    TradeArea& area_;
+    TradeStores& stores_;
+    TradeSession& session_;
+    TradeFrame& frame_;
+    OrderEntry& entry_;
+    TradeLabelsView& labels_;
+    PositionDetailQuery& positionDetail_;
     AccountPagesView& view_;
 };

@@ -7,7 +7,6 @@
 #include "marketdata/stkptr.h"
 #include "trading/condition_orders.h"
 #include "trading/stop_orders.h"
-#include "trading/trade_area.h"
 #include "trading/order_scripts.h"
 #include "trading/pending_orders.h"
 #include "trading/trade_events.h"
@@ -15,6 +14,7 @@
 #include "trading/trade_lists.h"
 #include "trading/trade_words.h"
 #include "trading/trading_settings.h"
+#include "trading/trade_log.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ std::string PadColumns(const std::string& text, int width) {
 }
 
 bool AutoConfirm::HasActiveAutoOrders() const {
-    EArray<ConditionOrder>& conditions = area_.Scripts().Conditions();
+    EArray<ConditionOrder>& conditions = scripts_.Conditions();
     for (int i = 0; i < conditions.GetCount(); ++i) {
         const ConditionOrder& o = conditions.GetItems()[i];
         if (o.triggerKind >= 0 && !(o.state & kConditionPaused)) return true;
     }
-    if (area_.Pending().HasPendingOrders()) return true;
-    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    if (pending_.HasPendingOrders()) return true;
+    const EArray<InvestorPosition_Lite>& positions = stores_.positions;
     for (int i = 0; i < positions.GetCount(); ++i) {
         const StopOrderPointer* list = positions.GetItems()[i].stopList;
         if (list && list->Head()) return true;
@@ -61,7 +61,7 @@ bool AutoConfirm::HasActiveAutoOrders() const {
 
 const std::vector<ConfirmRow>& AutoConfirm::FillAutoOrderConfirmList() {
     rows_.clear();
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     bool pendingRows = false;
     for (int i = 0; i < orders.GetCount(); ++i) {
         const CVexaOrderField& o = orders.GetItems()[i];
@@ -81,7 +81,7 @@ const std::vector<ConfirmRow>& AutoConfirm::FillAutoOrderConfirmList() {
         rows_.push_back(r);
         pendingRows = true;
     }
-    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    const EArray<InvestorPosition_Lite>& positions = stores_.positions;
     bool stopRows = false;
     for (int i = 0; i < positions.GetCount(); ++i) {
         const InvestorPosition_Lite& p = positions.GetItems()[i];
@@ -111,7 +111,7 @@ const std::vector<ConfirmRow>& AutoConfirm::FillAutoOrderConfirmList() {
 }
 
 void AutoConfirm::AddConditionRows(bool stopRows) {
-    const EArray<ConditionOrder>& conditions = area_.Scripts().Conditions();
+    const EArray<ConditionOrder>& conditions = scripts_.Conditions();
     if (stopRows && conditions.GetCount() > 0) rows_.push_back({});
     for (int i = conditions.GetCount() - 1; i >= 0; --i) {
         const ConditionOrder& o = conditions.GetItems()[i];
@@ -160,19 +160,19 @@ bool AutoConfirm::DeleteRow(int row) {
     const ConfirmRow r = rows_[size_t(row)];
     bool deleted = false;
     if (r.kind == ConfirmRow::Pending) {
-        EArray<CVexaOrderField>& orders = area_.Stores().orders;
+        EArray<CVexaOrderField>& orders = stores_.orders;
         for (int i = 0; i < orders.GetCount(); ++i) {
             const CVexaOrderField& o = orders.GetItems()[i];
             if (o.orderStatus != 'p' || r.pendingNumber != std::string(o.orderRef, strnlen(o.orderRef, 32))) continue;
-            area_.WriteTradeLog(3008, ("2|登录前|" + r.pendingNumber).c_str());
+            log_.Write(3008, ("2|登录前|" + r.pendingNumber).c_str());
             orders.Delete(i, 1);
-            area_.Pending().SavePendingOrders();
-            area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
+            pending_.SavePendingOrders();
+            lists_.OnOrderRadioClick(session_.TradingPage);
             deleted = true;
             break;
         }
     } else if (r.kind == ConfirmRow::Stop) {
-        EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+        EArray<InvestorPosition_Lite>& positions = stores_.positions;
         for (int i = 0; i < positions.GetCount() && !deleted; ++i) {
             InvestorPosition_Lite& p = positions.GetItems()[i];
             if (p.stopList != r.list) continue;
@@ -180,18 +180,18 @@ bool AutoConfirm::DeleteRow(int row) {
             for (StopOrder* node = p.stopList->Head(); node; node = node->next) {
                 if (node != r.node) continue;
                 p.stopList->Remove(node);
-                area_.WriteTradeLog(3009, "2|登录前");
-                SaveStopOrderFile(area_, &p, true);
+                log_.Write(3009, "2|登录前");
+                stopFiles_.Save(&p, true);
                 deleted = true;
                 break;
             }
         }
     } else if (r.kind == ConfirmRow::Condition) {
-        AutoOrders& scripts = area_.Scripts();
+        AutoOrders& scripts = scripts_;
         const int index = scripts.FindConditionOrder(r.conditionId);
         if (index >= 0) {
             scripts.Conditions().Delete(index, 1);
-            area_.WriteTradeLog(3010, "2|登录前");
+            log_.Write(3010, "2|登录前");
             scripts.SaveConditionOrders();
             deleted = true;
         }
@@ -201,20 +201,20 @@ bool AutoConfirm::DeleteRow(int row) {
 }
 
 void AutoConfirm::DeleteAll() {
-    area_.WriteTradeLog(3008, "2|登录前|");
-    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    log_.Write(3008, "2|登录前|");
+    EArray<CVexaOrderField>& orders = stores_.orders;
     for (int i = orders.GetCount() - 1; i >= 0; --i)
         if (orders.GetItems()[i].orderStatus == 'p') orders.Delete(i, 1);
-    area_.Pending().SavePendingOrders();
-    area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
-    area_.WriteTradeLog(3009, "2|登录前");
-    EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    pending_.SavePendingOrders();
+    lists_.OnOrderRadioClick(session_.TradingPage);
+    log_.Write(3009, "2|登录前");
+    EArray<InvestorPosition_Lite>& positions = stores_.positions;
     for (int i = 0; i < positions.GetCount(); ++i)
         if (positions.GetItems()[i].stopList) FreeNodes(*positions.GetItems()[i].stopList);
-    SaveStopOrderFile(area_, nullptr, true);
-    area_.WriteTradeLog(3010, "2|登录前");
-    area_.Scripts().Conditions().SetCount(0);
-    area_.Scripts().SaveConditionOrders();
+    stopFiles_.Save(nullptr, true);
+    log_.Write(3010, "2|登录前");
+    scripts_.Conditions().SetCount(0);
+    scripts_.SaveConditionOrders();
     rows_.clear();
 }
 
@@ -228,18 +228,17 @@ void AutoConfirm::LogTradeSettings() {
              t.TimeOut, int(t.ReInputOrder), 0, t.StopTriggerMethodL, t.StopTrigger, t.StopLPrice, 0, t.TimeOutS,
              int(t.ReInputOrderS), 0, t.StopTriggerMethodP, t.StopTriggerP, t.StopPPrice, 0, t.TimeOutS,
              int(t.ReInputOrderS), 0, t.StopExpiredDefault, 0, 0, 0, 0);
-    area_.WriteTradeLog(3004, text);
+    log_.Write(3004, text);
 }
 
 void AutoConfirm::Arm() {
     LogTradeSettings();
-    LogStopOrders(area_);
-    area_.Scripts().LogConditionOrders();
-    area_.Pending().LogPendingOrders();
-    for (int code : {3008, 3009, 3010}) area_.WriteTradeLog(code, "4|");
-    EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
-    for (int i = 0; i < positions.GetCount(); ++i)
-        area_.TradingLists().UpdatePositionStopColumns(positions.GetItems()[i], -1);
-    area_.Events().Session().AutoOrdersArmed = true;
-    area_.Pending().FirePendingOrders(nullptr);
+    stopFiles_.Log();
+    scripts_.LogConditionOrders();
+    pending_.LogPendingOrders();
+    for (int code : {3008, 3009, 3010}) log_.Write(code, "4|");
+    EArray<InvestorPosition_Lite>& positions = stores_.positions;
+    for (int i = 0; i < positions.GetCount(); ++i) lists_.UpdatePositionStopColumns(positions.GetItems()[i], -1);
+    session_.AutoOrdersArmed = true;
+    pending_.FirePendingOrders(nullptr);
 }

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
-class TradeArea;
+struct TradeStores;
+class TradeLog;
+struct TradeSession;
+class TradeLists;
+class PendingOrders;
+class AutoOrders;
+class StopFiles;
 struct StopOrder;
 class StopOrderPointer;
 
@@ -24,7 +30,15 @@ struct ConfirmRow {
 
 class AutoConfirm {
   public:
-    explicit AutoConfirm(TradeArea& area) : area_(area) {}
+    AutoConfirm(TradeStores& stores, TradeLog& log, TradeSession& session, TradeLists& lists, PendingOrders& pending,
+                AutoOrders& scripts, StopFiles& stopFiles)
+        : stores_(stores),
+          log_(log),
+          session_(session),
+          lists_(lists),
+          pending_(pending),
+          scripts_(scripts),
+          stopFiles_(stopFiles) {}
 
     // True when an active condition order, a pending order or a stop order exists.
     bool HasActiveAutoOrders() const;
@@ -44,7 +58,13 @@ class AutoConfirm {
 
   private:
     void AddConditionRows(bool stopRows);
-    TradeArea& area_;
+    TradeStores& stores_;
+    TradeLog& log_;
+    TradeSession& session_;
+    TradeLists& lists_;
+    PendingOrders& pending_;
+    AutoOrders& scripts_;
+    StopFiles& stopFiles_;
     std::vector<ConfirmRow> rows_;
 };
 

@@ -15,13 +15,13 @@
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
 #include "trading/order_scripts.h"
-#include "trading/trade_area.h"
 #include "trading/stop_monitor.h"
 #include "trading/trade_events.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_stores.h"
 #include "trading/trading_settings.h"
+#include "trading/trade_log.h"
 #include "win32/systime.h"
 #include "win32/winuser.h"
 
@@ -65,7 +65,7 @@ std::string AutoOrders::DealedFile() {
 }
 
 int AutoOrders::ConditionBox(const char* text, const char* title, UINT icon) {
-    return MessageBoxA(area_.Frame().FrameWindow(), text, title, MB_OK | icon | MB_TOPMOST);
+    return MessageBoxA(frame_.FrameWindow(), text, title, MB_OK | icon | MB_TOPMOST);
 }
 
 int AutoOrders::AddConditionOrder(const ConditionOrder& order) {
@@ -94,10 +94,10 @@ void AutoOrders::LoadConditionOrders(int tradeDate) {
     }
     const ConditionReadResult r =
         ReadConditionRecords(bytes.data() + sizeof kConditionFileMagic, bytes.size() - sizeof kConditionFileMagic);
-    for (const std::string& text : r.skipped) area_.WriteTradeLog(0, text.c_str());
+    for (const std::string& text : r.skipped) log_.Write(0, text.c_str());
     for (ConditionOrder o : r.records) {
         if (o.expiry != 0 && o.expiry < tradeDate) continue;
-        const CContractInfo* contract = FindTradeContract(area_.Stores().contracts, o.code);
+        const CContractInfo* contract = FindTradeContract(stores_.contracts, o.code);
         if (!contract) continue;
         o.stkptr = contract->stkptr;
         if (AddConditionOrder(o) < 0) {
@@ -105,12 +105,12 @@ void AutoOrders::LoadConditionOrders(int tradeDate) {
             break;
         }
     }
-    if (conditions_.GetCount() > 0) area_.Frame().UpdateSubscription(true);
+    if (conditions_.GetCount() > 0) frame_.UpdateSubscription(true);
 }
 
 void AutoOrders::SaveConditionOrders() {
     // Before the login's contract table is known a save would write an empty store over the file.
-    if (area_.Stores().contracts.GetCount() == 0) return;
+    if (stores_.contracts.GetCount() == 0) return;
     const std::string file = ConditionFile();
     if (!file.empty()) {
         std::string bytes(kConditionFileMagic, sizeof kConditionFileMagic);
@@ -120,7 +120,7 @@ void AutoOrders::SaveConditionOrders() {
             ConditionBox("写文件失败，条件单无法保存。  ", "错误", MB_ICONWARNING);
     }
     LogConditionOrders();
-    area_.Frame().UpdateSubscription(true);
+    frame_.UpdateSubscription(true);
 }
 
 void AutoOrders::LogConditionOrders() {
@@ -140,13 +140,13 @@ void AutoOrders::LogConditionOrders() {
                  waits ? int(o.seconds) : 0, waits && o.reenter ? 1 : 0, 0, unsigned(c.wYear), unsigned(c.wMonth),
                  unsigned(c.wDay), unsigned(c.wHour), unsigned(c.wMinute), unsigned(c.wSecond), 0, 0u, 0u, 0u, 0u, 0u,
                  0u);
-        area_.WriteTradeLog(3007, text);
+        log_.Write(3007, text);
     }
-    area_.WriteTradeLog(3007, "");
+    log_.Write(3007, "");
 }
 
 bool AutoOrders::ConditionsMayFire() const {
-    return area_.Events().Session().AutoOrdersArmed && FeatureRightGranted(0, kConditionRight);
+    return session_.AutoOrdersArmed && FeatureRightGranted(0, kConditionRight);
 }
 
 void AutoOrders::CheckConditionOrders(const STKPTR& instrument, const QuoteRecord& quote) {
@@ -168,7 +168,7 @@ void AutoOrders::CheckConditionOrders(const STKPTR& instrument, const QuoteRecor
             ++i;
             continue;
         }
-        const CContractInfo* contract = FindTradeContract(area_.Stores().contracts, o.code);
+        const CContractInfo* contract = FindTradeContract(stores_.contracts, o.code);
         if (!contract) {
             ++i;
             continue;
@@ -185,17 +185,17 @@ void AutoOrders::CheckConditionOrders(const STKPTR& instrument, const QuoteRecor
             continue;
         }
         static const RecentTrades kNone{};
-        area_.Monitor().LogQuoteSnapshot(*contract, quote, history ? *history : kNone);
+        LogQuoteSnapshot(log_, *contract, quote, history ? *history : kNone);
         const int before = conditions_.GetCount();
         FireConditionOrder(i, contract);
         fired = true;
         if (conditions_.GetCount() == before) ++i;  // kept: never fire it twice on one quote
     }
-    if (fired) area_.Frame().ConditionOrdersFired();
+    if (fired) frame_.ConditionOrdersFired();
 }
 
 void AutoOrders::AfterConditionFirings(bool fired, bool queueWasEmpty) {
-    if (fired) area_.Frame().ConditionOrdersFired();
+    if (fired) frame_.ConditionOrdersFired();
     if (queue_.GetCount() == 0) return;
     if (queueWasEmpty)
         StartOrderScript();
@@ -210,7 +210,7 @@ void AutoOrders::FireOpenConditionOrders(const char* exchange) {
     for (int i = 0; i < conditions_.GetCount();) {
         const ConditionOrder& o = conditions_.GetItems()[i];
         const CContractInfo* contract = o.triggerKind == 2 && !(o.state & kConditionPaused)
-                                            ? FindTradeContract(area_.Stores().contracts, o.code)
+                                            ? FindTradeContract(stores_.contracts, o.code)
                                             : nullptr;
         if (!contract || !EqualsNoCase(std::string_view(contract->exchangeId,
                                                         strnlen(contract->exchangeId, sizeof contract->exchangeId)),
@@ -242,7 +242,7 @@ void AutoOrders::FireTimedConditionOrders() {
         const ConditionOrder& o = conditions_.GetItems()[i];
         const int t = int(ConditionTriggerHhmmss(o));
         const CContractInfo* contract = o.triggerKind == 3 && !(o.state & kConditionPaused) && a < t && t <= b
-                                            ? FindTradeContract(area_.Stores().contracts, o.code)
+                                            ? FindTradeContract(stores_.contracts, o.code)
                                             : nullptr;
         if (!contract) {
             ++i;
@@ -262,10 +262,10 @@ bool AutoOrders::FireConditionOrder(int index, const CContractInfo* contract) {
     const bool byHand = contract == nullptr;
     char text[512];
     if (byHand) {
-        contract = FindTradeContract(area_.Stores().contracts, o.code);
+        contract = FindTradeContract(stores_.contracts, o.code);
         if (!contract) {
             snprintf(text, sizeof text, "2|商品%s不可交易", o.code);
-            area_.WriteTradeLog(0, text);
+            log_.Write(0, text);
             conditions_.Delete(index, 1);
             SaveConditionOrders();
             snprintf(text, sizeof text, "商品 %s 不可交易。  ", o.code);
@@ -279,7 +279,7 @@ bool AutoOrders::FireConditionOrder(int index, const CContractInfo* contract) {
             if (o.stopPrice > kSet) {
                 const double price = TradingOptions.StopTriggerMethodL == 1 ? (buy ? q.bid : q.ask) : q.last;
                 if (buy ? price <= o.stopPrice : price >= o.stopPrice) {
-                    area_.WriteTradeLog(0, "2|最新价已超过条件单的止损价");
+                    log_.Write(0, "2|最新价已超过条件单的止损价");
                     ConditionBox("最新价已达到或超过止损价，请先修改止损价。  ", "提示", MB_ICONERROR);
                     return false;
                 }
@@ -287,7 +287,7 @@ bool AutoOrders::FireConditionOrder(int index, const CContractInfo* contract) {
             if (o.profitPrice > kSet) {
                 const double price = TradingOptions.StopTriggerMethodP == 1 ? (buy ? q.bid : q.ask) : q.last;
                 if (buy ? price >= o.profitPrice : price <= o.profitPrice) {
-                    area_.WriteTradeLog(0, "2|最新价已超过条件单的止盈价");
+                    log_.Write(0, "2|最新价已超过条件单的止盈价");
                     ConditionBox("最新价已达到或超过止盈价，请先修改止盈价。  ", "提示", MB_ICONERROR);
                     return false;
                 }
@@ -307,7 +307,7 @@ bool AutoOrders::FireConditionOrder(int index, const CContractInfo* contract) {
              o.offsetFlag, int(o.volume), int(o.expiry), 0, o.stopPrice, o.trailStop, o.profitPrice,
              waits ? int(o.seconds) : 0, waits ? int(o.reenter) : 0, 0, unsigned(c.wYear), unsigned(c.wMonth),
              unsigned(c.wDay), unsigned(c.wHour), unsigned(c.wMinute), unsigned(c.wSecond));
-    area_.WriteTradeLog(3010, text);
+    log_.Write(3010, text);
 
     OrderScript s;
     memset(&s, 0, sizeof s);

@@ -15,7 +15,6 @@
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
 #include "trading/insert_order.h"
-#include "trading/trade_area.h"
 #include "trading/pending_orders.h"
 #include "trading/trade_events.h"
 #include "trading/trade_events_view.h"
@@ -113,7 +112,7 @@ bool ReadScriptQuote(uint32_t stkptr, ScriptQuote& quote) {
 }
 
 void AutoOrders::Line(const std::string& text) {
-    TradeEventsView& view = area_.Events().View();
+    TradeEventsView& view = eventsView_;
     SYSTEMTIME st;
     GetLocalTime(&st);
     if (text.empty()) return view.AppendScriptLine("");
@@ -124,7 +123,7 @@ void AutoOrders::Line(const std::string& text) {
 }
 
 void AutoOrders::Log3015(const OrderScript& step, int level, const std::string& text) {
-    area_.WriteTradeLog(3015, Format("0|%i|%i|%s", step.kind, level, text.c_str()).c_str());
+    log_.Write(3015, Format("0|%i|%i|%s", step.kind, level, text.c_str()).c_str());
 }
 
 int AutoOrders::FindStep(const char* orderRef) const {
@@ -138,7 +137,7 @@ int AutoOrders::FindStep(const char* orderRef) const {
 }
 
 CVexaOrderField* AutoOrders::FindOrder(const OrderScript& step) {
-    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    EArray<CVexaOrderField>& orders = stores_.orders;
     const std::string_view ref(step.orderRef, strnlen(step.orderRef, 32));
     for (int i = 0; i < orders.GetCount(); ++i) {
         CVexaOrderField& o = orders.GetItems()[i];
@@ -170,12 +169,12 @@ bool AutoOrders::RemoveFinished(int index) {
 
 void AutoOrders::StartOrderScript() {
     if (queue_.GetCount() == 0) return;
-    TradeEventsView& view = area_.Events().View();
+    TradeEventsView& view = eventsView_;
     view.ShowStatement("");
     view.SetStatementButtons("中止", nullptr);
     failures_ = 0;
-    if (!area_.TradingLocked) {
-        TradeSession& s = area_.Events().Session();
+    if (!tradingLocked_) {
+        TradeSession& s = session_;
         s.ScriptReturnPage = s.TradingPage;
         s.TradingPage = TradingPage::ScriptLog;
         view.Panel7Resize();
@@ -194,10 +193,10 @@ void AutoOrders::RunOrderScript() {
         if (SendStep(i, pendingMade)) ++i;
     }
     if (pendingMade) {
-        EArray<CVexaOrderField>& orders = area_.Stores().orders;
+        EArray<CVexaOrderField>& orders = stores_.orders;
         qsort(orders.GetItems(), size_t(orders.GetCount()), sizeof(CVexaOrderField), CompareOrderNumber);
-        area_.Pending().SavePendingOrders();
-        area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
+        pending_.SavePendingOrders();
+        lists_.OnOrderRadioClick(session_.TradingPage);
     }
     EndOfPass();
 }
@@ -207,13 +206,13 @@ void AutoOrders::EndOfPass() {
     if (failures_ > 0) {
         Line("");
         Line(Format("所有任务均已结束，其中 %i 个任务失败。", failures_).Str());
-        area_.WriteTradeLog(3015, Format("0||1|所有任务均已结束，其中%i个任务失败", failures_).c_str());
-        area_.Events().View().SetStatementButtons("确定", nullptr);
+        log_.Write(3015, Format("0||1|所有任务均已结束，其中%i个任务失败", failures_).c_str());
+        eventsView_.SetStatementButtons("确定", nullptr);
         failures_ = 0;
         return;
     }
-    area_.WriteTradeLog(3015, "0||0|所有任务均已结束");
-    if (area_.Events().Session().TradingPage == TradingPage::ScriptLog) SettlementPageStep(area_);
+    log_.Write(3015, "0||0|所有任务均已结束");
+    if (session_.TradingPage == TradingPage::ScriptLog) settlement_.StepSettlementPage();
 }
 
 namespace {
@@ -291,7 +290,7 @@ bool AutoOrders::ReportMissingPrice(int index, const OrderScript& s, const Scrip
     if (!missing) return false;
     if (!logged) {
         Line(Format("错误: %s，任务无法完成。", missing).Str());
-        area_.Log().WriteArgs(3015, Format("0|%i|2|", s.kind).c_str(), Format("%s，任务无法完成", missing).c_str());
+        log_.WriteArgs(3015, Format("0|%i|2|", s.kind).c_str(), Format("%s，任务无法完成", missing).c_str());
     } else {
         Line(Format("错误: %s为 0，任务无法完成。", missing).Str());
         Log3015(s, 2, Format("%s为0，任务无法完成", logged).Str());
@@ -302,7 +301,7 @@ bool AutoOrders::ReportMissingPrice(int index, const OrderScript& s, const Scrip
 
 bool AutoOrders::SendStep(int index, bool& pendingMade) {
     OrderScript& s = queue_.GetItems()[index];
-    const CContractInfo* contract = FindTradeContract(area_.Stores().contracts, s.code);
+    const CContractInfo* contract = FindTradeContract(stores_.contracts, s.code);
     if (!contract) {
         Line(Format("错误: 商品不可交易，[%s]无法完成。", s.description).Str());
         Log3015(s, 0, s.description);
@@ -323,10 +322,10 @@ bool AutoOrders::SendStep(int index, bool& pendingMade) {
     Line(Format("自动下单: %s %s %s %i手 价格: %.3f。", s.code, buy ? "买入" : "卖出", OffsetWord(s.offsetFlag),
                 s.volume, price)
              .Str());
-    area_.WriteTradeLog(3011, Format("%.31s|%c|%c|%c|%.3f|%i|自动|%d|%.3f", s.code, s.direction, s.offsetFlag,
-                                     s.hedgeFlag, price, s.volume, s.priceMode, s.priceValue)
-                                  .Str()
-                                  .c_str());
+    log_.Write(3011, Format("%.31s|%c|%c|%c|%.3f|%i|自动|%d|%.3f", s.code, s.direction, s.offsetFlag, s.hedgeFlag,
+                            price, s.volume, s.priceMode, s.priceValue)
+                         .Str()
+                         .c_str());
     OrderRequest request;
     request.code.assign(contract->code, strnlen(contract->code, sizeof contract->code));
     request.exchange.assign(contract->exchangeId, strnlen(contract->exchangeId, sizeof contract->exchangeId));
@@ -337,7 +336,7 @@ bool AutoOrders::SendStep(int index, bool& pendingMade) {
     request.hedge = s.hedgeFlag;
     request.priceType = priceType;
     snprintf(request.message, sizeof request.message, "%s", s.description);
-    const InsertResult result = InsertOrder(area_.Log(), request);
+    const InsertResult result = InsertOrder(log_, request);
     // The step keeps what its field holds: a longer reference must not run into the step's own settings.
     memset(s.orderRef, 0, sizeof s.orderRef);
     memcpy(s.orderRef, result.orderRef.data(), std::min(result.orderRef.size(), sizeof s.orderRef - 1));
@@ -377,17 +376,17 @@ bool AutoOrders::AfterInsert(int index, int result, const char* message, const C
         return false;
     }
     Line(Format(s.priceMode == 2 ? "错误: 下单出错，任务无法完成。%s" : "错误: 任务无法完成。%s", text.c_str()).Str());
-    area_.Log().WriteArgs(3015, Format("0|%i|2|", s.kind).c_str(), text.c_str());
+    log_.WriteArgs(3015, Format("0|%i|2|", s.kind).c_str(), text.c_str());
     RemoveFailed(index);
     return false;
 }
 
 bool AutoOrders::MakePending(int index, const CContractInfo& contract, double price, const char* message) {
     const OrderScript& s = queue_.GetItems()[index];
-    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    EArray<CVexaOrderField>& orders = stores_.orders;
     // The account's counter once an investor is logged in; before that, one above the pending orders held.
     const uint32_t number =
-        PendingOrders::PendingFile().empty() ? FallbackPendingNumber(orders) : area_.Pending().NextPendingNumber();
+        PendingOrders::PendingFile().empty() ? FallbackPendingNumber(orders) : pending_.NextPendingNumber();
     CVexaOrderField o;
     memset(&o, 0, sizeof o);
     memcpy(o.exchangeId, contract.exchangeId, sizeof o.exchangeId);
@@ -409,7 +408,7 @@ bool AutoOrders::MakePending(int index, const CContractInfo& contract, double pr
              st.wSecond % 100u);
     if (orders.Add(o) < 0) {
         Line(Format("错误: 下单出错。内存不足，添加开盘触发单失败。%s", message).Str());
-        area_.WriteTradeLog(0, "2|内存不足，添加开盘触发单失败");
+        log_.Write(0, "2|内存不足，添加开盘触发单失败");
         RemoveFailed(index);
         return false;
     }
@@ -417,10 +416,10 @@ bool AutoOrders::MakePending(int index, const CContractInfo& contract, double pr
         Line(Format("下单出错，已添加为开盘触发单。%s", message).Str());
     else
         Line(Format("下单出错，已添加为开盘触发单 %u。%s", number, message).Str());
-    area_.WriteTradeLog(3008, Format("0|自动|%u|%.31s|%.3f|%c|%c|%c|%i", number, o.code, price, s.direction,
-                                     s.offsetFlag, s.hedgeFlag, s.volume)
-                                  .Str()
-                                  .c_str());
+    log_.Write(3008, Format("0|自动|%u|%.31s|%.3f|%c|%c|%c|%i", number, o.code, price, s.direction, s.offsetFlag,
+                            s.hedgeFlag, s.volume)
+                         .Str()
+                         .c_str());
     queue_.Delete(index, 1);
     return true;
 }
@@ -466,12 +465,12 @@ void AutoOrders::CheckScriptTimeouts() {
         } else if (IsOrderCancellable(*order)) {
             Line(Format("%d 秒内未全部成交，撤单。", w).Str());
             Log3015(s, 0, Format("%d秒内未全部成交，撤单", w).Str());
-            area_.WriteTradeLog(3013, Format("%.31s|自动", s.orderRef).c_str());
+            log_.Write(3013, Format("%.31s|自动", s.orderRef).c_str());
             const int n = TraderApi.OrderAction ? TraderApi.OrderAction(order, "自动撤单") : -1;
             s.cancelSent = 1;
             if (n != 0) {
                 Line(Format("错误: 撤单出错 (%i)，[%s]无法完成。", n, s.description).Str());
-                area_.WriteTradeLog(3014, Format("1|%i", n).c_str());
+                log_.Write(3014, Format("1|%i", n).c_str());
                 Log3015(s, 2, Format("撤单出错，%i", n).Str());
                 failed = true;
             }
@@ -564,7 +563,7 @@ bool AutoOrders::HandleScriptCancelError(const void* record) {
         return true;  // the fill comes as an order push
     const OrderScript& s = queue_.GetItems()[i];
     Line(Format("错误: 撤单出错，%s，[%s]无法完成。", error.c_str(), s.description).Str());
-    area_.WriteTradeLog(3014, Format("1|%s", error.c_str()).c_str());
+    log_.Write(3014, Format("1|%s", error.c_str()).c_str());
     Log3015(s, 2, Format("撤单出错，%s", error.c_str()).Str());
     RemoveFailed(i);
     if (queue_.GetCount() == 0) RunOrderScript();

@@ -12,7 +12,14 @@
 #include "trading/condition_orders.h"
 #include "trading/trade_records.h"
 
-class TradeArea;
+struct TradeStores;
+class TradeLog;
+struct TradeSession;
+class TradeFrame;
+class TradeEventsView;
+class TradeLists;
+class PendingOrders;
+class SettlementStep;
 class STKPTR;
 struct QuoteRecord;
 
@@ -51,9 +58,28 @@ struct ScriptQuote {
 };
 bool ReadScriptQuote(uint32_t stkptr, ScriptQuote& quote);
 
+// The statement page's next step, which the script log's page takes when the scripts have ended. The step itself
+// clears the scripts, so it is asked of the area.
+class SettlementStep {
+  public:
+    virtual ~SettlementStep() = default;
+    virtual void StepSettlementPage() = 0;
+};
+
 class AutoOrders {
   public:
-    explicit AutoOrders(TradeArea& area) : area_(area) {}
+    AutoOrders(TradeStores& stores, TradeLog& log, TradeSession& session, TradeFrame& frame,
+               TradeEventsView& eventsView, TradeLists& lists, PendingOrders& pending, bool& tradingLocked,
+               SettlementStep& settlement)
+        : stores_(stores),
+          log_(log),
+          session_(session),
+          frame_(frame),
+          eventsView_(eventsView),
+          lists_(lists),
+          pending_(pending),
+          tradingLocked_(tradingLocked),
+          settlement_(settlement) {}
 
     EArray<OrderScript>& Queue() { return queue_; }
     bool Running() const { return queue_.GetCount() > 0; }
@@ -126,7 +152,15 @@ class AutoOrders {
     void AfterConditionFirings(bool fired, bool queueWasEmpty);
     int ConditionBox(const char* text, const char* title, UINT icon);
 
-    TradeArea& area_;
+    TradeStores& stores_;
+    TradeLog& log_;
+    TradeSession& session_;
+    TradeFrame& frame_;
+    TradeEventsView& eventsView_;
+    TradeLists& lists_;
+    PendingOrders& pending_;
+    bool& tradingLocked_;
+    SettlementStep& settlement_;
     EArray<OrderScript> queue_{32};
     EArray<ConditionOrder> conditions_{32};
     uint32_t nextConditionId_ = 1;

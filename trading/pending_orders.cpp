@@ -13,7 +13,6 @@
 #include "core/whole_file.h"
 #include "core/window_messages.h"
 #include "trading/insert_order.h"
-#include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_log.h"
 #include "trading/trade_stores.h"
@@ -91,16 +90,16 @@ std::string PendingOrders::PendingFile() {
 }
 
 int PendingOrders::Box(const char* text, UINT icon) {
-    return MessageBoxA(area_.Frame().FrameWindow(), text, "错误", MB_OK | icon | MB_TOPMOST);
+    return MessageBoxA(frame_.FrameWindow(), text, "错误", MB_OK | icon | MB_TOPMOST);
 }
 
 void PendingOrders::SortOrders() {
-    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    EArray<CVexaOrderField>& orders = stores_.orders;
     qsort(orders.GetItems(), size_t(orders.GetCount()), sizeof(CVexaOrderField), CompareOrderNumber);
 }
 
 void PendingOrders::RebuildOrderList() {
-    area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
+    lists_.OnOrderRadioClick(session_.TradingPage);
 }
 
 uint32_t PendingOrders::NextPendingNumber() {
@@ -115,7 +114,7 @@ uint32_t PendingOrders::NextPendingNumber() {
 }
 
 bool PendingOrders::HasPendingOrders() const {
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     for (int i = 0; i < orders.GetCount(); ++i)
         if (orders.GetItems()[i].orderStatus == 'p') return true;
     return false;
@@ -124,7 +123,7 @@ bool PendingOrders::HasPendingOrders() const {
 bool PendingOrders::WritePendingFile() {
     const std::string file = PendingFile();
     if (file.empty()) return true;
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     std::string bytes(kPendingFileMagic, kMagicSize);
     for (int i = 0; i < orders.GetCount(); ++i) {
         const CVexaOrderField& o = orders.GetItems()[i];
@@ -136,15 +135,15 @@ bool PendingOrders::WritePendingFile() {
 
 void PendingOrders::SavePendingOrders() {
     if (!WritePendingFile()) {
-        area_.WriteTradeLog(0, "2|写文件失败，开盘触发单无法保存");
+        log_.Write(0, "2|写文件失败，开盘触发单无法保存");
         Box("写文件失败，开盘触发单无法保存。  ", MB_ICONWARNING);
     }
     LogPendingOrders();
-    if (HWND frame = area_.Frame().FrameWindow()) PostMessageA(frame, WM_LINK_EVENT, 0, 0);
+    if (HWND frame = frame_.FrameWindow()) PostMessageA(frame, WM_LINK_EVENT, 0, 0);
 }
 
 void PendingOrders::LoadPendingOrders() {
-    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    EArray<CVexaOrderField>& orders = stores_.orders;
     for (int i = orders.GetCount() - 1; i >= 0; --i)
         if (orders.GetItems()[i].orderStatus == 'p') orders.Delete(i, 1);
     const std::string file = PendingFile();
@@ -157,16 +156,16 @@ void PendingOrders::LoadPendingOrders() {
         return;
     }
     const PendingReadResult r = ReadPendingRecords(bytes.data() + kMagicSize, bytes.size() - kMagicSize, orders);
-    for (const std::string& text : r.skipped) area_.WriteTradeLog(0, text.c_str());
+    for (const std::string& text : r.skipped) log_.Write(0, text.c_str());
     if (r.noMemory) {
-        area_.WriteTradeLog(0, "2|内存不足，部分开盘触发单未能读入");
+        log_.Write(0, "2|内存不足，部分开盘触发单未能读入");
         Box("内存不足，部分开盘触发单未能读入。  ", MB_ICONWARNING);
     }
     SortOrders();
 }
 
 void PendingOrders::PurgeCancelledPendingOrders() {
-    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    EArray<CVexaOrderField>& orders = stores_.orders;
     bool removed = false;
     for (int i = orders.GetCount() - 1; i >= 0; --i) {
         const CVexaOrderField& o = orders.GetItems()[i];
@@ -174,7 +173,7 @@ void PendingOrders::PurgeCancelledPendingOrders() {
         char text[192];
         snprintf(text, sizeof text, "2||%s|%s|%.3f|%c|%c|%c|%i", o.orderRef, o.code, o.price, o.direction, o.offsetFlag,
                  o.hedgeFlag, o.volume);
-        area_.WriteTradeLog(3008, text);
+        log_.Write(3008, text);
         orders.Delete(i, 1);
         removed = true;
     }
@@ -184,30 +183,30 @@ void PendingOrders::PurgeCancelledPendingOrders() {
 }
 
 void PendingOrders::LogPendingOrders() {
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     for (int i = 0; i < orders.GetCount(); ++i) {
         const CVexaOrderField& o = orders.GetItems()[i];
         if (o.orderStatus != 'p') continue;
         char text[160];
         snprintf(text, sizeof text, "%s|%.3f|%c|%c|%i", o.code, o.price, o.direction, o.offsetFlag, o.volume);
-        area_.WriteTradeLog(3005, text);
+        log_.Write(3005, text);
     }
-    area_.WriteTradeLog(3005, "");
+    log_.Write(3005, "");
 }
 
 bool PendingOrders::KeepPendingOrder(CVexaOrderField order) {
     snprintf(order.orderRef, sizeof order.orderRef, "%u", NextPendingNumber());
     order.orderStatus = 'p';
     order.submitStatus = '0';
-    if (area_.Stores().orders.Add(order) < 0) {
-        area_.WriteTradeLog(0, "2|内存不足，添加开盘触发单失败");
+    if (stores_.orders.Add(order) < 0) {
+        log_.Write(0, "2|内存不足，添加开盘触发单失败");
         Box("内存不足，保存委托失败。  ", MB_ICONERROR);
         return false;
     }
     char text[192];
     snprintf(text, sizeof text, "0|手动|%s|%s|%.3f|%c|%c|%c|%i", order.orderRef, order.code, order.price,
              order.direction, order.offsetFlag, order.hedgeFlag, order.volume);
-    area_.WriteTradeLog(3008, text);
+    log_.Write(3008, text);
     SortOrders();
     SavePendingOrders();
     RebuildOrderList();
@@ -215,8 +214,8 @@ bool PendingOrders::KeepPendingOrder(CVexaOrderField order) {
 }
 
 void PendingOrders::FirePendingOrders(const char* exchange) {
-    if (!area_.Events().Session().AutoOrdersArmed) return;
-    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    if (!session_.AutoOrdersArmed) return;
+    EArray<CVexaOrderField>& orders = stores_.orders;
     std::vector<CVexaOrderField> due;
     for (int i = 0; i < orders.GetCount(); ++i) {
         const CVexaOrderField& o = orders.GetItems()[i];
@@ -231,10 +230,10 @@ void PendingOrders::FirePendingOrders(const char* exchange) {
         char text[256];
         snprintf(text, sizeof text, "7|%s|%s|%s|%.3f|%c|%c|%c|%i", exchange ? "自动" : "登录后", o.orderRef, o.code,
                  o.price, o.direction, o.offsetFlag, o.hedgeFlag, o.volume);
-        area_.WriteTradeLog(3008, text);
+        log_.Write(3008, text);
         snprintf(text, sizeof text, "%s|%c|%c|%c|%.3f|%i|自动", o.code, o.direction, o.offsetFlag, o.hedgeFlag, o.price,
                  o.volume);
-        area_.WriteTradeLog(3011, text);
+        log_.Write(3011, text);
         // Out of the store and the file before it goes out.
         for (int i = 0; i < orders.GetCount(); ++i) {
             const CVexaOrderField& held = orders.GetItems()[i];
@@ -244,7 +243,7 @@ void PendingOrders::FirePendingOrders(const char* exchange) {
             }
         }
         changed = true;
-        if (!WritePendingFile()) area_.WriteTradeLog(0, "2|写文件失败，开盘触发单无法保存");
+        if (!WritePendingFile()) log_.Write(0, "2|写文件失败，开盘触发单无法保存");
         OrderRequest request;
         request.code.assign(o.code, strnlen(o.code, sizeof o.code));
         request.exchange.assign(o.exchangeId, strnlen(o.exchangeId, sizeof o.exchangeId));
@@ -254,12 +253,12 @@ void PendingOrders::FirePendingOrders(const char* exchange) {
         request.offset = o.offsetFlag;
         request.hedge = o.hedgeFlag;
         request.priceType = o.priceType;
-        const InsertResult result = InsertOrder(area_.Log(), request);
+        const InsertResult result = InsertOrder(log_, request);
         if (result.Accepted()) continue;
         if (result.refusal.marketShut) {
-            area_.WriteTradeLog(0, "0|开盘触发单下单出错，席位仍未开盘");
+            log_.Write(0, "0|开盘触发单下单出错，席位仍未开盘");
             if (orders.Add(o) < 0) {
-                area_.WriteTradeLog(0, "2|内存不足，开盘触发单未能保留");
+                log_.Write(0, "2|内存不足，开盘触发单未能保留");
                 failed = true;
             }
             continue;

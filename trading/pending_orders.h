@@ -11,7 +11,11 @@
 #include "core/earray.h"
 #include "trading/trade_records.h"
 
-class TradeArea;
+struct TradeStores;
+class TradeLog;
+struct TradeSession;
+class TradeFrame;
+class TradeLists;
 
 inline constexpr char kPendingFileMagic[6] = {'V', 'X', 'P', 'O', '0', '3'};
 inline constexpr uint32_t kFirstPendingNumber = 10000001;
@@ -32,7 +36,8 @@ bool HasPendingMagic(const std::string& bytes);
 
 class PendingOrders {
   public:
-    explicit PendingOrders(TradeArea& area) : area_(area) {}
+    PendingOrders(TradeStores& stores, TradeLog& log, TradeSession& session, TradeFrame& frame, TradeLists& lists)
+        : stores_(stores), log_(log), session_(session), frame_(frame), lists_(lists) {}
 
     // The account's Config/Pending of Consign.ini (10000001 when absent), stored again one higher.
     uint32_t NextPendingNumber();
@@ -65,5 +70,9 @@ class PendingOrders {
     void RebuildOrderList();
     int Box(const char* text, UINT icon);
 
-    TradeArea& area_;
+    TradeStores& stores_;
+    TradeLog& log_;
+    TradeSession& session_;
+    TradeFrame& frame_;
+    TradeLists& lists_;
 };

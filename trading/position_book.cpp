@@ -18,9 +18,9 @@
 #include "marketdata/stkptr.h"
 #include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
-#include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
+#include "trading/trade_log.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_sort.h"
 #include "trading/trade_stores.h"
@@ -80,23 +80,46 @@ int FindSiblingLine(const EArray<InvestorPosition_Lite>& positions, const char* 
     return -1;
 }
 
+void FormatPrice(double price, char* text, size_t size) {
+    snprintf(text, size, "%.3f", price);
+    TrimPriceZeros(text);
+}
+
+void FormatProfit(double profit, char text[32]) {
+    snprintf(text, 32, "%.2f", profit);
+    TrimPriceZeros(text);
+}
+
+// Reads a number field up to its comma; a field that is no number is 0.
+double NumberField(const char* from, const char* end) {
+    char field[32];
+    const size_t n = std::min(size_t(end - from), sizeof field - 1);
+    memcpy(field, from, n);
+    field[n] = 0;
+    char* stop = nullptr;
+    const double value = strtod(field, &stop);
+    return stop != field && std::isfinite(value) ? value : 0;
+}
+
+}  // namespace
+
 // Stops for m new contracts at price p: the order script's own, else the contract's automatic defaults for the
 // trade's side. True when one was attached; added then holds it for the stop dialog.
-bool AttachStops(TradeArea& area, InvestorPosition_Lite& line, const Trade_Lite& t, const CContractInfo& contract,
-                 const ExpressStop& express, StopOrder& added) {
+bool PositionBook::AttachStops(InvestorPosition_Lite& line, const Trade_Lite& t, const CContractInfo& contract,
+                               const ExpressStop& express, StopOrder& added) {
     auto attach = [&](double stop, double trail, double profit, double reference) {
-        AddStopOrder(area, line, t.volume, stop, trail, profit, reference, area.StopExpiredDefault);
+        AddStopOrder(stores_.positions, line, t.volume, stop, trail, profit, reference, stopExpiredDefault_);
         added = StopOrder{};
         added.volume = t.volume;
         added.stop = stop;
         added.trail = trail;
         added.profit = profit;
         added.reference = reference;
-        added.expiry = area.StopExpiredDefault;
+        added.expiry = stopExpiredDefault_;
     };
     const double p = t.price;
     if (express.stop > kPriceEpsilon || express.profit > kPriceEpsilon) {
-        area.WriteTradeLog(3009, "0|条件单");
+        log_.Write(3009, "0|条件单");
         const double stop = express.stop > kPriceEpsilon ? express.stop : 0;
         const double trail = express.stop > kPriceEpsilon && express.trail > kPriceEpsilon ? express.trail : 0;
         const double profit = express.profit > kPriceEpsilon ? express.profit : 0;
@@ -111,23 +134,22 @@ bool AttachStops(TradeArea& area, InvestorPosition_Lite& line, const Trade_Lite&
     const uint32_t r = buy ? contract.buyTrailTicks : contract.sellTrailTicks;
     const double profit = q == 0 ? 0 : buy ? p + q * tick : p - q * tick;
     if (s != 0) {
-        area.WriteTradeLog(3009, "0|自动");
+        log_.Write(3009, "0|自动");
         const double stop = buy ? p - s * tick : p + s * tick;
         attach(stop, r * tick, profit, p);
         return true;
     }
     if (q != 0) {
-        area.WriteTradeLog(3009, "0|自动");
+        log_.Write(3009, "0|自动");
         attach(0, 0, profit, 0);
         return true;
     }
     return false;
 }
 
-void OpenInto(TradeArea& area, int index, const Trade_Lite& t, const CContractInfo& contract,
-              const ExpressStop& express) {
-    PositionBookHooks& hooks = area.PositionHooks();
-    InvestorPosition_Lite& line = area.Stores().positions.GetItems()[index];
+void PositionBook::OpenInto(int index, const Trade_Lite& t, const CContractInfo& contract, const ExpressStop& express) {
+    PositionBookHooks& hooks = hooks_;
+    InvestorPosition_Lite& line = stores_.positions.GetItems()[index];
     const double n = line.volume, m = t.volume;
     if (n + m != 0) {
         line.openAvgPrice = (n * line.openAvgPrice + m * t.price) / (n + m);
@@ -136,19 +158,19 @@ void OpenInto(TradeArea& area, int index, const Trade_Lite& t, const CContractIn
     line.volume += t.volume;
     line.changedFlag = 1;
     StopOrder added;
-    const bool attached = AttachStops(area, line, t, contract, express, added);
+    const bool attached = AttachStops(line, t, contract, express, added);
     if (attached) {
         SortStopOrders(line);
-        TrimStopOrders(area, line);
-        SaveStopOrderFile(area, &line, true);
+        TrimStopOrders(stores_.positions, line);
+        stopFiles_.Save(&line, true);
     }
     if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line, attached ? &added : nullptr);
 }
 
 // True when the line went.
-bool CloseFrom(TradeArea& area, int index, const Trade_Lite& t) {
-    PositionBookHooks& hooks = area.PositionHooks();
-    EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
+bool PositionBook::CloseFrom(int index, const Trade_Lite& t) {
+    PositionBookHooks& hooks = hooks_;
+    EArray<InvestorPosition_Lite>& positions = stores_.positions;
     InvestorPosition_Lite& line = positions.GetItems()[index];
     line.volume -= t.volume;
     line.changedFlag = 1;
@@ -158,19 +180,17 @@ bool CloseFrom(TradeArea& area, int index, const Trade_Lite& t) {
         if (line.positionKind == 1) {
             line.requeryFlag = 1;
         } else if (line.positionKind == 2) {
-            SumTradesForPosition(area.Stores().trades, line.code, line.direction, line.hedgeFlag, 1, line, today,
-                                 average);
+            SumTradesForPosition(stores_.trades, line.code, line.direction, line.hedgeFlag, 1, line, today, average);
             // Without today's opening trades in the store (emptied by a refresh) there is no average to take.
             if (today > 0) line.openAvgPrice = line.positionAvgPrice = average;
         } else {
-            SumTradesForPosition(area.Stores().trades, line.code, line.direction, line.hedgeFlag, 0, line, today,
-                                 average);
+            SumTradesForPosition(stores_.trades, line.code, line.direction, line.hedgeFlag, 0, line, today, average);
             const double v = line.volume;
             line.openAvgPrice = ((v - today) * line.baseOpenAvgPrice + today * average) / v;
             line.positionAvgPrice = ((v - today) * line.basePositionAvgPrice + today * average) / v;
             if (today < line.volume) line.requeryFlag = 1;
         }
-        if (TrimStopOrders(area, line)) SaveStopOrderFile(area, &line, false);
+        if (TrimStopOrders(stores_.positions, line)) stopFiles_.Save(&line, false);
         if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line, nullptr);
         return false;
     }
@@ -181,20 +201,20 @@ bool CloseFrom(TradeArea& area, int index, const Trade_Lite& t) {
             line.stopList = nullptr;
         } else {
             line.volume = 0;
-            TrimStopOrders(area, line);
+            TrimStopOrders(stores_.positions, line);
         }
     }
     if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line, nullptr);
-    SaveStopOrderFile(area, &line, stops > 0);
+    stopFiles_.Save(&line, stops > 0);
     positions.Delete(index, 1);
     return true;
 }
 
 // True when a line was made.
-bool OpenNewLine(TradeArea& area, const Trade_Lite& t, const CContractInfo& contract, bool separatesToday,
-                 const ExpressStop& express) {
-    PositionBookHooks& hooks = area.PositionHooks();
-    EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
+bool PositionBook::OpenNewLine(const Trade_Lite& t, const CContractInfo& contract, bool separatesToday,
+                               const ExpressStop& express) {
+    PositionBookHooks& hooks = hooks_;
+    EArray<InvestorPosition_Lite>& positions = stores_.positions;
     TradeLibPositionRecord record;
     memset(&record, 0, sizeof record);
     memcpy(record.code, t.code, sizeof record.code);
@@ -213,7 +233,7 @@ bool OpenNewLine(TradeArea& area, const Trade_Lite& t, const CContractInfo& cont
         shared = true;
     }
     StopOrder attachedStop;
-    const bool attached = AttachStops(area, line, t, contract, express, attachedStop);
+    const bool attached = AttachStops(line, t, contract, express, attachedStop);
     const int index = AddPosition(positions, line);
     if (index < 0) {
         if (line.stopList && line.stopList->Release()) delete line.stopList;
@@ -223,26 +243,16 @@ bool OpenNewLine(TradeArea& area, const Trade_Lite& t, const CContractInfo& cont
     if (shared || attached) {
         InvestorPosition_Lite& added = positions.GetItems()[index];
         SortStopOrders(added);
-        TrimStopOrders(area, added);
-        SaveStopOrderFile(area, &added, true);
+        TrimStopOrders(stores_.positions, added);
+        stopFiles_.Save(&added, true);
         if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&added, attached ? &attachedStop : nullptr);
     }
     qsort(positions.GetItems(), size_t(positions.GetCount()), sizeof(InvestorPosition_Lite), ComparePositions);
     return true;
 }
 
-void FormatPrice(double price, char* text, size_t size) {
-    snprintf(text, size, "%.3f", price);
-    TrimPriceZeros(text);
-}
-
-void FormatProfit(double profit, char text[32]) {
-    snprintf(text, 32, "%.2f", profit);
-    TrimPriceZeros(text);
-}
-
-void ShowRow(TradeArea& area, int index, const CContractInfo& contract) {
-    InvestorPosition_Lite& line = area.Stores().positions.GetItems()[index];
+void PositionBook::ShowRow(int index, const CContractInfo& contract) {
+    InvestorPosition_Lite& line = stores_.positions.GetItems()[index];
     PositionRowTexts row;
     memset(&row, 0, sizeof row);
     snprintf(row.volume, sizeof row.volume, "%d", line.volume);
@@ -253,24 +263,11 @@ void ShowRow(TradeArea& area, int index, const CContractInfo& contract) {
             FormatPrice(line.positionAvgPrice, row.positionAvgPrice, sizeof row.positionAvgPrice);
         PositionQuote quote;
         const bool quoted = ReadPositionQuote(line.stkptr, quote);
-        PositionProfitTexts(line, quoted ? &quote : nullptr, contract.contractMultiple, ReadTaxRate(),
-                            area.AccountCalcFlag, row.floatingProfit, row.positionProfit);
+        PositionProfitTexts(line, quoted ? &quote : nullptr, contract.contractMultiple, ReadTaxRate(), accountCalcFlag_,
+                            row.floatingProfit, row.positionProfit);
     }
-    area.TradingLists().ShowBookRow(index, row);
+    lists_.ShowBookRow(index, row);
 }
-
-// Reads a number field up to its comma; a field that is no number is 0.
-double NumberField(const char* from, const char* end) {
-    char field[32];
-    const size_t n = std::min(size_t(end - from), sizeof field - 1);
-    memcpy(field, from, n);
-    field[n] = 0;
-    char* stop = nullptr;
-    const double value = strtod(field, &stop);
-    return stop != field && std::isfinite(value) ? value : 0;
-}
-
-}  // namespace
 
 PositionBookHooks& ProgramStopDialog() {
     class Dialog : public PositionBookHooks {
@@ -283,8 +280,20 @@ PositionBookHooks& ProgramStopDialog() {
     return dialog;
 }
 
-void UpdatePositionBook(TradeArea& area, const Trade_Lite& trade) {
-    TradeStores& stores = area.Stores();
+PositionBook::PositionBook(TradeStores& stores, TradeLog& log, StopFiles& stopFiles, TradeLists& lists,
+                           TradeFrame& frame, PositionBookHooks& hooks, const int& stopExpiredDefault,
+                           const char& accountCalcFlag)
+    : stores_(stores),
+      log_(log),
+      stopFiles_(stopFiles),
+      lists_(lists),
+      frame_(frame),
+      hooks_(hooks),
+      stopExpiredDefault_(stopExpiredDefault),
+      accountCalcFlag_(accountCalcFlag) {}
+
+void PositionBook::Update(const Trade_Lite& trade) {
+    TradeStores& stores = stores_;
     Trade_Lite t = trade;
     t.code[sizeof t.code - 1] = 0;
     const CContractInfo* found = FindTradeContract(stores.contracts, t.code);
@@ -301,19 +310,19 @@ void UpdatePositionBook(TradeArea& area, const Trade_Lite& trade) {
     }
     bool linesChanged = false;
     if (fit > 0) {
-        OpenInto(area, index, t, contract, express);
+        OpenInto(index, t, contract, express);
     } else if (fit < 0) {
-        linesChanged = CloseFrom(area, index, t);
+        linesChanged = CloseFrom(index, t);
     } else if (t.offsetFlag == '0' && (t.direction == '0' || t.direction == '1')) {
-        linesChanged = OpenNewLine(area, t, contract, separatesToday, express);
+        linesChanged = OpenNewLine(t, contract, separatesToday, express);
     } else {
         return;
     }
     if (linesChanged) {
-        area.TradingLists().RebuildPositions();
-        area.Frame().UpdateSubscription(true);
+        lists_.RebuildPositions();
+        frame_.UpdateSubscription(true);
     } else if (index >= 0) {
-        ShowRow(area, index, contract);
+        ShowRow(index, contract);
     }
 }
 

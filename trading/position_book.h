@@ -10,7 +10,11 @@
 
 class StopOrderPointer;
 struct StopOrder;
-class TradeArea;
+class StopFiles;
+class TradeFrame;
+class TradeLists;
+class TradeLog;
+struct TradeStores;
 
 // The texts of position-list columns 2 to 7 after a trade changed a line.
 struct PositionRowTexts {
@@ -22,8 +26,8 @@ struct PositionRowTexts {
     char positionProfit[32];
 };
 
-// What the position book asks of the open stop-order dialog. The position list follows the book through the area's
-// lists; the dialog keeps its position's key and finds its line again itself.
+// What the position book asks of the open stop-order dialog. The position list follows the book through the trading
+// lists it is given; the dialog keeps its position's key and finds its line again itself.
 class PositionBookHooks {
   public:
     virtual ~PositionBookHooks() = default;
@@ -34,9 +38,39 @@ class PositionBookHooks {
 // The program's stop-order dialog.
 PositionBookHooks& ProgramStopDialog();
 
-// Applies one pushed trade to the area's positions. A contract missing from the tradable contracts, or a close
-// without a line that takes it, changes nothing.
-void UpdatePositionBook(TradeArea& area, const Trade_Lite& trade);
+struct ExpressStop;
+
+// The position lines between two position queries, kept in step with the pushed trades.
+class PositionBook {
+  public:
+    // stopExpiredDefault and accountCalcFlag are read as the trades come: the account's settings may change meanwhile.
+    PositionBook(TradeStores& stores, TradeLog& log, StopFiles& stopFiles, TradeLists& lists, TradeFrame& frame,
+                 PositionBookHooks& hooks, const int& stopExpiredDefault, const char& accountCalcFlag);
+    PositionBook(const PositionBook&) = delete;
+    PositionBook& operator=(const PositionBook&) = delete;
+
+    // Applies one pushed trade to the positions. A contract missing from the tradable contracts, or a close without
+    // a line that takes it, changes nothing.
+    void Update(const Trade_Lite& trade);
+
+  private:
+    bool AttachStops(InvestorPosition_Lite& line, const Trade_Lite& t, const CContractInfo& contract,
+                     const ExpressStop& express, StopOrder& added);
+    void OpenInto(int index, const Trade_Lite& t, const CContractInfo& contract, const ExpressStop& express);
+    bool CloseFrom(int index, const Trade_Lite& t);
+    bool OpenNewLine(const Trade_Lite& t, const CContractInfo& contract, bool separatesToday,
+                     const ExpressStop& express);
+    void ShowRow(int index, const CContractInfo& contract);
+
+    TradeStores& stores_;
+    TradeLog& log_;
+    StopFiles& stopFiles_;
+    TradeLists& lists_;
+    TradeFrame& frame_;
+    PositionBookHooks& hooks_;
+    const int& stopExpiredDefault_;
+    const char& accountCalcFlag_;
+};
 
 // The part of a position (direction '2' or '3', hedge flag, code) opened today and still open, from today's trades,
 // and its average open price; both 0 when nothing counts. todayOnly: the close-today trades take off the opening

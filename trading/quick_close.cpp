@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "trading/order_scripts.h"
-#include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_events_view.h"
 #include "trading/trade_stores.h"
@@ -44,11 +43,11 @@ const char* NoFilledOrder(QuickOp op) {
 }  // namespace
 
 void QuickClose::RestoreFocus() {
-    area_.Events().View().RestoreTradeAreaFocus();
+    eventsView_.RestoreTradeAreaFocus();
 }
 
 int QuickClose::Box(const char* text, unsigned icon) {
-    return MessageBoxA(area_.Frame().FrameWindow(), text, "提示", icon | MB_TOPMOST);
+    return MessageBoxA(frame_.FrameWindow(), text, "提示", icon | MB_TOPMOST);
 }
 
 void QuickClose::Queue(QuickOp op, const char* code, bool isBuy, char hedge, int volume, bool today,
@@ -60,7 +59,7 @@ void QuickClose::Queue(QuickOp op, const char* code, bool isBuy, char hedge, int
     s.hedgeFlag = hedge;
     s.volume = volume;
     const char* side = isBuy ? "买" : "卖";
-    EArray<OrderScript>& queue = area_.Scripts().Queue();
+    EArray<OrderScript>& queue = scripts_.Queue();
     if (op == QuickOp::Lock) {
         snprintf(s.description, sizeof s.description, "对 %s(%s) 快捷锁仓", s.code, side);
         s.offsetFlag = '0';
@@ -99,11 +98,11 @@ void QuickClose::OnPositions(QuickOp op, const std::vector<int>& selected, int r
         }
         return;
     }
-    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    const EArray<InvestorPosition_Lite>& positions = stores_.positions;
     int frozen = 0;
     for (int index : selected)
         if (index >= 0 && index < positions.GetCount()) QueuePosition(op, positions.GetItems()[index], frozen, false);
-    AutoOrders& scripts = area_.Scripts();
+    AutoOrders& scripts = scripts_;
     if (scripts.Queue().GetCount() > 0)
         scripts.StartOrderScript();
     else if (op != QuickOp::Lock && frozen > 0)
@@ -111,14 +110,14 @@ void QuickClose::OnPositions(QuickOp op, const std::vector<int>& selected, int r
 }
 
 void QuickClose::CloseAll() {
-    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    const EArray<InvestorPosition_Lite>& positions = stores_.positions;
     if (positions.GetCount() == 0) return;
-    if (MessageBoxA(area_.Frame().FrameWindow(), "对所有持仓执行转让操作，是否确认？  ", "提示",
+    if (MessageBoxA(frame_.FrameWindow(), "对所有持仓执行转让操作，是否确认？  ", "提示",
                     MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES)
         return;
     int frozen = 0;
     for (int i = 0; i < positions.GetCount(); ++i) QueuePosition(QuickOp::Close, positions.GetItems()[i], frozen, true);
-    AutoOrders& scripts = area_.Scripts();
+    AutoOrders& scripts = scripts_;
     if (scripts.Queue().GetCount() > 0)
         scripts.StartOrderScript();
     else if (frozen > 0)
@@ -126,17 +125,17 @@ void QuickClose::CloseAll() {
 }
 
 void QuickClose::OnOrders(QuickOp op, const std::vector<int>& selected) {
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     for (int index : selected) {
         if (index < 0 || index >= orders.GetCount()) continue;
         const CVexaOrderField& o = orders.GetItems()[index];
         const bool filled = o.orderStatus == '0' || (o.orderStatus == '5' && o.tradedVolume > 0);
         if (o.offsetFlag != '0' || !filled || o.tradedVolume <= 0) continue;
-        const CContractInfo* k = FindTradeContract(area_.Stores().contracts, o.code);
+        const CContractInfo* k = FindTradeContract(stores_.contracts, o.code);
         Queue(op, o.code, o.direction == '0', o.hedgeFlag, o.tradedVolume, k && IsCloseTodayContract(k->exchangeId),
               "对 %s(%s) 快捷转让");
     }
-    AutoOrders& scripts = area_.Scripts();
+    AutoOrders& scripts = scripts_;
     if (scripts.Queue().GetCount() > 0) {
         scripts.StartOrderScript();
         return;
@@ -146,7 +145,7 @@ void QuickClose::OnOrders(QuickOp op, const std::vector<int>& selected) {
 }
 
 PositionDoubleClick QuickClose::OnPositionDoubleClick(int index) {
-    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    const EArray<InvestorPosition_Lite>& positions = stores_.positions;
     if (index < 0 || index >= positions.GetCount()) return PositionDoubleClick::Nothing;
     const InvestorPosition_Lite& p = positions.GetItems()[index];
     if (p.volume - p.frozenVolume < 1) {
@@ -158,6 +157,6 @@ PositionDoubleClick QuickClose::OnPositionDoubleClick(int index) {
     if (!TradingOptions.FastClosePosition) return PositionDoubleClick::Prepare;
     int frozen = 0;
     QueuePosition(QuickOp::Close, p, frozen, false);
-    area_.Scripts().StartOrderScript();
+    scripts_.StartOrderScript();
     return PositionDoubleClick::Queued;
 }

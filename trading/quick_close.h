@@ -7,7 +7,10 @@
 
 #include "trading/trade_records.h"
 
-class TradeArea;
+struct TradeStores;
+class TradeFrame;
+class TradeEventsView;
+class AutoOrders;
 
 enum class QuickOp { Close, Reverse, Lock };
 
@@ -21,7 +24,8 @@ enum class PositionDoubleClick {
 
 class QuickClose {
   public:
-    explicit QuickClose(TradeArea& area) : area_(area) {}
+    QuickClose(TradeStores& stores, TradeFrame& frame, TradeEventsView& eventsView, AutoOrders& scripts)
+        : stores_(stores), frame_(frame), eventsView_(eventsView), scripts_(scripts) {}
 
     // The position list's 快捷转让, 快捷反手 and 快捷锁仓 over the selected rows (position indices in list order).
     // rows: how many the list shows; positionsShown: 持仓 is checked.
@@ -40,5 +44,8 @@ class QuickClose {
     int Box(const char* text, unsigned icon);
     void RestoreFocus();
 
-    TradeArea& area_;
+    TradeStores& stores_;
+    TradeFrame& frame_;
+    TradeEventsView& eventsView_;
+    AutoOrders& scripts_;
 };

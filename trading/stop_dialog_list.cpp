@@ -253,14 +253,15 @@ bool StopDialogList::Save() {
     InvestorPosition_Lite* line = Line();
     if (!line) return false;
     // A line without a list gets one shared by its records; its stand-in node is replaced at once.
-    if (!line->stopList && (!AddStopOrder(area_, *line, 1, 1.0, 0, 0, 0, 0) || !line->stopList)) return false;
+    if (!line->stopList && (!AddStopOrder(area_.Stores().positions, *line, 1, 1.0, 0, 0, 0, 0) || !line->stopList))
+        return false;
     line->stopList->Assign(working_);
     working_.Release();
     working_.AddRef();
     area_.WriteTradeLog(3009, "1|");
     SortStopOrders(*line);
-    TrimStopOrders(area_, *line);
-    SaveStopOrderFile(area_, line, true);
+    TrimStopOrders(area_.Stores().positions, *line);
+    area_.Stops().Save(line, true);
     return true;
 }
 

@@ -19,11 +19,11 @@
 #include "trading/local_link.h"
 #include "trading/position_book.h"
 #include "trading/stop_orders.h"
-#include "trading/trade_area.h"
 #include "trading/order_scripts.h"
 #include "trading/trade_events.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_lists.h"
+#include "trading/trade_log.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_window.h"
 #include "trading/trader_api.h"
@@ -92,7 +92,7 @@ double TriggerTickPrice(double trigger, double tick) {
 
 int StopMonitor::ClaimedVolume(const InvestorPosition_Lite& p) const {
     const char closing = p.direction == '2' ? '1' : '0';
-    const EArray<OrderScript>& queue = const_cast<TradeArea&>(area_).Scripts().Queue();
+    const EArray<OrderScript>& queue = scripts_.Queue();
     int claimed = 0;
     for (int i = 0; i < queue.GetCount(); ++i) {
         const OrderScript& s = queue.GetItems()[i];
@@ -108,13 +108,13 @@ void StopMonitor::CheckStopOrders(const STKPTR& instrument, const QuoteRecord& q
     const TMarketData* market = instrument.market < MarketCount ? GetMarket(instrument.market) : nullptr;
     if (!market || !market->extraCodes) return;
     LocalLinkSendQuote(STKPTR(instrument.ToInt()), quote);
-    AutoOrders& scripts = area_.Scripts();
+    AutoOrders& scripts = scripts_;
     const bool queueWasEmpty = scripts.Queue().GetCount() == 0;
     const NAMEITEM* item = instrument.index < market->instrumentCount && market->nameTable
                                ? &market->nameTable[instrument.index]
                                : nullptr;
     const double scale = item && item->divisor ? double(item->divisor) : 1000.0;
-    const bool armed = area_.Events().Session().AutoOrdersArmed;
+    const bool armed = session_.AutoOrdersArmed;
     const bool stopRight = FeatureRightGranted(0, kStopRight);
     const bool conditionRight = FeatureRightGranted(0, kConditionRight);
 
@@ -124,7 +124,7 @@ void StopMonitor::CheckStopOrders(const STKPTR& instrument, const QuoteRecord& q
                                           : nullptr;
         const uint32_t key = instrument.ToInt();
         const CContractInfo* contract = nullptr;
-        EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+        EArray<InvestorPosition_Lite>& positions = stores_.positions;
         for (int pass = 0; pass < 2; ++pass) {
             for (int i = 0; i < positions.GetCount(); ++i) {
                 const InvestorPosition_Lite& p = positions.GetItems()[i];
@@ -132,7 +132,7 @@ void StopMonitor::CheckStopOrders(const STKPTR& instrument, const QuoteRecord& q
                 if (!SameInstrument(p.stkptr, key) || !p.stopList || !p.stopList->Head() || p.volume <= 0) continue;
                 if (p.direction != '2' && p.direction != '3') continue;
                 if (scripts.StopDialogHolds(p)) continue;
-                if (!contract) contract = ContractOf(area_.Stores().contracts, key);
+                if (!contract) contract = ContractOf(stores_.contracts, key);
                 if (!contract) break;
                 WatchPosition(i, *contract, quote, history, scale);
             }
@@ -199,7 +199,7 @@ StopHits TestTriggers(const StopOrder& node, const QuoteRecord& quote, const Rec
 }
 
 // The firing's log line, and the notes when a single node finds less than its volume available.
-void LogFiring(TradeArea& area, const InvestorPosition_Lite& position, const StopOrder& node, bool lossHit, int count,
+void LogFiring(TradeLog& log, const InvestorPosition_Lite& position, const StopOrder& node, bool lossHit, int count,
                int available) {
     const int logged = count != 1 ? std::min(node.volume, available) : node.volume;
     const CTime32 t = node.setTime;
@@ -209,16 +209,16 @@ void LogFiring(TradeArea& area, const InvestorPosition_Lite& position, const Sto
              lossHit ? node.stop : 0.0, lossHit ? node.trail : 0.0, lossHit ? 0.0 : node.profit,
              unsigned(t.year) + 2000, unsigned(t.month), unsigned(t.day), unsigned(t.hour), unsigned(t.minute),
              unsigned(t.second));
-    area.WriteTradeLog(3009, text);
+    log.Write(3009, text);
     if (count != 1) return;
     if (available < 1) {
-        area.WriteTradeLog(0, "1|可用数量为0，未能转让");
+        log.Write(0, "1|可用数量为0，未能转让");
     } else if (available < node.volume) {
         snprintf(
             text, sizeof text,
             lossHit ? "1|可用数量（%i）小于止损数量，以可用数量下单" : "1|可用数量（%i）小于止盈数量，以可用数量下单",
             available);
-        area.WriteTradeLog(0, text);
+        log.Write(0, text);
     }
 }
 
@@ -270,7 +270,7 @@ OrderScript ClosingStep(const InvestorPosition_Lite& position, const StopOrder& 
 
 void StopMonitor::WatchPosition(int index, const CContractInfo& contract, const QuoteRecord& quote,
                                 const RecentTrades* history, double scale) {
-    InvestorPosition_Lite* position = &area_.Stores().positions.GetItems()[index];
+    InvestorPosition_Lite* position = &stores_.positions.GetItems()[index];
     const bool isLong = position->direction == '2';
     const double last = OrZero(quote.last) / scale;
     StopOrderPointer& list = *position->stopList;
@@ -285,11 +285,10 @@ void StopMonitor::WatchPosition(int index, const CContractInfo& contract, const 
             if (available > 0 || count == 1) {
                 fired = true;
                 static const RecentTrades kNone{};
-                LogQuoteSnapshot(contract, quote, history ? *history : kNone);
-                LogFiring(area_, *position, *node, hits.loss, count, available);
+                LogQuoteSnapshot(log_, contract, quote, history ? *history : kNone);
+                LogFiring(log_, *position, *node, hits.loss, count, available);
                 // A step that cannot be stored is lost with its node, as a sent one would be.
-                if (available > 0)
-                    area_.Scripts().Queue().Add(ClosingStep(*position, *node, contract, hits.loss, available));
+                if (available > 0) scripts_.Queue().Add(ClosingStep(*position, *node, contract, hits.loss, available));
                 if (count == 1 || available >= node->volume)
                     list.Remove(node);
                 else
@@ -297,24 +296,24 @@ void StopMonitor::WatchPosition(int index, const CContractInfo& contract, const 
             }
         }
         if (fired || moved) {
-            area_.TradingLists().UpdatePositionStopColumns(*position, -1);
-            SaveStopOrderFile(area_, position, true);
+            lists_.UpdatePositionStopColumns(*position, -1);
+            stopFiles_.Save(position, true);
         }
         node = next;
     }
 }
 
 void StopMonitor::RefreshProfitCells(const STKPTR& instrument, const QuoteRecord& quote, double scale) {
-    TradeLists& lists = area_.TradingLists();
+    TradeLists& lists = lists_;
     if (!lists.PositionPageShown) return;
     const uint32_t key = instrument.ToInt();
-    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    const EArray<InvestorPosition_Lite>& positions = stores_.positions;
     double taxRate = 0;
     bool taxRead = false;
     for (int i = 0; i < positions.GetCount(); ++i) {
         const InvestorPosition_Lite& p = positions.GetItems()[i];
         if (!SameInstrument(p.stkptr, key) || p.volume <= 0) continue;
-        const CContractInfo* contract = ContractOf(area_.Stores().contracts, key);
+        const CContractInfo* contract = ContractOf(stores_.contracts, key);
         if (!contract) return;
         const int32_t last = OrZero(quote.last), prevClose = OrZero(quote.prevClose);
         if (last == 0 && prevClose == 0) {
@@ -331,30 +330,30 @@ void StopMonitor::RefreshProfitCells(const STKPTR& instrument, const QuoteRecord
             taxRead = true;
         }
         char floating[32], held[32];
-        PositionProfitTexts(p, &q, contract->contractMultiple, taxRate, area_.AccountCalcFlag, floating, held);
+        PositionProfitTexts(p, &q, contract->contractMultiple, taxRate, accountCalcFlag_, floating, held);
         lists.ShowProfitCells(i, floating, held);
     }
 }
 
-void StopMonitor::LogQuoteSnapshot(const CContractInfo& contract, const QuoteRecord& q, const RecentTrades& h) {
+void LogQuoteSnapshot(TradeLog& log, const CContractInfo& contract, const QuoteRecord& q, const RecentTrades& h) {
     auto v = [](int32_t x) { return OrZero(x) * 0.001; };
     char text[640];
     int n = snprintf(text, sizeof text, "%s|%.3f|%.3f|%d|%.3f|%d", contract.code, v(q.last), v(q.bid[0].price),
                      int(q.bid[0].volume), v(q.ask[0].price), int(q.ask[0].volume));
     for (int i = 0; i < 5 && n > 0 && size_t(n) < sizeof text; ++i)
         n += snprintf(text + n, sizeof text - size_t(n), "|%.3f|%.3f|%.3f", v(h.price[i]), v(h.bid[i]), v(h.ask[i]));
-    area_.WriteTradeLog(3003, text);
+    log.Write(3003, text);
 }
 
 void StopMonitor::LogAutoStopDefault(const char* key, bool sell, unsigned loss, unsigned profit, unsigned floating) {
     char text[160];
     snprintf(text, sizeof text, "%s|%c|%u|%u|%u", key, sell ? '3' : '2', loss, profit, floating);
-    area_.WriteTradeLog(3018, text);
+    log_.Write(3018, text);
 }
 
 void StopMonitor::LoadAutoStopDefaults() {
     std::set<std::string> keys;
-    const EArray<CContractInfo>& contracts = area_.Stores().contracts;
+    const EArray<CContractInfo>& contracts = stores_.contracts;
     // The setting is read once: a renewed code table can hold tens of thousands of contracts.
     const bool twice = SelectContractTwice();
     for (int i = 0; i < contracts.GetCount(); ++i) keys.insert(ContractSettingKey(contracts.GetItems()[i], twice));
@@ -378,5 +377,5 @@ void StopMonitor::LoadAutoStopDefaults() {
             if (loss > 0 || profit > 0 || floating > 0) LogAutoStopDefault(key.c_str(), isSell, loss, profit, floating);
         }
     }
-    area_.WriteTradeLog(3018, "");
+    log_.Write(3018, "");
 }

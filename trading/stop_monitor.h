@@ -7,21 +7,36 @@
 
 #include "trading/trade_records.h"
 
-class TradeArea;
+struct TradeStores;
+class TradeLog;
+struct TradeSession;
+class TradeLists;
+class AutoOrders;
+class StopFiles;
 struct QuoteRecord;
 struct RecentTrades;
 class STKPTR;
 
+// Record 3003: the contract's code, the quote's last, bid 1 and ask 1, then the five recent trades' prices, every
+// price as the stored integer × 0.001.
+void LogQuoteSnapshot(TradeLog& log, const CContractInfo& contract, const QuoteRecord& quote,
+                      const RecentTrades& history);
+
 class StopMonitor {
   public:
-    explicit StopMonitor(TradeArea& area) : area_(area) {}
+    StopMonitor(TradeStores& stores, TradeLog& log, TradeSession& session, TradeLists& lists, AutoOrders& scripts,
+                StopFiles& stopFiles, const char& accountCalcFlag)
+        : stores_(stores),
+          log_(log),
+          session_(session),
+          lists_(lists),
+          scripts_(scripts),
+          stopFiles_(stopFiles),
+          accountCalcFlag_(accountCalcFlag) {}
 
     // One quote update of an instrument (main thread, from the quote fan-out).
     void CheckStopOrders(const STKPTR& instrument, const QuoteRecord& quote);
 
-    // Record 3003: the contract's code, the quote's last, bid 1 and ask 1, then the five recent trades' prices,
-    // every price as the stored integer × 0.001.
-    void LogQuoteSnapshot(const CContractInfo& contract, const QuoteRecord& quote, const RecentTrades& history);
     // Records 3018: every tradable contract's automatic stop defaults from the account's Consign.ini, then an empty
     // one.
     void LoadAutoStopDefaults();
@@ -37,7 +52,13 @@ class StopMonitor {
                        double scale);
     void RefreshProfitCells(const STKPTR& instrument, const QuoteRecord& quote, double scale);
 
-    TradeArea& area_;
+    TradeStores& stores_;
+    TradeLog& log_;
+    TradeSession& session_;
+    TradeLists& lists_;
+    AutoOrders& scripts_;
+    StopFiles& stopFiles_;
+    const char& accountCalcFlag_;
 };
 
 // The fixed price of a closing order at a trigger: the trigger cut down to whole ticks.

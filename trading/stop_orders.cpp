@@ -16,9 +16,9 @@
 #include "marketdata/safe_name.h"
 #include "marketdata/stkptr.h"
 #include "trading/position_book.h"
-#include "trading/trade_area.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_log.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trader_api.h"
 #include "win32/win32.h"
@@ -371,19 +371,18 @@ void GetStopSummary(const InvestorPosition_Lite& position, double& stop, int& st
     }
 }
 
-bool TrimStopOrders(TradeArea& area, InvestorPosition_Lite& position) {
+bool TrimStopOrders(EArray<InvestorPosition_Lite>& positions, InvestorPosition_Lite& position) {
     if (!position.stopList) return false;
-    return position.stopList->TrimToPosition(area.Stores().positions, position);
+    return position.stopList->TrimToPosition(positions, position);
 }
 
-bool AddStopOrder(TradeArea& area, InvestorPosition_Lite& position, int volume, double stop, double trail,
-                  double profit, double reference, int expiresToday) {
+bool AddStopOrder(EArray<InvestorPosition_Lite>& positions, InvestorPosition_Lite& position, int volume, double stop,
+                  double trail, double profit, double reference, int expiresToday) {
     if (volume <= 0 || (!IsSet(stop) && !IsSet(profit))) return true;
     if (!position.stopList) {
         StopOrderPointer* list = new (std::nothrow) StopOrderPointer;
         if (!list) return false;
         position.stopList = list;
-        EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
         for (int i = 0; i < positions.GetCount(); ++i) {
             InvestorPosition_Lite& p = positions.GetItems()[i];
             if (&p == &position || !SameLine(p, position)) continue;
@@ -394,37 +393,36 @@ bool AddStopOrder(TradeArea& area, InvestorPosition_Lite& position, int volume, 
     return position.stopList->AddStop(position.stkptr, volume, stop, trail, profit, reference, expiresToday);
 }
 
-void ReleasePositionStopOrders(TradeArea& area) {
-    EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
+void ReleasePositionStopOrders(EArray<InvestorPosition_Lite>& positions) {
     for (int i = 0; i < positions.GetCount(); ++i) DeleteList(positions.GetItems()[i].stopList);
 }
 
-namespace {
-
-void ReportSaveFailure(TradeArea& area) {
-    area.WriteTradeLog(0, "2|写文件失败，止损止盈设置无法保存");
-    if (area.StopSaveFailureShown) return;
-    area.StopSaveFailureShown = true;
-    MessageBoxA(area.Frame().FrameWindow(), "写文件失败，止损止盈设置无法保存。  ", "错误",
+void StopFiles::ReportSaveFailure() {
+    log_.Write(0, "2|写文件失败，止损止盈设置无法保存");
+    if (failureShown_) return;
+    failureShown_ = true;
+    MessageBoxA(frame_.FrameWindow(), "写文件失败，止损止盈设置无法保存。  ", "错误",
                 MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
 // False when the file could not be written.
-bool SaveOne(TradeArea& area, const InvestorPosition_Lite& position) {
+bool StopFiles::SaveOne(const InvestorPosition_Lite& position) {
     const std::string path = StopFilePath(position);
     if (path.empty()) {
         char text[128];
         snprintf(text, sizeof text, "2|代码%.31s不能作文件名，止损止盈设置不保存", position.code);
-        area.WriteTradeLog(0, text);
+        log_.Write(0, text);
         return true;  // nothing to keep on disk, and no write failed
     }
     CreateDirectoryA(AccountFolder().c_str(), nullptr);
     CreateDirectoryA((AccountFolder() + "stoporder\\").c_str(), nullptr);
     const std::string bytes = StopFileBytes(position.stopList);
     if (ReplaceFileWhole(path, bytes.data(), bytes.size())) return true;
-    ReportSaveFailure(area);
+    ReportSaveFailure();
     return false;
 }
+
+namespace {
 
 // The listed file names of the stoporder folder.
 std::vector<std::string> ListStopFiles(const std::string& folder) {
@@ -447,23 +445,22 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-bool SaveStopOrderFile(TradeArea& area, InvestorPosition_Lite* position, bool notify) {
+bool StopFiles::Save(InvestorPosition_Lite* position, bool notify) {
     bool failed = false;
     if (position) {
-        failed = !SaveOne(area, *position);
+        failed = !SaveOne(*position);
     } else {
-        EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
-        for (int i = 0; i < positions.GetCount(); ++i) failed |= !SaveOne(area, positions.GetItems()[i]);
+        for (int i = 0; i < positions_.GetCount(); ++i) failed |= !SaveOne(positions_.GetItems()[i]);
     }
-    if (notify) LogStopOrders(area);
+    if (notify) Log();
     return failed;
 }
 
-bool LoadStopOrderFiles(TradeArea& area, int tradeDate, bool positionsWhole) {
+bool StopFiles::Load(int tradeDate, bool positionsWhole) {
     const std::string account = AccountFolder();
     if (account.empty()) return false;
     const std::string folder = account + "stoporder\\";
-    EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
+    EArray<InvestorPosition_Lite>& positions = positions_;
     bool allocFailed = false;
 
     // Files of lines no longer held go; only names the listing found are deleted.
@@ -480,7 +477,7 @@ bool LoadStopOrderFiles(TradeArea& area, int tradeDate, bool positionsWhole) {
         char text[160];
         snprintf(text, sizeof text, "1|由于没有持仓，删除%s%s%s止损设置", code.c_str(), dir == '2' ? "买" : "卖",
                  hedge == '1' ? "投机" : "保值");
-        area.WriteTradeLog(0, text);
+        log_.Write(0, text);
         DeleteFileA((folder + name).c_str());
     }
 
@@ -544,10 +541,10 @@ bool LoadStopOrderFiles(TradeArea& area, int tradeDate, bool positionsWhole) {
     for (int j = 0; j < positions.GetCount(); ++j) {
         InvestorPosition_Lite& p = positions.GetItems()[j];
         SortStopOrders(p);
-        TrimStopOrders(area, p);
-        SaveStopOrderFile(area, &p, false);
+        TrimStopOrders(positions, p);
+        Save(&p, false);
     }
-    LogStopOrders(area);
+    Log();
     return allocFailed;
 }
 
@@ -586,17 +583,16 @@ void StopLogText(const InvestorPosition_Lite& p, const StopOrder& n, char (&text
 
 }  // namespace
 
-void LogStopOrders(TradeArea& area) {
-    EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
-    for (int i = 0; i < positions.GetCount(); ++i) {
-        const InvestorPosition_Lite& p = positions.GetItems()[i];
+void StopFiles::Log() {
+    for (int i = 0; i < positions_.GetCount(); ++i) {
+        const InvestorPosition_Lite& p = positions_.GetItems()[i];
         if (!p.stopList || !p.stopList->Head()) continue;
         if (p.stopList->Count() == 2 && p.positionKind != 2) continue;
         for (const StopOrder* n = p.stopList->Head(); n; n = n->next) {
             char text[256];
             StopLogText(p, *n, text);
-            area.WriteTradeLog(3006, text);
+            log_.Write(3006, text);
         }
     }
-    area.WriteTradeLog(3006, "");
+    log_.Write(3006, "");
 }

@@ -11,7 +11,8 @@
 #include "core/earray.h"
 #include "trading/trade_records.h"
 
-class TradeArea;
+class TradeFrame;
+class TradeLog;
 
 // One stop node. Valid when it covers some volume and has a stop-loss or a take-profit.
 struct StopOrder {
@@ -111,22 +112,44 @@ int CountPositionStopOrders(const InvestorPosition_Lite& position);
 // The nearest stop-loss and take-profit with the volumes at exactly those prices; all 0 without nodes.
 void GetStopSummary(const InvestorPosition_Lite& position, double& stop, int& stopVolume, double& profit,
                     int& profitVolume);
-bool TrimStopOrders(TradeArea& area, InvestorPosition_Lite& position);
+bool TrimStopOrders(EArray<InvestorPosition_Lite>& positions, InvestorPosition_Lite& position);
 // A list made for a position without one goes to every record of the same line; false when it cannot be made.
-bool AddStopOrder(TradeArea& area, InvestorPosition_Lite& position, int volume, double stop, double trail,
-                  double profit, double reference, int expiresToday);
+bool AddStopOrder(EArray<InvestorPosition_Lite>& positions, InvestorPosition_Lite& position, int volume, double stop,
+                  double trail, double profit, double reference, int expiresToday);
 // Every record lets go of its list (the files stay).
-void ReleasePositionStopOrders(TradeArea& area);
+void ReleasePositionStopOrders(EArray<InvestorPosition_Lite>& positions);
 
-// Rebuilds every record's list from the account's stop files for that trade date, converts the older formats and
-// rewrites the files. The files of lines no longer held are deleted, and logged, only when the positions came as a
-// whole list (positionsWhole): a line missing from a cut list may still be held. True when an allocation failed.
-bool LoadStopOrderFiles(TradeArea& area, int tradeDate, bool positionsWhole);
-// Writes the file of one record, or of every record for null; notify logs the whole stop state after. True when a
-// file could not be written.
-bool SaveStopOrderFile(TradeArea& area, InvestorPosition_Lite* position, bool notify);
-// The stop state to the trade log: one 3006 record per node, a list shared by two parts once, then an empty one.
-void LogStopOrders(TradeArea& area);
+// The account's stop files of the trading stores' positions, and the stop state in the trade log. A failed write is
+// logged every time and shown over the frame once a session.
+class StopFiles {
+  public:
+    StopFiles(EArray<InvestorPosition_Lite>& positions, TradeLog& log, TradeFrame& frame)
+        : positions_(positions), log_(log), frame_(frame) {}
+    StopFiles(const StopFiles&) = delete;
+    StopFiles& operator=(const StopFiles&) = delete;
+
+    // Rebuilds every record's list from the account's stop files for that trade date, converts the older formats
+    // and rewrites the files. The files of lines no longer held are deleted, and logged, only when the positions came
+    // as a whole list (positionsWhole): a line missing from a cut list may still be held. True when an allocation
+    // failed.
+    bool Load(int tradeDate, bool positionsWhole);
+    // Writes the file of one record, or of every record for null; notify logs the whole stop state after. True when
+    // a file could not be written.
+    bool Save(InvestorPosition_Lite* position, bool notify);
+    // The stop state to the trade log: one 3006 record per node, a list shared by two parts once, then an empty one.
+    void Log();
+    // A new session shows its first failed write again.
+    void NewSession() { failureShown_ = false; }
+
+  private:
+    bool SaveOne(const InvestorPosition_Lite& position);
+    void ReportSaveFailure();
+
+    EArray<InvestorPosition_Lite>& positions_;
+    TradeLog& log_;
+    TradeFrame& frame_;
+    bool failureShown_ = false;
+};
 
 // The broker library's trade date as a number; 0 when it gives none.
 int CurrentTradeDate();

@@ -19,6 +19,7 @@
 #include "trading/trade_lists.h"
 #include "trading/trade_log.h"
 #include "trading/trade_login.h"
+#include "trading/trade_settle.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_timer.h"
 #include "trading/trader_api.h"
@@ -27,28 +28,50 @@
 
 TradeArea::TradeArea(TradeFrame& frame) : TradeArea(frame, ProgramStopDialog()) {}
 
+class TradeArea::Answers : public PendingPurge, public PositionDetailQuery, public SettlementStep {
+  public:
+    explicit Answers(TradeArea& area) : area_(area) {}
+    void PurgeCancelledPendingOrders() override { area_.Pending().PurgeCancelledPendingOrders(); }
+    int QueryPositionDetail() override { return area_.Events().QueryPositionDetail(); }
+    void StepSettlementPage() override { SettlementPageStep(area_); }
+
+  private:
+    TradeArea& area_;
+};
+
 TradeArea::TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks)
-    : listSettings_(std::make_unique<TradeListSettings>()),
+    : frame_(frame),
+      positionHooks_(positionHooks),
+      answers_(std::make_unique<Answers>(*this)),
+      listSettings_(std::make_unique<TradeListSettings>()),
       entry_(std::make_unique<OrderEntry>()),
-      account_(std::make_unique<AccountPages>(*this, frame.AccountView())),
-      pending_(std::make_unique<PendingOrders>(*this)),
-      frame_(frame),
       log_(std::make_unique<TradeLog>(nullptr)),
       stores_(std::make_unique<TradeStores>()),
-      positionHooks_(positionHooks),
-      events_(std::make_unique<TradeEvents>(*this, frame.LabelsView(), frame.EventsView())),
-      lists_(std::make_unique<TradeLists>(*this, frame.ListsView())),
-      poller_(std::make_unique<PositionPoller>()),
+      session_(std::make_unique<TradeSession>()),
+      stopFiles_(std::make_unique<StopFiles>(stores_->positions, *log_, frame)),
       panels_(std::make_unique<TradePanelState>()),
       stage1_(std::make_unique<TradeStage1View>()),
-      login_(std::make_unique<TradeLogin>(*this)),
-      scripts_(std::make_unique<AutoOrders>(*this)),
-      monitor_(std::make_unique<StopMonitor>(*this)),
-      quick_(std::make_unique<QuickClose>(*this)),
-      confirm_(std::make_unique<AutoConfirm>(*this)) {}
+      poller_(std::make_unique<PositionPoller>()),
+      lists_(std::make_unique<TradeLists>(*stores_, *log_, *session_, frame, *answers_, AccountCalcFlag,
+                                          frame.ListsView())),
+      book_(std::make_unique<PositionBook>(*stores_, *log_, *stopFiles_, *lists_, frame, positionHooks,
+                                           StopExpiredDefault, AccountCalcFlag)),
+      pending_(std::make_unique<PendingOrders>(*stores_, *log_, *session_, frame, *lists_)),
+      scripts_(std::make_unique<AutoOrders>(*stores_, *log_, *session_, frame, frame.EventsView(), *lists_, *pending_,
+                                            TradingLocked, *answers_)),
+      monitor_(
+          std::make_unique<StopMonitor>(*stores_, *log_, *session_, *lists_, *scripts_, *stopFiles_, AccountCalcFlag)),
+      quick_(std::make_unique<QuickClose>(*stores_, frame, frame.EventsView(), *scripts_)),
+      confirm_(std::make_unique<AutoConfirm>(*stores_, *log_, *session_, *lists_, *pending_, *scripts_, *stopFiles_)),
+      account_(std::make_unique<AccountPages>(*stores_, *session_, frame, *entry_, frame.LabelsView(), *answers_,
+                                              frame.AccountView())),
+      login_(std::make_unique<TradeLogin>(*log_, *session_, frame, frame.EventsView(), TradingLocked)),
+      events_(std::make_unique<TradeEvents>(*stores_, *log_, *session_, frame, frame.LabelsView(), frame.EventsView(),
+                                            *lists_, *book_, *stopFiles_, *pending_, *scripts_, *monitor_, *confirm_,
+                                            *account_, *panels_, AccountCalcFlag)) {}
 
 TradeArea::~TradeArea() {
-    ReleasePositionStopOrders(*this);
+    ReleasePositionStopOrders(stores_->positions);
 }
 
 int TradeArea::WriteTradeLog(int code, const char* text) {

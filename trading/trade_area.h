@@ -13,8 +13,10 @@ class AutoConfirm;
 class AutoOrders;
 class OrderEntry;
 class PendingOrders;
+class PositionBook;
 class PositionPoller;
 class QuickClose;
+class StopFiles;
 class StopMonitor;
 class TradeEvents;
 class TradeLog;
@@ -24,6 +26,7 @@ struct TradePanelState;
 struct TradeStage1View;
 struct TradeStores;
 class PositionBookHooks;
+struct TradeSession;
 class TradeFrame;
 class TradeLists;
 
@@ -66,6 +69,10 @@ class TradeArea {
     TradeFrame& Frame() { return frame_; }
 
     PositionBookHooks& PositionHooks() { return positionHooks_; }
+    // The positions' stop files.
+    StopFiles& Stops() { return *stopFiles_; }
+    // The position lines kept in step with the pushed trades between two position queries.
+    PositionBook& Book() { return *book_; }
     // The list panels' arrangement, read at login and stored when the area is hidden or the frame closes.
     TradeListSettings& ListSettings() { return *listSettings_; }
     // The order panels' shared state (their contract and price words) and rules.
@@ -77,8 +84,6 @@ class TradeArea {
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;
     char AccountCalcFlag = 0;
-    // A failed stop-file save has been shown this session (it is logged every time).
-    bool StopSaveFailureShown = false;
     // The initialisation stages: 0 back to the login page (seats, library, the page's lists), 1 after a login (the
     // account's settings, the stores emptied); any other stage does nothing.
     void InitTradePanel(int stage);
@@ -117,24 +122,31 @@ class TradeArea {
     void InitStage0();
     void InitStage1();
 
-    // Made in this order, each after the parts it reaches when it is made.
+    // What the parts made first ask of those made after them.
+    class Answers;
+
+    TradeFrame& frame_;
+    PositionBookHooks& positionHooks_;
+    int selectedSeat_ = 0;
+    // Made in this order, each after the parts it is given.
+    std::unique_ptr<Answers> answers_;
     std::unique_ptr<TradeListSettings> listSettings_;
     std::unique_ptr<OrderEntry> entry_;
-    std::unique_ptr<AccountPages> account_;
-    std::unique_ptr<PendingOrders> pending_;
-    TradeFrame& frame_;
-    int selectedSeat_ = 0;
     std::unique_ptr<TradeLog> log_;
     std::unique_ptr<TradeStores> stores_;
-    PositionBookHooks& positionHooks_;
-    std::unique_ptr<TradeEvents> events_;
-    std::unique_ptr<TradeLists> lists_;
-    std::unique_ptr<PositionPoller> poller_;
+    std::unique_ptr<TradeSession> session_;
+    std::unique_ptr<StopFiles> stopFiles_;
     std::unique_ptr<TradePanelState> panels_;
     std::unique_ptr<TradeStage1View> stage1_;
-    std::unique_ptr<TradeLogin> login_;
+    std::unique_ptr<PositionPoller> poller_;
+    std::unique_ptr<TradeLists> lists_;
+    std::unique_ptr<PositionBook> book_;
+    std::unique_ptr<PendingOrders> pending_;
     std::unique_ptr<AutoOrders> scripts_;
     std::unique_ptr<StopMonitor> monitor_;
     std::unique_ptr<QuickClose> quick_;
     std::unique_ptr<AutoConfirm> confirm_;
+    std::unique_ptr<AccountPages> account_;
+    std::unique_ptr<TradeLogin> login_;
+    std::unique_ptr<TradeEvents> events_;
 };

@@ -12,7 +12,6 @@
 #include "core/user_path.h"
 #include "core/window_messages.h"
 #include "trading/insert_order.h"
-#include "trading/trade_area.h"
 #include "trading/trade_events_view.h"
 #include "trading/stop_monitor.h"
 #include "trading/order_scripts.h"
@@ -60,8 +59,26 @@ bool IsHandledTradeEvent(unsigned code) {
     return false;
 }
 
-TradeEvents::TradeEvents(TradeArea& area, TradeLabelsView& labels, TradeEventsView& view)
-    : area_(area), frame_(area.Frame()), stores_(area.Stores()), log_(area.Log()), labels_(labels), view_(view) {}
+TradeEvents::TradeEvents(TradeStores& stores, TradeLog& log, TradeSession& session, TradeFrame& frame,
+                         TradeLabelsView& labels, TradeEventsView& view, TradeLists& lists, PositionBook& book,
+                         StopFiles& stopFiles, PendingOrders& pending, AutoOrders& scripts, StopMonitor& monitor,
+                         AutoConfirm& confirm, AccountPages& account, TradePanelState& panels, char& accountCalcFlag)
+    : frame_(frame),
+      stores_(stores),
+      log_(log),
+      labels_(labels),
+      s_(session),
+      view_(view),
+      lists_(lists),
+      book_(book),
+      stopFiles_(stopFiles),
+      pending_(pending),
+      scripts_(scripts),
+      monitor_(monitor),
+      confirm_(confirm),
+      account_(account),
+      panels_(panels),
+      accountCalcFlag_(accountCalcFlag) {}
 
 TradeEvents::~TradeEvents() = default;
 
@@ -248,8 +265,8 @@ void TradeEvents::OnSessionState(int value) {
         const std::string text = (state == 1 ? "1|" : "2|") + std::string(id);
         log_.Write(3016, text.c_str());
         if (state == 1) {
-            area_.Pending().FirePendingOrders(id);
-            area_.Scripts().FireOpenConditionOrders(id);
+            pending_.FirePendingOrders(id);
+            scripts_.FireOpenConditionOrders(id);
         }
     } else if (state == 3) {
         Box("您的账号可能在其他地方登录。", "登录断线", MB_ICONWARNING);
@@ -258,7 +275,7 @@ void TradeEvents::OnSessionState(int value) {
 
 void TradeEvents::OnAccountFlag(LPARAM record) {
     if (!record) return;
-    area_.AccountCalcFlag = *reinterpret_cast<const char*>(record);
+    accountCalcFlag_ = *reinterpret_cast<const char*>(record);
     HandBack(record);
 }
 
@@ -271,17 +288,17 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
         explicit Steps(TradeEvents& events) : e_(events) {}
         void CloseSession(const char* text) override { e_.CloseSession(text); }
         void ShowProgress(const char* text) override { e_.ShowLabel10(text); }
-        void LoadAutoStopDefaults() override { e_.area_.Monitor().LoadAutoStopDefaults(); }
+        void LoadAutoStopDefaults() override { e_.monitor_.LoadAutoStopDefaults(); }
         void Loaded() override {
             e_.view_.FillContractBoxes(e_.contracts_.BoxCodes());
             LoadContractShortcuts(e_.stores_.contractShortcuts);
             char day[16] = {};
             if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
-            e_.area_.Pending().LoadPendingOrders();
-            e_.area_.Scripts().LoadConditionOrders(atoi(day));
+            e_.pending_.LoadPendingOrders();
+            e_.scripts_.LoadConditionOrders(atoi(day));
             e_.s_.TradingPage = TradingPage::OrdersAwaited;
             e_.view_.Panel7Resize();
-            if (e_.area_.Panels().positionGrouping) e_.view_.ChooseProductView();
+            if (e_.panels_.positionGrouping) e_.view_.ChooseProductView();
             e_.QueryOrders();
         }
 
@@ -356,7 +373,7 @@ void TradeEvents::OnOrderActionReply(unsigned status, LPARAM record) {
         HandBack(record);
         return;
     }
-    if (record && area_.Scripts().HandleScriptCancelError(reinterpret_cast<const void*>(record))) {
+    if (record && scripts_.HandleScriptCancelError(reinterpret_cast<const void*>(record))) {
         HandBack(record);
         return;
     }
@@ -415,9 +432,9 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
     }
     if (s_.OrderLossFlag) log_.Write(0, "2|内存不足，部分委托未能保存");
     SortOrders();
-    area_.TradingLists().RecalcFrozenVolumes();
-    area_.Pending().LoadPendingOrders();
-    area_.TradingLists().OnOrderRadioClick(s_.TradingPage);
+    lists_.RecalcFrozenVolumes();
+    pending_.LoadPendingOrders();
+    lists_.OnOrderRadioClick(s_.TradingPage);
     if (s_.TradingPage == TradingPage::OrdersAwaited) {
         s_.TradingPage = TradingPage::TradesAwaited;
         view_.Panel7Resize();
@@ -508,8 +525,8 @@ void TradeEvents::OnOrderPush(LPARAM record) {
         MergeOrder(s, p);
         s.queuedSinceTick = 0;
         p = s;
-        area_.Scripts().TrackScriptOrderState(&s);
-        area_.TradingLists().OrderChanged(i);
+        scripts_.TrackScriptOrderState(&s);
+        lists_.OrderChanged(i);
     } else if (p.tradedVolume >= 0) {
         CVexaOrderField n;
         memset(&n, 0, sizeof n);
@@ -521,17 +538,17 @@ void TradeEvents::OnOrderPush(LPARAM record) {
         if (p.price == 0 && p.priceType == '2') n.priceType = '1';
         n.remainingAfterFill = 0;
         const int added = orders.Add(n);
-        area_.Scripts().TrackScriptOrderState(added >= 0 ? &orders.GetItems()[added] : nullptr);
+        scripts_.TrackScriptOrderState(added >= 0 ? &orders.GetItems()[added] : nullptr);
         if (added < 0) {
             log_.Write(0, "2|内存不足，部分委托未能保存");
-        } else if (area_.Pending().HasPendingOrders()) {
+        } else if (pending_.HasPendingOrders()) {
             SortOrders();
-            area_.TradingLists().OnOrderRadioClick(s_.TradingPage);
+            lists_.OnOrderRadioClick(s_.TradingPage);
         } else {
-            area_.TradingLists().OrderChanged(added);
+            lists_.OrderChanged(added);
         }
         known = true;
     }
-    if (known) area_.TradingLists().RecalcFrozenVolumesForOrder(p);
+    if (known) lists_.RecalcFrozenVolumesForOrder(p);
     PostLinkEvent();
 }

@@ -13,7 +13,15 @@
 #include "trading/trading_page.h"
 #include "win32/wintypes.h"
 
-class TradeArea;
+class AccountPages;
+class AutoConfirm;
+class AutoOrders;
+class PendingOrders;
+class PositionBook;
+class StopFiles;
+class StopMonitor;
+class TradeLists;
+struct TradePanelState;
 class TradeEventsView;
 class TradeFrame;
 class TradeLog;
@@ -116,7 +124,11 @@ struct TradeSession {
 
 class TradeEvents {
   public:
-    TradeEvents(TradeArea& area, TradeLabelsView& labels, TradeEventsView& view);
+    // accountCalcFlag: the byte of the account-flag event, kept for the profit columns.
+    TradeEvents(TradeStores& stores, TradeLog& log, TradeSession& session, TradeFrame& frame, TradeLabelsView& labels,
+                TradeEventsView& view, TradeLists& lists, PositionBook& book, StopFiles& stopFiles,
+                PendingOrders& pending, AutoOrders& scripts, StopMonitor& monitor, AutoConfirm& confirm,
+                AccountPages& account, TradePanelState& panels, char& accountCalcFlag);
     ~TradeEvents();
     TradeEvents(const TradeEvents&) = delete;
     TradeEvents& operator=(const TradeEvents&) = delete;
@@ -203,12 +215,21 @@ class TradeEvents {
     void PositionsEnd(unsigned code);
     void AddPositionLine(unsigned code, const TradeLibPositionRecord& record);
 
-    TradeArea& area_;
     TradeFrame& frame_;
     TradeStores& stores_;
     TradeLog& log_;
     TradeLabelsView& labels_;
-    TradeSession s_;
+    TradeSession& s_;
     TradeEventsView& view_;
+    TradeLists& lists_;
+    PositionBook& book_;
+    StopFiles& stopFiles_;
+    PendingOrders& pending_;
+    AutoOrders& scripts_;
+    StopMonitor& monitor_;
+    AutoConfirm& confirm_;
+    AccountPages& account_;
+    TradePanelState& panels_;
+    char& accountCalcFlag_;
     ContractList contracts_;
 };

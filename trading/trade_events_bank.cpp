@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/window_messages.h"
-#include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_events_view.h"
 #include "trading/trade_frame.h"

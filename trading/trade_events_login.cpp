@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "core/user_path.h"
-#include "trading/trade_area.h"
 #include "trading/auto_confirm.h"
 #include "trading/trade_events.h"
 #include "trading/trade_events_view.h"
@@ -17,6 +16,7 @@
 #include "trading/trade_settle.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trader_api.h"
+#include "trading/trade_stores.h"
 #include "win32/fileapi.h"
 #include "win32/layer.h"
 #include "win32/process.h"
@@ -149,11 +149,11 @@ void TradeEvents::OnLoginSequenceDone(unsigned status, LPARAM record) {
     s_.WithdrawalFloor = 0;
     if (status == 0 && record) s_.WithdrawalFloor = *reinterpret_cast<const int*>(record);
     HandBack(record);
-    if (s_.AutoRelogin || !area_.Confirm().HasActiveAutoOrders()) {
+    if (s_.AutoRelogin || !confirm_.HasActiveAutoOrders()) {
         view_.XPButton50Click();
         return;
     }
-    area_.Confirm().FillAutoOrderConfirmList();
+    confirm_.FillAutoOrderConfirmList();
     view_.ShowAutoOrderConfirmList();
     s_.TradingPage = TradingPage::AutoOrderConfirm;
     view_.Panel7Resize();

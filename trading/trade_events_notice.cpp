@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "core/window_messages.h"
-#include "trading/trade_area.h"
 #include "trading/account_pages.h"
 #include "trading/trade_events.h"
 #include "trading/trade_events_view.h"
@@ -78,9 +77,9 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
             return;
         }
         const std::string text = TakeStatementFile(record);
-        area_.Account().View().ShowQueryAnswer(text);
+        account_.View().ShowQueryAnswer(text);
         HandBack(record);
-        area_.Account().View().DailyStatementLabels();
+        account_.View().DailyStatementLabels();
         return;
     }
     if (dialog) {
@@ -158,6 +157,6 @@ void TradeEvents::OnCfmmcReply(unsigned status, LPARAM record) {
     uint8_t values[52];
     memcpy(values, reinterpret_cast<const void*>(record), sizeof values);
     HandBack(record);
-    area_.Account().View().ShowCfmmcForm(values);
+    account_.View().ShowCfmmcForm(values);
     WipeSecret(values, sizeof values);
 }

@@ -11,7 +11,6 @@
 #include "trading/position_book.h"
 #include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
-#include "trading/trade_area.h"
 #include "trading/account_pages.h"
 #include "trading/trade_events.h"
 #include "trading/trade_events_view.h"
@@ -97,7 +96,7 @@ static bool SaneTrade(const Trade_Lite& t) {
 
 // A new trade in the trade list: summed into the row of its order or its contract, or a new row on top.
 void TradeEvents::ListTrade(const Trade_Lite& t, int index) {
-    area_.TradingLists().AddTrade(t, index);
+    lists_.AddTrade(t, index);
 }
 
 void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
@@ -126,7 +125,7 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
             ListTrade(t, index);
         }
         // While a positions list is on its way the trade is in it already.
-        if (!s_.PositionsAwaited) UpdatePositionBook(area_, t);
+        if (!s_.PositionsAwaited) book_.Update(t);
     }
     PostLinkEvent();
 }
@@ -194,7 +193,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
         view_.Panel14Resize();
     }
     qsort(stores_.trades.GetItems(), size_t(stores_.trades.GetCount()), sizeof(Trade_Lite), CompareTradesByTime);
-    area_.TradingLists().RebuildTrades();
+    lists_.RebuildTrades();
     if (s_.TradingPage == TradingPage::TradesAwaited) {
         s_.TradingPage = TradingPage::PositionsAwaited;
         view_.Panel7Resize();
@@ -322,17 +321,17 @@ void TradeEvents::PositionsEnd(unsigned code) {
     if (s_.PositionLossFlag) log_.Write(0, "2|内存不足，部分持仓未能保存");
     qsort(stores_.positions.GetItems(), size_t(stores_.positions.GetCount()), sizeof(InvestorPosition_Lite),
           ComparePositions);
-    area_.TradingLists().RecalcFrozenVolumes();
+    lists_.RecalcFrozenVolumes();
     char day[16] = {};
     if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
-    LoadStopOrderFiles(area_, atoi(day), !s_.PositionLossFlag && !s_.PositionLineSkipped);
-    area_.TradingLists().RebuildPositions();
+    stopFiles_.Load(atoi(day), !s_.PositionLossFlag && !s_.PositionLineSkipped);
+    lists_.RebuildPositions();
     frame_.UpdateSubscription(true);
     // The detail lines the query page asked for go into its memo; the position list shows them too.
     if (code == unsigned(TradeEventCode::PositionDetailReply) && s_.PositionDetailForQueryPage) {
         s_.PositionDetailForQueryPage = false;
         if (s_.TradingPage == TradingPage::Query) {
-            area_.Account().View().ShowQueryAnswer(area_.TradingLists().PositionDetailText());
+            account_.View().ShowQueryAnswer(lists_.PositionDetailText());
             labels_.ShowQueryStatus({"", kBlue, true});
         }
     }
@@ -379,7 +378,7 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
         CloseHandle(in);
     }
     if (!path.empty()) DeleteFileA(path.c_str());
-    area_.Account().View().ShowQueryAnswer(s_.FundsText);
+    account_.View().ShowQueryAnswer(s_.FundsText);
     char text[160];
     if (available != 0 && std::isfinite(available)) {
         snprintf(text, sizeof text, "%.2f", available);
@@ -457,7 +456,7 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
             labels_.ShowOpenableVolume(line);
     }
     if (m.offsetFlag == '0' && m.direction == '0') {
-        area_.Account().QueryMaxVolume(false, '1');
+        account_.QueryMaxVolume(false, '1');
         return;
     }
     char day[16] = {};
@@ -478,7 +477,7 @@ void TradeEvents::OnTradingAccount(unsigned status, LPARAM record) {
         // The poll keeps asking for a changed line until its own answer comes, whatever the volume.
         ClearAnsweredPosition(stores_.positions, answer);
         const int32_t volume = answer.volume;
-        if (volume > 0) area_.TradingLists().ApplySinglePositionReply(answer);
+        if (volume > 0) lists_.ApplySinglePositionReply(answer);
     }
     HandBack(record);
 }
@@ -513,13 +512,13 @@ void TradeEvents::RefreshAll() {
     s_.RefreshChainActive = 1;
     s_.TradeLossFlag = 0;
     stores_.trades.SetCount(0);
-    area_.TradingLists().RebuildTrades();
+    lists_.RebuildTrades();
     s_.PositionLossFlag = 0;
     s_.PositionLineSkipped = false;
-    ReleasePositionStopOrders(area_);
+    ReleasePositionStopOrders(stores_.positions);
     stores_.positions.SetCount(0);
     s_.PositionsAwaited = true;
-    area_.TradingLists().RebuildPositions();
+    lists_.RebuildPositions();
     QueryOrders();
 }
 
@@ -527,7 +526,7 @@ void TradeEvents::QueryOrders() {
     CloseStopOrderDialog();
     s_.OrderLossFlag = 0;
     stores_.orders.SetCount(0);
-    area_.TradingLists().RebuildOrders();
+    lists_.RebuildOrders();
     const int r = TraderApi.QueryOrder ? TraderApi.QueryOrder(!TradingLoggedIn(s_.TradingPage)) : -1;
     if (r == 0) ++s_.OrderListsAwaited;
     if (r != 0) {
@@ -549,7 +548,7 @@ void TradeEvents::QueryOrders() {
 void TradeEvents::QueryTrades() {
     s_.TradeLossFlag = 0;
     stores_.trades.SetCount(0);
-    area_.TradingLists().RebuildTrades();
+    lists_.RebuildTrades();
     const int r = TraderApi.QueryTrade ? TraderApi.QueryTrade(nullptr, nullptr, !TradingLoggedIn(s_.TradingPage)) : -1;
     if (r == 0) ++s_.TradeListsAwaited;
     if (r != 0) {
@@ -579,10 +578,10 @@ int TradeEvents::QueryPositionDetail() {
     if (!TraderApi.QueryInvestorPositionDetail) return -1;
     s_.PositionLossFlag = 0;
     s_.PositionLineSkipped = false;
-    ReleasePositionStopOrders(area_);
+    ReleasePositionStopOrders(stores_.positions);
     stores_.positions.SetCount(0);
     s_.PositionsAwaited = true;
-    area_.TradingLists().RebuildPositions();
+    lists_.RebuildPositions();
     const int r = TraderApi.QueryInvestorPositionDetail();
     if (r == 0) ++s_.PositionListsAwaited;
     s_.PositionsAwaited = s_.PositionListsAwaited > 0;
@@ -592,10 +591,10 @@ int TradeEvents::QueryPositionDetail() {
 void TradeEvents::QueryPositions() {
     s_.PositionLossFlag = 0;
     s_.PositionLineSkipped = false;
-    ReleasePositionStopOrders(area_);
+    ReleasePositionStopOrders(stores_.positions);
     stores_.positions.SetCount(0);
     s_.PositionsAwaited = true;
-    area_.TradingLists().RebuildPositions();
+    lists_.RebuildPositions();
     int r = -1;
     if (s_.PositionViewByProduct == 1) {
         if (TraderApi.QueryInvestorPosition) r = TraderApi.QueryInvestorPosition(!TradingLoggedIn(s_.TradingPage));

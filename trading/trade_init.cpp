@@ -334,7 +334,7 @@ void TradeArea::EndSession() {
 }
 
 std::string TradeArea::LoginSettingsFile() const {
-    return std::string(UserPath) + "Consign.ini";
+    return ::LoginSettingsFile();
 }
 
 void TradeArea::InitStage1() {
@@ -391,7 +391,7 @@ void TradeArea::InitStage1() {
     lists_->RebuildTrades();
     s.TradeListMode = 0;
     v.arbitrageShown = TradingOptions.OrderPanelMode == 3;
-    ReleasePositionStopOrders(*this);
+    ReleasePositionStopOrders(stores_->positions);
     stores_->positions.Clear();
-    StopSaveFailureShown = false;
+    stopFiles_->NewSession();
 }

@@ -14,7 +14,6 @@
 #include "marketdata/stkptr.h"
 #include "trading/position_book.h"
 #include "trading/stop_orders.h"
-#include "trading/trade_area.h"
 #include "trading/pending_orders.h"
 #include "trading/trade_events.h"
 #include "trading/trade_layout.h"
@@ -24,6 +23,7 @@
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
+#include "trading/trade_log.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -220,10 +220,18 @@ ConfirmPageLayout LayOutConfirmPage(int w, int h, int buttonHeight, int lineHeig
     return l;
 }
 
-TradeLists::TradeLists(TradeArea& area, TradeListsView& view) : area_(area), view_(view) {}
+TradeLists::TradeLists(TradeStores& stores, TradeLog& log, TradeSession& session, TradeFrame& frame,
+                       PendingPurge& pendingPurge, const char& accountCalcFlag, TradeListsView& view)
+    : stores_(stores),
+      log_(log),
+      session_(session),
+      frame_(frame),
+      pendingPurge_(pendingPurge),
+      accountCalcFlag_(accountCalcFlag),
+      view_(view) {}
 
 int TradeLists::Box(const char* text, const char* title, UINT flags) {
-    return MessageBoxA(area_.Frame().FrameWindow(), text, title, flags | MB_TOPMOST);
+    return MessageBoxA(frame_.FrameWindow(), text, title, flags | MB_TOPMOST);
 }
 
 // The order list ---------------------------------------------------------------------------------------------------
@@ -236,7 +244,7 @@ void TradeLists::OnOrderRadioClick(TradingPage page) {
 }
 
 void TradeLists::RebuildOrders() {
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     orderRows_.clear();
     orderRows_.reserve(size_t(orders.GetCount()));
     for (int i = orders.GetCount() - 1; i >= 0; --i) {
@@ -247,7 +255,7 @@ void TradeLists::RebuildOrders() {
 }
 
 void TradeLists::OrderChanged(int index) {
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     if (index < 0 || index >= orders.GetCount()) return;
     const CVexaOrderField& o = orders.GetItems()[index];
     for (size_t r = 0; r < orderRows_.size(); ++r) {
@@ -270,7 +278,7 @@ void TradeLists::OrderChanged(int index) {
 // The store's current index of an order known by its reference (its exchange number when it has none, its code,
 // side and time when it has neither); -1 when it left the store.
 int TradeLists::FindOrder(const CVexaOrderField& key) const {
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     for (int i = 0; i < orders.GetCount(); ++i) {
         const CVexaOrderField& o = orders.GetItems()[i];
         if (key.orderRef[0] || key.orderSysId[0]) {
@@ -286,7 +294,7 @@ int TradeLists::FindOrder(const CVexaOrderField& key) const {
 
 // One order of a cancel: false when a refused cancel ends the walk.
 bool TradeLists::CancelOne(int index, TradingPage page, int& cancelled, int& refused) {
-    CVexaOrderField& o = area_.Stores().orders.GetItems()[index];
+    CVexaOrderField& o = stores_.orders.GetItems()[index];
     if (o.orderStatus == 'p') {
         o.submitStatus = '1';
         ++cancelled;
@@ -298,14 +306,14 @@ bool TradeLists::CancelOne(int index, TradingPage page, int& cancelled, int& ref
     }
     char text[96];
     snprintf(text, sizeof text, "%s|手动", Field(o.orderRef, sizeof o.orderRef).c_str());
-    area_.WriteTradeLog(3013, text);
+    log_.Write(3013, text);
     ++cancelled;
     CVexaOrderField sent = o;
     const int r = TraderApi.OrderAction ? TraderApi.OrderAction(&sent, "手工撤单") : -1;
     if (r == 0) return true;
     PurgeCancelledPendingOrders();
     snprintf(text, sizeof text, "1|%i", r);
-    area_.WriteTradeLog(3014, text);
+    log_.Write(3014, text);
     if (page == TradingPage::Trade) {
         snprintf(text, sizeof text, "撤单出错 (%i) ", r);
         Box(text, "提示", MB_ICONERROR);
@@ -322,7 +330,7 @@ void TradeLists::CancelOrders(const std::vector<int>& indices, TradingPage page)
     }
     // The rows stand for their orders from here on: a push that re-sorts the store meanwhile must not move a cancel
     // onto another order.
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     std::vector<CVexaOrderField> keys;
     for (int i : indices)
         if (i >= 0 && i < orders.GetCount()) keys.push_back(orders.GetItems()[i]);
@@ -342,7 +350,7 @@ void TradeLists::CancelOrders(const std::vector<int>& indices, TradingPage page)
 }
 
 void TradeLists::CancelAll(TradingPage page) {
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     std::vector<CVexaOrderField> keys(orders.GetItems(), orders.GetItems() + orders.GetCount());
     int cancelled = 0, refused = 0;
     for (const CVexaOrderField& key : keys) {
@@ -354,7 +362,7 @@ void TradeLists::CancelAll(TradingPage page) {
 }
 
 void TradeLists::ModifyOrder(int index, int panelMode) {
-    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    EArray<CVexaOrderField>& orders = stores_.orders;
     if (index < 0 || index >= orders.GetCount()) return;
     const CVexaOrderField key = orders.GetItems()[index];
     const char status = key.orderStatus;
@@ -369,12 +377,12 @@ void TradeLists::ModifyOrder(int index, int panelMode) {
             return;
         char text[96];
         snprintf(text, sizeof text, "%s|手动改单", Field(key.orderRef, sizeof key.orderRef).c_str());
-        area_.WriteTradeLog(3013, text);
+        log_.Write(3013, text);
         CVexaOrderField sent = key;
         const int r = TraderApi.OrderAction ? TraderApi.OrderAction(&sent, "手工撤单") : -1;
         if (r != 0) {
             snprintf(text, sizeof text, "1|%i", r);
-            area_.WriteTradeLog(3014, text);
+            log_.Write(3014, text);
             if (Box("需要修改的委托撤单失败。是否继续修改？  ", " 确认", MB_ICONERROR | MB_YESNO) != IDYES) return;
         }
     }
@@ -383,7 +391,7 @@ void TradeLists::ModifyOrder(int index, int panelMode) {
         volume = key.volume - key.tradedVolume;
         if (volume < 1) {
             volume = 1;
-            if (const CContractInfo* k = FindTradeContract(area_.Stores().contracts, key.code)) volume = k->DefVol;
+            if (const CContractInfo* k = FindTradeContract(stores_.contracts, key.code)) volume = k->DefVol;
         }
     }
     View().FillPanelFromOrder(key, volume);
@@ -391,7 +399,7 @@ void TradeLists::ModifyOrder(int index, int panelMode) {
 }
 
 void TradeLists::OrderDoubleClick(int index) {
-    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    EArray<CVexaOrderField>& orders = stores_.orders;
     if (index < 0 || index >= orders.GetCount()) return;
     const CVexaOrderField key = orders.GetItems()[index];
     if (key.orderStatus != 'p' && !key.orderSysId[0] && !key.orderRef[0]) {
@@ -401,7 +409,7 @@ void TradeLists::OrderDoubleClick(int index) {
     }
     const bool filled = key.orderStatus == '0' || (key.orderStatus == '5' && key.tradedVolume > 0);
     if (TradingOptions.ClickOrderToClose && key.offsetFlag == '0' && filled) {
-        const CContractInfo* k = FindTradeContract(area_.Stores().contracts, key.code);
+        const CContractInfo* k = FindTradeContract(stores_.contracts, key.code);
         View().PrepareCloseFromOrder(key, k && IsCloseTodayContract(k->exchangeId));
         return;
     }
@@ -426,13 +434,13 @@ void TradeLists::OrderDoubleClick(int index) {
         PurgeCancelledPendingOrders();
     } else {
         snprintf(text, sizeof text, "%s|手动", Field(key.orderRef, 32).c_str());
-        area_.WriteTradeLog(3013, text);
+        log_.Write(3013, text);
         CVexaOrderField sent = orders.GetItems()[i];
         const int r = TraderApi.OrderAction ? TraderApi.OrderAction(&sent, "手工撤单") : -1;
         if (r != 0) {
             snprintf(text, sizeof text, "1|%i", r);
-            area_.WriteTradeLog(3014, text);
-            if (area_.Events().Session().TradingPage == TradingPage::Trade) {
+            log_.Write(3014, text);
+            if (session_.TradingPage == TradingPage::Trade) {
                 snprintf(text, sizeof text, "撤单出错 (%i) ", r);
                 Box(text, "提示", MB_ICONERROR);
             }
@@ -443,15 +451,15 @@ void TradeLists::OrderDoubleClick(int index) {
 
 // The purge logs and saves, so a refresh (which reloads Pending.dat) or a restart cannot bring the order back.
 void TradeLists::PurgeCancelledPendingOrders() {
-    area_.Pending().PurgeCancelledPendingOrders();
+    pendingPurge_.PurgeCancelledPendingOrders();
 }
 
 // The trade list ---------------------------------------------------------------------------------------------------
 
 void TradeLists::RebuildTrades() {
     std::deque<TradeListRow>& rows = tradeRows_;
-    const int mode = area_.Events().Session().TradeListMode;
-    const EArray<Trade_Lite>& trades = area_.Stores().trades;
+    const int mode = session_.TradeListMode;
+    const EArray<Trade_Lite>& trades = stores_.trades;
     rows.clear();
     std::unordered_map<std::string, TradeListRow*> summed;
     for (int i = 0; i < trades.GetCount(); ++i) {
@@ -473,21 +481,21 @@ void TradeLists::RebuildTrades() {
 }
 
 void TradeLists::AddTrade(const Trade_Lite& trade, int index) {
-    AddTradeToRows(tradeRows_, trade, index, area_.Events().Session().TradeListMode);
+    AddTradeToRows(tradeRows_, trade, index, session_.TradeListMode);
     View().ShowTradeRows();
 }
 
 // The position list ------------------------------------------------------------------------------------------------
 
 void TradeLists::FillPositionRow(int index, PositionListRow& row) {
-    const InvestorPosition_Lite& p = area_.Stores().positions.GetItems()[index];
+    const InvestorPosition_Lite& p = stores_.positions.GetItems()[index];
     row = {};
     row.columns[0] = Field(p.code, sizeof p.code);
     row.columns[1] = p.direction == '2' ? "买　" : p.direction == '3' ? "　卖" : "";
     row.columns[2] = p.positionKind == 0 ? "-" : p.positionKind == 2 ? "今仓" : "昨仓";
     row.columns[3] = std::to_string(p.volume);
     row.columns[4] = std::to_string(p.volume - p.frozenVolume);
-    const CContractInfo* k = FindTradeContract(area_.Stores().contracts, p.code);
+    const CContractInfo* k = FindTradeContract(stores_.contracts, p.code);
     if (k && p.volume > 0 && (p.direction == '2' || p.direction == '3')) {
         row.columns[5] = PriceText(p.openAvgPrice);
         if (p.positionAvgPrice != 0) row.columns[6] = PriceText(p.positionAvgPrice);
@@ -496,14 +504,14 @@ void TradeLists::FillPositionRow(int index, PositionListRow& row) {
             // The list values an unquoted day at the previous settlement (the single-position answer at the close).
             quote.prevClose = quote.prevSettlement;
             char floating[32], held[32];
-            PositionProfitTexts(p, &quote, k->contractMultiple, ReadTaxRate(), area_.AccountCalcFlag, floating, held);
+            PositionProfitTexts(p, &quote, k->contractMultiple, ReadTaxRate(), accountCalcFlag_, floating, held);
             row.columns[7] = floating;
             row.columns[8] = held;
         }
     }
     row.columns[11] = HedgeFlagName(p.hedgeFlag);
     row.columns[12] = PriceText(p.margin);
-    if (area_.Events().Session().PositionViewByProduct == 0) {
+    if (session_.PositionViewByProduct == 0) {
         row.columns[13] = Field(p.openDate, sizeof p.openDate);
         row.columns[14] = Field(p.openTradeNo, sizeof p.openTradeNo);
     }
@@ -514,7 +522,7 @@ std::string TradeLists::PositionDetailText() {
     char line[320];
     snprintf(line, sizeof line, kLine, "商品", "方向", "属性", "持仓", "订立均价", "持仓均价", "建仓日期", "建仓单号");
     std::string text = line;
-    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    const EArray<InvestorPosition_Lite>& positions = stores_.positions;
     for (int i = 0; i < positions.GetCount(); ++i) {
         const InvestorPosition_Lite& p = positions.GetItems()[i];
         PositionListRow row;
@@ -530,7 +538,7 @@ std::string TradeLists::PositionDetailText() {
 void TradeLists::RebuildPositions() {
     positionRows_.clear();
     if (PositionPageShown) {
-        const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+        const EArray<InvestorPosition_Lite>& positions = stores_.positions;
         positionRows_.resize(size_t(positions.GetCount()));
         for (int i = 0; i < positions.GetCount(); ++i) {
             FillPositionRow(i, positionRows_[size_t(i)]);
@@ -541,7 +549,7 @@ void TradeLists::RebuildPositions() {
 }
 
 void TradeLists::ShowBookRow(int index, const PositionRowTexts& texts) {
-    if (index < 0 || index >= int(positionRows_.size()) || index >= area_.Stores().positions.GetCount()) return;
+    if (index < 0 || index >= int(positionRows_.size()) || index >= stores_.positions.GetCount()) return;
     PositionListRow& row = positionRows_[size_t(index)];
     row.columns[3] = texts.volume;
     row.columns[4] = texts.closable;
@@ -549,7 +557,7 @@ void TradeLists::ShowBookRow(int index, const PositionRowTexts& texts) {
     row.columns[6] = texts.positionAvgPrice;
     row.columns[7] = texts.floatingProfit;
     row.columns[8] = texts.positionProfit;
-    UpdatePositionStopColumns(area_.Stores().positions.GetItems()[index], index);
+    UpdatePositionStopColumns(stores_.positions.GetItems()[index], index);
     View().ShowPositionRow(index);
 }
 
@@ -563,7 +571,7 @@ void TradeLists::ShowProfitCells(int row, const char* floating, const char* held
 }
 
 void TradeLists::UpdatePositionStopColumns(const InvestorPosition_Lite& p, int only) {
-    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    const EArray<InvestorPosition_Lite>& positions = stores_.positions;
     const STKPTR a(p.stkptr);
     for (int row = only < 0 ? 0 : only; row < int(positionRows_.size()) && (only < 0 || row == only); ++row) {
         if (row >= positions.GetCount()) break;
@@ -596,7 +604,7 @@ void TradeLists::UpdatePositionStopColumns(const InvestorPosition_Lite& p, int o
 }
 
 void TradeLists::WriteClosable(int index) {
-    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    const EArray<InvestorPosition_Lite>& positions = stores_.positions;
     if (int(positionRows_.size()) != positions.GetCount()) return;
     const InvestorPosition_Lite& p = positions.GetItems()[index];
     std::string text = std::to_string(p.volume - p.frozenVolume);
@@ -608,8 +616,8 @@ void TradeLists::WriteClosable(int index) {
 // The recount of the positions of one code and hedge flag, or of all: the working close orders freeze what they
 // would close, the orders that close yesterday's part first fill it before today's.
 void TradeLists::RecountFrozen(const char* code, char hedge, bool all) {
-    EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
-    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    EArray<InvestorPosition_Lite>& positions = stores_.positions;
+    const EArray<CVexaOrderField>& orders = stores_.orders;
     InvestorPosition_Lite* lines = positions.GetItems();
     // The lines by code and hedge flag, in store order, with whether the contract's exchange keeps today apart: an
     // order then meets only its own contract's lines.
@@ -664,7 +672,7 @@ void TradeLists::RecountFrozen(const char* code, char hedge, bool all) {
                 continue;
             }
             if (group.closeToday < 0) {
-                const CContractInfo* k = FindTradeContract(area_.Stores().contracts, o.code);
+                const CContractInfo* k = FindTradeContract(stores_.contracts, o.code);
                 group.closeToday = !k || IsCloseTodayContract(k->exchangeId) ? 1 : 0;
             }
             const char offset = EffectiveOffset(o.offsetFlag, group.closeToday == 1);
@@ -695,7 +703,7 @@ void TradeLists::RecalcFrozenVolumesForOrder(const CVexaOrderField& o) {
 }
 
 void TradeLists::ApplySinglePositionReply(const TradeLibPositionRecord& reply) {
-    EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    EArray<InvestorPosition_Lite>& positions = stores_.positions;
     InvestorPosition_Lite* lines = positions.GetItems();
     char system[8] = {};
     TradeSystemShortName(system);
@@ -710,7 +718,7 @@ void TradeLists::ApplySinglePositionReply(const TradeLibPositionRecord& reply) {
         if (gnnt) p.margin = reply.margin;
     }
     if (reply.volume != total) return;
-    const CContractInfo* k = FindTradeContract(area_.Stores().contracts, code);
+    const CContractInfo* k = FindTradeContract(stores_.contracts, code);
     // A volume or a multiple of 0 gives no average: the answer is dropped and the line asked for again.
     if (!k || reply.volume <= 0 || k->contractMultiple == 0) return;
     InvestorPosition_Lite r = MakePositionLite(reply);
@@ -727,7 +735,7 @@ void TradeLists::ApplySinglePositionReply(const TradeLibPositionRecord& reply) {
     const bool split = (r.direction == '2' || r.direction == '3') && IsCloseTodayContract(k->exchangeId);
     int32_t t = 0;
     double a = 0;
-    SumTradesForPosition(area_.Stores().trades, code, r.direction, r.hedgeFlag, split ? 1 : 0, r, t, a);
+    SumTradesForPosition(stores_.trades, code, r.direction, r.hedgeFlag, split ? 1 : 0, r, t, a);
     int target = -1;
     const uint8_t kind = split ? 1 : 0;
     for (int i = 0; i < positions.GetCount() && target < 0; ++i) {
@@ -764,7 +772,7 @@ void TradeLists::ApplySinglePositionReply(const TradeLibPositionRecord& reply) {
     PositionQuote quote;
     if (ReadPositionQuote(p.stkptr, quote)) {
         char floating[32], held[32];
-        PositionProfitTexts(p, &quote, k->contractMultiple, ReadTaxRate(), area_.AccountCalcFlag, floating, held);
+        PositionProfitTexts(p, &quote, k->contractMultiple, ReadTaxRate(), accountCalcFlag_, floating, held);
         row.columns[7] = floating;
         row.columns[8] = held;
     }
@@ -773,10 +781,9 @@ void TradeLists::ApplySinglePositionReply(const TradeLibPositionRecord& reply) {
 }
 
 void TradeLists::ChoosePositionView(bool byProduct) {
-    TradeEvents& events = area_.Events();
-    events.Session().PositionViewByProduct = byProduct ? 1 : 0;
-    ReleasePositionStopOrders(area_);
-    area_.Stores().positions.SetCount(0);
+    session_.PositionViewByProduct = byProduct ? 1 : 0;
+    ReleasePositionStopOrders(stores_.positions);
+    stores_.positions.SetCount(0);
     RebuildPositions();
     if (byProduct) {
         if (TraderApi.QueryInvestorPosition) TraderApi.QueryInvestorPosition(1);
@@ -786,7 +793,7 @@ void TradeLists::ChoosePositionView(bool byProduct) {
 }
 
 bool TradeLists::StopColumnPressed(int row, const std::function<void(int)>& openDialog) {
-    if (row < 0 || row >= area_.Stores().positions.GetCount()) return false;
+    if (row < 0 || row >= stores_.positions.GetCount()) return false;
     if (FeatureRightGranted(0, 0x04)) {
         if (openDialog) openDialog(row);
         return true;

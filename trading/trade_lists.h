@@ -12,7 +12,11 @@
 #include "trading/trading_page.h"
 #include "win32/wintypes.h"
 
-class TradeArea;
+struct TradeStores;
+class TradeLog;
+struct TradeSession;
+class TradeFrame;
+class PendingPurge;
 struct PositionRowTexts;
 
 // One row of the order list: the insert time (caption) and columns 1 to 12; the order's index in the store as data.
@@ -84,9 +88,18 @@ struct ConfirmPageLayout {
 // lineHeight: the notice's line height in its font; the notice is never cut below a whole line.
 ConfirmPageLayout LayOutConfirmPage(int width, int height, int buttonHeight, int lineHeight);
 
+// What the lists ask of the pending orders when orders are cancelled: the pending orders are made after the lists.
+class PendingPurge {
+  public:
+    virtual ~PendingPurge() = default;
+    // Pending orders whose cancellation came through are dropped, logged and saved.
+    virtual void PurgeCancelledPendingOrders() = 0;
+};
+
 class TradeLists {
   public:
-    TradeLists(TradeArea& area, TradeListsView& view);
+    TradeLists(TradeStores& stores, TradeLog& log, TradeSession& session, TradeFrame& frame, PendingPurge& pendingPurge,
+               const char& accountCalcFlag, TradeListsView& view);
 
     // The order list -------------------------------------------------------------------------------------------------
     // 可撤 checked: only cancellable orders are listed.
@@ -153,7 +166,12 @@ class TradeLists {
     void WriteClosable(int index);
     void RecountFrozen(const char* code, char hedge, bool all);
 
-    TradeArea& area_;
+    TradeStores& stores_;
+    TradeLog& log_;
+    TradeSession& session_;
+    TradeFrame& frame_;
+    PendingPurge& pendingPurge_;
+    const char& accountCalcFlag_;
     TradeListsView& view_;
     std::vector<OrderListRow> orderRows_;
     std::deque<TradeListRow> tradeRows_;

@@ -9,9 +9,9 @@
 #include "controls/scoped_gdi.h"
 #include "core/gui_thread.h"
 #include "core/login_result.h"
+#include "core/user_path.h"
 #include "core/window_messages.h"
 #include "marketdata/safe_name.h"
-#include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_events_view.h"
 #include "trading/trade_log.h"
@@ -71,6 +71,10 @@ void WriteInt(const char* section, const char* key, int value, const char* file)
 
 }  // namespace
 
+std::string LoginSettingsFile() {
+    return std::string(UserPath) + "Consign.ini";
+}
+
 TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
     AssertGuiThread();
     TradeLoginResult r;
@@ -78,7 +82,7 @@ TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
         r.ignored = true;
         return r;
     }
-    TradeSession& s = area_.Events().Session();
+    TradeSession& s = session_;
     auto fail = [&r, &s](const char* text) {
         r.text = text;
         r.colour = TradeLoginResult::Red;
@@ -93,7 +97,7 @@ TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
         Wipe(password);
         return fail("登录失败。请填写用户号及交易密码。");
     }
-    if (area_.TradingLocked) {
+    if (tradingLocked_) {
         const bool match = TradePasswordMatches(password.c_str(), sessionPassword_);
         Wipe(password);
         if (!match) {
@@ -103,8 +107,8 @@ TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
         r.colour = TradeLoginResult::Blue;
         r.unlocked = true;
         s.TradingPage = TradingPage::Trade;
-        area_.Events().View().Panel7Resize();
-        area_.TradingLocked = false;
+        eventsView_.Panel7Resize();
+        tradingLocked_ = false;
         return r;
     }
     Wipe(sessionPassword_, sizeof sessionPassword_);
@@ -135,12 +139,12 @@ TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
     }
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    if (!area_.Log().Open(account.c_str(), now.wYear * 10000 + now.wMonth * 100 + now.wDay)) {
+    if (!log_.Open(account.c_str(), now.wYear * 10000 + now.wMonth * 100 + now.wDay)) {
         Wipe(password);
         s.AutoRelogin = false;
         return r;
     }
-    const std::string file = area_.LoginSettingsFile();
+    const std::string file = LoginSettingsFile();
     char section[8] = {};
     TradeSystemShortName(section);
     WriteInt(section, "server", in.server, file.c_str());
@@ -150,7 +154,7 @@ TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
     Wipe(password_);
     password_ = password;
     r.called = true;
-    r.call = TraderApi.TradeInitialize(area_.Frame().FrameWindow(), WM_TRADE_EVENT, in.server, account.c_str(),
+    r.call = TraderApi.TradeInitialize(frame_.FrameWindow(), WM_TRADE_EVENT, in.server, account.c_str(),
                                        password.c_str(), in.securityType == 1 ? second.c_str() : "", file.c_str());
     Wipe(password);
     if (r.call != 0) {

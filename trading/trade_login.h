@@ -9,7 +9,10 @@
 
 #include "win32/wintypes.h"
 
-class TradeArea;
+class TradeLog;
+struct TradeSession;
+class TradeFrame;
+class TradeEventsView;
 
 // Zeroes a secret in place.
 void WipeSecret(void* data, size_t size);
@@ -37,9 +40,14 @@ struct TradeLoginResult {
     bool called = false;
 };
 
+// The user's login settings (Consign.ini in the user folder): the saved accounts and the last server.
+std::string LoginSettingsFile();
+
 class TradeLogin {
   public:
-    explicit TradeLogin(TradeArea& area) : area_(area) {}
+    TradeLogin(TradeLog& log, TradeSession& session, TradeFrame& frame, TradeEventsView& eventsView,
+               bool& tradingLocked)
+        : log_(log), session_(session), frame_(frame), eventsView_(eventsView), tradingLocked_(tradingLocked) {}
 
     TradeLoginResult Press(const TradeLoginInput& in);
 
@@ -61,7 +69,11 @@ class TradeLogin {
   private:
     void SaveAccounts(const TradeLoginInput& in, const char* section, const std::string& file) const;
 
-    TradeArea& area_;
+    TradeLog& log_;
+    TradeSession& session_;
+    TradeFrame& frame_;
+    TradeEventsView& eventsView_;
+    bool& tradingLocked_;
     char code_[5] = {};
     char sessionPassword_[48] = {};
     std::string account_, password_;

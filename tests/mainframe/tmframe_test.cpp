@@ -297,7 +297,7 @@ TEST_F(Frame, ThePositionBooksLinesJoinTheSubscription) {
     trade.hedgeFlag = '1';
     trade.volume = 2;
     trade.price = 70000;
-    UpdatePositionBook(*frame_->Trade, trade);
+    frame_->Trade->Book().Update(trade);
     ASSERT_EQ(stores.positions.GetCount(), 1);
     EXPECT_TRUE(subscription.Sent()) << "a new line renews the subscription";
 

@@ -52,7 +52,7 @@ class TradeDialogsScreen : public ::testing::Test {
         tree_.WriteFile("VexaUser/8001/Consign.ini", "");
         tree_.WriteFile("vexa/cfg/usersetting.ini", "[Parameter]\r\nSelectContractTwice=1\r\n");
     }
-    void TearDown() override { ReleasePositionStopOrders(area_); }
+    void TearDown() override { ReleasePositionStopOrders(area_.Stores().positions); }
     // The number of pixels of a colour inside a control's rectangle of a form's grab.
     static int Count(const WindowImage& image, TControl* c, COLORREF colour) {
         int n = 0;
@@ -72,7 +72,7 @@ class TradeDialogsScreen : public ::testing::Test {
 TEST_F(TradeDialogsScreen, TheStopDialogShowsItsRowsTitleAndNote) {
     area_.Stores().positions.Add(tradetest::PositionLine("cu2405", '2', 5));
     InvestorPosition_Lite& line = area_.Stores().positions.GetItems()[0];
-    ASSERT_TRUE(AddStopOrder(area_, line, 2, 69950, 0, 71000, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, line, 2, 69950, 0, 71000, 0, 0));
     TSetStopOrderDlg dialog(nullptr, area_);
     dialog.SetPosition(line, 10, 2);
     dialog.Show();
@@ -430,7 +430,7 @@ TEST_F(TradeDialogsAtThePaperBroker, AStopUnderTheOpenStopDialogDoesNotFireUntil
     const CContractInfo* contract = nullptr;
     ASSERT_NO_FATAL_FAILURE(HoldCopperWithTheStopRight(ask, contract, tick));
     const double stop = ask - 30 * tick;
-    ASSERT_TRUE(AddStopOrder(*f.Trade, *Held("cu2601"), 2, stop, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(f.Trade->Stores().positions, *Held("cu2601"), 2, stop, 0, 0, 0, 0));
     f.Trade->Events().Session().AutoOrdersArmed = true;
     TradingOptions.StopTrigger = 1;
     // A deal under the stop, as the quote fan-out hands it to the stop monitor.

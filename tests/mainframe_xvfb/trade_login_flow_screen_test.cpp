@@ -376,10 +376,10 @@ TEST_F(TradeLoginFlowOnScreen, APositionsStopsComeBackAfterTheNextDaysLoginWitho
     auto held = [&] { return Held("cu2601"); };
 
     // A standing stop and a stop for today only, saved to the position's file.
-    ASSERT_TRUE(AddStopOrder(*f.Trade, *held(), 1, ask - 500, 0, 0, ask, 0));
-    ASSERT_TRUE(AddStopOrder(*f.Trade, *held(), 1, ask - 300, 0, 0, ask, 1));
+    ASSERT_TRUE(AddStopOrder(f.Trade->Stores().positions, *held(), 1, ask - 500, 0, 0, ask, 0));
+    ASSERT_TRUE(AddStopOrder(f.Trade->Stores().positions, *held(), 1, ask - 300, 0, 0, ask, 1));
     EXPECT_EQ(CountPositionStopOrders(*held()), 2);
-    EXPECT_FALSE(SaveStopOrderFile(*f.Trade, nullptr, false));
+    EXPECT_FALSE(f.Trade->Stops().Save(nullptr, false));
     std::string file = StopFilePath(*held());
     ASSERT_FALSE(file.empty());
     std::replace(file.begin(), file.end(), '\\', '/');

@@ -121,7 +121,7 @@ class AutoOrdersFixture : public ::testing::Test {
         FeatureRightBytes[0] = 0x04 | 0x08;
     }
     void TearDown() override {
-        ReleasePositionStopOrders(*area_);
+        ReleasePositionStopOrders(area_->Stores().positions);
         FeatureRightBytes[0] = savedRights_;
         TradingOptions = savedOptions_;
         area_.reset();
@@ -162,7 +162,7 @@ class AutoOrdersFixture : public ::testing::Test {
     }
     InvestorPosition_Lite& At(int i) { return area_->Stores().positions.GetItems()[i]; }
     void AddStop(int position, int volume, double stop, double trail, double profit, double reference) {
-        ASSERT_TRUE(AddStopOrder(*area_, At(position), volume, stop, trail, profit, reference, 0));
+        ASSERT_TRUE(AddStopOrder(area_->Stores().positions, At(position), volume, stop, trail, profit, reference, 0));
     }
     // The quote as the real-time client leaves it: the recent trades move back when the last price changed.
     void Tick(double last, double bid = 0, double ask = 0) {

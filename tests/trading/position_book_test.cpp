@@ -160,13 +160,13 @@ class PositionBook : public ::testing::Test {
     }
     // Lines marked with stops share one list per line: a stop-loss node of 3 units at 1.
     void SetLines(const std::vector<Line>& lines) {
-        ReleasePositionStopOrders(area_);
+        ReleasePositionStopOrders(area_.Stores().positions);
         area_.Stores().positions.Clear();
         for (const Line& l : lines) {
             area_.Stores().positions.Add(MakeLine(l));
             if (l.stops) {
                 InvestorPosition_Lite& p = Last();
-                ASSERT_TRUE(AddStopOrder(area_, p, 3, 1, 0, 0, 0, 0));
+                ASSERT_TRUE(AddStopOrder(area_.Stores().positions, p, 3, 1, 0, 0, 0, 0));
             }
         }
         area_.TradingLists().RebuildPositions();
@@ -296,7 +296,7 @@ TEST_F(PositionBook, TradesOpenAddToAndCloseLinesAsTheTableSays) {
         area_.Stores().trades.Clear();
         AddTodaysTrades(c.today);
         hooks_.calls.clear();
-        UpdatePositionBook(area_, MakeTrade(c.trade));
+        area_.Book().Update(MakeTrade(c.trade));
         EXPECT_EQ(Lines(), c.after) << c.name;
         EXPECT_EQ(Calls(), c.calls) << c.name;
     }
@@ -306,7 +306,7 @@ TEST_F(PositionBook, AWholeCloseOfASharedListTrimsItAndTellsTheDialog) {
     hooks_.dialogOpen = true;
     SetLines({{"cu2405", '2', 1, 2, 69000, 69000, 0, 0, true}, {"cu2405", '2', 2, 1, 70000, 70000, 0, 0, true}});
     ASSERT_EQ(At(0).stopList, At(1).stopList);
-    UpdatePositionBook(area_, MakeTrade({"cu2405", '1', '1', 2, 71000}));
+    area_.Book().Update(MakeTrade({"cu2405", '1', '1', 2, 71000}));
     EXPECT_EQ(Lines(), "cu2405 2 k2 v1 70000.0000 70000.0000;");
     EXPECT_EQ(Calls(), "dialog cu2405;rebuild;subscribe incremental;");
     ASSERT_TRUE(At(0).stopList);
@@ -317,14 +317,14 @@ TEST_F(PositionBook, AWholeCloseOfASharedListTrimsItAndTellsTheDialog) {
 
 TEST_F(PositionBook, AWholeCloseOfALineAloneFreesItsListAndLeavesAnEmptyFile) {
     SetLines({{"a2405", '2', 0, 2, 100, 100, 0, 0, true}});
-    UpdatePositionBook(area_, MakeTrade({"a2405", '1', '1', 2, 101}));
+    area_.Book().Update(MakeTrade({"a2405", '1', '1', 2, 101}));
     EXPECT_EQ(Lines(), "");
     EXPECT_EQ(tree_.ReadFile("VexaUser/8001/stoporder/a240521.sto"), std::string("vxstop2\0", 8));
 }
 
 TEST_F(PositionBook, ANewTodaysLineSharesTheListOfYesterdays) {
     SetLines({{"cu2405", '2', 1, 3, 69000, 69000, 0, 0, true}});
-    UpdatePositionBook(area_, MakeTrade({"cu2405", '0', '0', 1, 70000}));
+    area_.Book().Update(MakeTrade({"cu2405", '0', '0', 1, 70000}));
     ASSERT_EQ(area_.Stores().positions.GetCount(), 2);
     ASSERT_TRUE(At(0).stopList);
     EXPECT_EQ(At(0).stopList, At(1).stopList);
@@ -362,8 +362,8 @@ TEST_F(PositionStops, AnOrderScriptsOwnStopsComeFirst) {
     tree_.WriteFile("VexaUser/8001/scriptorder.ini", "[Order]\r\n7=95.000,2.000,120.000\r\n8=0,2,120\r\n");
     FeatureRightBytes[0] = 0x04;
     SetLines({{"a2405", '2', 0, 2, 100, 100}});
-    UpdatePositionBook(area_, MakeTrade({"a2405", '0', '0', 3, 110, "7"}));
-    UpdatePositionBook(area_, MakeTrade({"a2405", '0', '0', 1, 100, "8"}));
+    area_.Book().Update(MakeTrade({"a2405", '0', '0', 3, 110, "7"}));
+    area_.Book().Update(MakeTrade({"a2405", '0', '0', 1, 100, "8"}));
     EXPECT_EQ(Calls(), "row 0 5 5 106 106 [|];row 0 6 6 105 105 [|];");
     EXPECT_EQ(Stops(At(0)), "v3 s95 t2 p120 r110 e0;v1 s0 t0 p120 r100 e0;") << "a trail without a stop is dropped";
     EXPECT_EQ(tree_.ReadFile("VexaUser/8001/stoporder/a240521.sto").size(), 8u + 2 * 56u);
@@ -376,7 +376,7 @@ TEST_F(PositionStops, AnOrderReferenceFillingItsFieldIsReadToTheFieldsEnd) {
     Trade_Lite trade = MakeTrade({"a2405", '0', '0', 1, 100});
     memcpy(trade.orderRef, ref.data(), sizeof trade.orderRef);
     trade.orderSysId[0] = 'X';  // the byte after the field is not part of the reference
-    UpdatePositionBook(area_, trade);
+    area_.Book().Update(trade);
     EXPECT_EQ(Stops(At(0)), "v1 s95 t0 p0 r100 e0;");
 }
 
@@ -397,7 +397,7 @@ TEST_F(PositionStops, TheContractsDefaultsNeedTheStopLossRight) {
         FeatureRightBytes[0] = c.rights;
         SetLines({});
         hooks_.calls.clear();
-        UpdatePositionBook(area_, MakeTrade(c.trade));
+        area_.Book().Update(MakeTrade(c.trade));
         EXPECT_EQ(Stops(At(0)), c.add) << int(c.rights) << c.trade.direction;
     }
     EXPECT_EQ(Logged(), "0|自动;0|自动;");
@@ -407,7 +407,7 @@ TEST_F(PositionStops, OnlyAProfitDistanceGivesAProfitAlone) {
     CContractInfo& a = area_.Stores().contracts.GetItems()[1];
     a.buyStopTicks = 0;
     FeatureRightBytes[0] = 0x04;
-    UpdatePositionBook(area_, MakeTrade({"a2405", '0', '0', 2, 100}));
+    area_.Book().Update(MakeTrade({"a2405", '0', '0', 2, 100}));
     EXPECT_EQ(Stops(At(0)), "v2 s0 t0 p110 r0 e0;");
     EXPECT_EQ(Logged(), "0|自动;");
 }
@@ -445,9 +445,9 @@ TEST(PositionRow, ShowsTheClosablePartAndTheProfitsAtTheQuote) {
     area.TradingLists().RebuildPositions();
     hooks.calls.clear();
 
-    UpdatePositionBook(area, MakeTrade({"cu2405", '0', '0', 1, 70300}));
+    area.Book().Update(MakeTrade({"cu2405", '0', '0', 1, 70300}));
     quote.last = 0;
-    UpdatePositionBook(area, MakeTrade({"cu2405", '1', '1', 1, 70600}));
+    area.Book().Update(MakeTrade({"cu2405", '1', '1', 1, 70600}));
     std::string calls;
     for (const std::string& c : hooks.calls) calls += c + ";";
     EXPECT_EQ(calls,

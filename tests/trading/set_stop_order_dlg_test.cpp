@@ -97,7 +97,8 @@ TEST_F(StopDialogForm, AStopTypedByTheWheelIsSavedToTheListAndFile) {
 
 TEST_F(StopDialogForm, ARefusedSaveKeepsTheDialogOpenAndCancelChangesNothing) {
     InvestorPosition_Lite& p = Add('3', 2);
-    ASSERT_TRUE(AddStopOrder(area_, p, 2, 2950, 0, 0, 0, 0));  // a short stop below the last: wrong now
+    ASSERT_TRUE(
+        AddStopOrder(area_.Stores().positions, p, 2, 2950, 0, 0, 0, 0));  // a short stop below the last: wrong now
     MessageBoxes boxes;
     boxes.Answer(IDOK).Answer(IDYES);
     SetModalFormResponder([&](TCustomForm* f) {
@@ -122,7 +123,7 @@ TEST_F(StopDialogForm, ARefusedSaveKeepsTheDialogOpenAndCancelChangesNothing) {
 
 TEST_F(StopDialogForm, ATradeThatTrimsAPricedRowRebuildsAndTellsTheUser) {
     InvestorPosition_Lite& p = Add('2', 3);
-    ASSERT_TRUE(AddStopOrder(area_, p, 3, 2900, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, p, 3, 2900, 0, 0, 0, 0));
     MessageBoxes boxes;
     boxes.Answer(IDOK);
     SetModalFormResponder([&](TCustomForm* f) {
@@ -131,11 +132,11 @@ TEST_F(StopDialogForm, ATradeThatTrimsAPricedRowRebuildsAndTellsTheUser) {
         const POINT c = Cell(d, 0, 1);
         Click(d.XPListView1->Handle, c.x, c.y);
         EXPECT_TRUE(PumpUntil([&] { return d.XPEdit1->Visible; }));
-        UpdatePositionBook(area_, SellToClose(2));
+        area_.Book().Update(SellToClose(2));
         EXPECT_FALSE(d.XPEdit1->Visible) << "the open edit is dropped";
         EXPECT_EQ(Str(d.XPListView1->Items->Item[0]->SubItems->Strings[0]), "1");
         EXPECT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
-        UpdatePositionBook(area_, SellToClose(1));  // the last unit closed: the dialog closes
+        area_.Book().Update(SellToClose(1));  // the last unit closed: the dialog closes
         EXPECT_TRUE(PumpUntil([&] { return d.ModalResult != mrNone; }));
         return mrNone;
     });

@@ -53,7 +53,7 @@ class StopDialog : public ::testing::Test {
         SetLast(3000);
         area_.StopExpiredDefault = 0;
     }
-    void TearDown() override { ReleasePositionStopOrders(area_); }
+    void TearDown() override { ReleasePositionStopOrders(area_.Stores().positions); }
     void SetLast(double last) { GetMarket(0)->quotes[0].last = int32_t(last * 1000); }
     InvestorPosition_Lite& Add(char direction, int volume, uint8_t kind = 0) {
         area_.Stores().positions.Add(tradetest::PositionLine("cu2405", direction, volume, kind, '1',

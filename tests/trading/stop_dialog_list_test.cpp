@@ -38,7 +38,7 @@ TEST_F(StopDialog, UncoveredVolumeBecomesRowsOfTheChosenUnit) {
 
 TEST_F(StopDialog, ChangingTheUnitKeepsPricedRowsAndCutsTheRest) {
     InvestorPosition_Lite& p = Add('2', 5);
-    ASSERT_TRUE(AddStopOrder(area_, p, 2, 2900, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, p, 2, 2900, 0, 0, 0, 0));
     StopDialogList list(area_, p, 1, 0);
     list.Rebuild(true);
     EXPECT_EQ(Rows(list), "2,2900,,,永久;3,,,,永久;");
@@ -154,7 +154,7 @@ TEST_F(StopDialog, ASaveChecksEveryNodeThenReplacesTheSharedListAndFile) {
 
 TEST_F(StopDialog, DeletingAllThenSavingLeavesTheListEmpty) {
     InvestorPosition_Lite& p = Add('3', 4);
-    ASSERT_TRUE(AddStopOrder(area_, p, 4, 3100, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, p, 4, 3100, 0, 0, 0, 0));
     StopDialogList list(area_, p, 1, 0);
     list.Rebuild(true);
     list.DeleteAll();
@@ -168,7 +168,7 @@ TEST_F(StopDialog, DeletingAllThenSavingLeavesTheListEmpty) {
 
 TEST_F(StopDialog, TradesOnTheKeyChangeTheCopy) {
     InvestorPosition_Lite& p = Add('2', 5);
-    ASSERT_TRUE(AddStopOrder(area_, p, 3, 2900, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, p, 3, 2900, 0, 0, 0, 0));
     StopDialogList list(area_, p, 1, 0);
     list.Rebuild(true);
     EXPECT_EQ(Rows(list), "3,2900,,,永久;2,,,,永久;");

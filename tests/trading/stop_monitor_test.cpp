@@ -90,7 +90,7 @@ TEST_F(StopMonitorTest, NodesFireAtTheirExactQuote) {
     };
     for (const TriggerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ReleasePositionStopOrders(*area_);
+        ReleasePositionStopOrders(area_->Stores().positions);
         area_->Stores().positions.SetCount(0);
         area_->Scripts().Clear();
         GetMarket(0)->quotes[0] = {};
@@ -229,7 +229,7 @@ TEST_F(StopMonitorTest, TheClosingPriceFollowsTheStopPriceSetting) {
     TradingOptions.StopTrigger = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        ReleasePositionStopOrders(*area_);
+        ReleasePositionStopOrders(area_->Stores().positions);
         area_->Stores().positions.SetCount(0);
         area_->Scripts().Clear();
         broker_.sent.clear();

@@ -72,7 +72,7 @@ class StopLists : public ::testing::Test {
         ASSERT_TRUE(LoadLoggerLibrary());
         ASSERT_EQ(area_.Log().Open("8001", 20240312), 1);
     }
-    void TearDown() override { ReleasePositionStopOrders(area_); }
+    void TearDown() override { ReleasePositionStopOrders(area_.Stores().positions); }
     InvestorPosition_Lite& Add(const InvestorPosition_Lite& p) {
         area_.Stores().positions.Add(p);
         return At(area_.Stores().positions.GetCount() - 1);
@@ -130,11 +130,11 @@ TEST_F(StopLists, AddingMergesSamePricesUpToAHundredUnits) {
         {"no volume or no price adds nothing", {{0, 2500, 0, 0, 0}, {3, 0, 0, 0, 0}, {3, 0.00005, 0, 0.0001, 0}}, ""},
     };
     for (const Case& c : cases) {
-        ReleasePositionStopOrders(area_);
+        ReleasePositionStopOrders(area_.Stores().positions);
         area_.Stores().positions.Clear();
         InvestorPosition_Lite& p = Add(Position("rb2510", '2', 100));
         for (const Step& s : c.steps)
-            EXPECT_TRUE(AddStopOrder(area_, p, s.volume, s.stop, s.trail, s.profit, 0, s.today));
+            EXPECT_TRUE(AddStopOrder(area_.Stores().positions, p, s.volume, s.stop, s.trail, s.profit, 0, s.today));
         EXPECT_EQ(Nodes(p.stopList), c.nodes) << c.name;
     }
 }
@@ -152,8 +152,8 @@ TEST_F(StopLists, ATrailWithoutReferenceArmsAtTheLastPrice) {
     InvestorPosition_Lite p = Position("rb2510", '2', 4);
     p.stkptr = STKPTR(&GetMarket(0)->nameTable[0]).ToInt();
     InvestorPosition_Lite& line = Add(p);
-    ASSERT_TRUE(AddStopOrder(area_, line, 2, 3100, 5, 0, 0, 0));
-    ASSERT_TRUE(AddStopOrder(area_, line, 2, 3090, 5, 0, 3110, 0));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, line, 2, 3100, 5, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, line, 2, 3090, 5, 0, 3110, 0));
     EXPECT_EQ(Nodes(line.stopList), "v2 s3100 t5 p0 r3125 e0;v2 s3090 t5 p0 r3110 e0;");
 }
 
@@ -162,7 +162,7 @@ TEST_F(StopLists, ANewListGoesToEveryRecordOfTheLine) {
     Add(Position("RB2510", '2', 2, 2));
     Add(Position("rb2510", '3', 2));
     Add(Position("rb2510", '2', 2, 0, '3'));
-    ASSERT_TRUE(AddStopOrder(area_, a, 2, 3000, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, a, 2, 3000, 0, 0, 0, 0));
     EXPECT_EQ(At(0).stopList, At(1).stopList);
     EXPECT_EQ(At(0).stopList->Count(), 2);
     EXPECT_EQ(At(2).stopList, nullptr) << "the other direction";
@@ -187,11 +187,12 @@ TEST_F(StopLists, OrderAndSummaryFollowTheDirection) {
     };
     const int volumes[] = {5, 3, 2, 1};
     for (const Case& c : cases) {
-        ReleasePositionStopOrders(area_);
+        ReleasePositionStopOrders(area_.Stores().positions);
         area_.Stores().positions.Clear();
         InvestorPosition_Lite& p = Add(Position("rb2510", c.direction, 20));
         for (size_t i = 0; i < c.nodes.size(); ++i)
-            ASSERT_TRUE(AddStopOrder(area_, p, volumes[i], c.nodes[i].first, 0, c.nodes[i].second, 0, 0));
+            ASSERT_TRUE(
+                AddStopOrder(area_.Stores().positions, p, volumes[i], c.nodes[i].first, 0, c.nodes[i].second, 0, 0));
         SortStopOrders(p);
         std::string sorted;
         for (const StopOrder* n = p.stopList->Head(); n; n = n->next)
@@ -229,22 +230,22 @@ TEST_F(StopLists, TrimmingCutsStopsFirstThenProfitsAlone) {
          "v2 s2500 t0 p0 r0 e0;v4 s0 t0 p2600 r0 e0;"},
     };
     for (const Case& c : cases) {
-        ReleasePositionStopOrders(area_);
+        ReleasePositionStopOrders(area_.Stores().positions);
         area_.Stores().positions.Clear();
         // Held 4: 3 yesterday's and 1 today's; another contract's volume does not count.
         InvestorPosition_Lite& p = Add(Position("rb2510", '2', 3, 1));
         for (const auto& [volume, prices] : c.nodes)
-            ASSERT_TRUE(AddStopOrder(area_, p, volume, prices.first, 0, prices.second, 0, 0));
+            ASSERT_TRUE(AddStopOrder(area_.Stores().positions, p, volume, prices.first, 0, prices.second, 0, 0));
         Add(Position("rb2510", '2', 1, 2));
         Add(Position("rb2601", '2', 9));
-        EXPECT_EQ(TrimStopOrders(area_, At(0)), c.changed) << c.name;
+        EXPECT_EQ(TrimStopOrders(area_.Stores().positions, At(0)), c.changed) << c.name;
         EXPECT_EQ(Nodes(At(0).stopList), c.after) << c.name;
     }
 }
 
 TEST_F(StopLists, ACopyTakesOnlyValidNodesAndEmptyOnesAreRemoved) {
     InvestorPosition_Lite& p = Add(Position("rb2510", '2', 10));
-    ASSERT_TRUE(AddStopOrder(area_, p, 2, 2500, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, p, 2, 2500, 0, 0, 0, 0));
     ASSERT_TRUE(p.stopList->AddStop(p.stkptr, 1, 0, 0, 0, 0, 0));  // an empty row as the dialog makes
     ASSERT_TRUE(p.stopList->AddStop(p.stkptr, 1, 0, 0, 0, 0, 0));
     EXPECT_EQ(p.stopList->PricedVolume(), 2);
@@ -259,9 +260,9 @@ TEST_F(StopLists, ACopyTakesOnlyValidNodesAndEmptyOnesAreRemoved) {
 TEST_F(StopLists, TheFileHoldsTheMagicAndEachValidNodeAtItsOffsets) {
     InvestorPosition_Lite& p = Add(Position("rb2510", '2', 10));
     Add(Position("m2601", '3', 1));
-    ASSERT_TRUE(AddStopOrder(area_, p, 3, 3100.5, 2, 3300, 3120, 1));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, p, 3, 3100.5, 2, 3300, 3120, 1));
     ASSERT_TRUE(p.stopList->AddStop(p.stkptr, 1, 0, 0, 0, 0, 0));  // invalid: not written
-    EXPECT_FALSE(SaveStopOrderFile(area_, nullptr, false));
+    EXPECT_FALSE(area_.Stops().Save(nullptr, false));
     const std::string bytes = tree_.ReadFile(StoPath("rb251021.sto"));
     ASSERT_EQ(bytes.size(), 8u + 56u);
     EXPECT_EQ(bytes.substr(0, 8), std::string("vxstop2\0", 8));
@@ -293,7 +294,7 @@ TEST_F(StopLists, LoadingOnATradingDayDropsEarlierDayStopsAndRewrites) {
     tree_.WriteFile(StoPath("rb251021.sto"), FileOf({FileNode(2, 3100, 0, 20240311), FileNode(3, 3090, 0, 20240312),
                                                      FileNode(4, 0, 3300, 0), FileNode(0, 3000, 0, 0)}));
     Add(Position("rb2510", '2', 10));
-    EXPECT_FALSE(LoadStopOrderFiles(area_, 20240312, true));
+    EXPECT_FALSE(area_.Stops().Load(20240312, true));
     EXPECT_EQ(Nodes(At(0).stopList), "v3 s3090 t0 p0 r0 e20240312;v4 s0 t0 p3300 r0 e0;");
     EXPECT_EQ(tree_.ReadFile(StoPath("rb251021.sto")).size(), 8u + 2 * 56u) << "rewritten without the dropped node";
 }
@@ -301,7 +302,7 @@ TEST_F(StopLists, LoadingOnATradingDayDropsEarlierDayStopsAndRewrites) {
 TEST_F(StopLists, AnOlderFileIsConvertedWithoutExpiry) {
     tree_.WriteFile(StoPath("rb251021.sto"), FileOf({FileNode(2, 3100, 0, 20240311)}, kStopMagic1, 48));
     Add(Position("rb2510", '2', 10));
-    LoadStopOrderFiles(area_, 20240312, true);
+    area_.Stops().Load(20240312, true);
     EXPECT_EQ(Nodes(At(0).stopList), "v2 s3100 t0 p0 r0 e0;");
     EXPECT_EQ(tree_.ReadFile(StoPath("rb251021.sto")).substr(0, 8), std::string("vxstop2\0", 8));
 }
@@ -313,7 +314,7 @@ TEST_F(StopLists, TheOldIniWinsWithOneWholeVolumeNodeAndIsDeleted) {
     Add(Position("rb2510", '2', 7));
     Add(Position("m2601", '3', 2));
     Add(Position("c2601", '2', 2));
-    LoadStopOrderFiles(area_, 20240312, true);
+    area_.Stops().Load(20240312, true);
     EXPECT_EQ(Nodes(At(0).stopList), "v7 s3000 t5 p3400 r3050 e0;");
     EXPECT_EQ(Nodes(At(1).stopList), "v2 s0 t0 p2800 r0 e0;") << "no stop-loss, no floating step";
     EXPECT_EQ(At(2).stopList, nullptr) << "fewer than four commas";
@@ -325,7 +326,7 @@ TEST_F(StopLists, FilesOfLinesNoLongerHeldAreDeletedButShortNamesAreLeft) {
     tree_.WriteFile(StoPath("rb251031.sto"), FileOf({FileNode(2, 3100, 0, 0)}));
     tree_.WriteFile(StoPath("m90521.sto"), FileOf({}));
     Add(Position("rb2510", '3', 1));
-    LoadStopOrderFiles(area_, 20240312, true);
+    area_.Stops().Load(20240312, true);
     EXPECT_FALSE(tree_.Exists(StoPath("rb251021.sto")));
     EXPECT_TRUE(tree_.Exists(StoPath("rb251031.sto")));
     EXPECT_TRUE(tree_.Exists(StoPath("m90521.sto")));
@@ -336,7 +337,7 @@ TEST_F(StopLists, APositionsListThatWasNotWholeDeletesNoFile) {
     tree_.WriteFile(StoPath("rb251021.sto"), FileOf({FileNode(2, 3100, 0, 0)}));
     tree_.WriteFile(StoPath("m260131.sto"), FileOf({FileNode(1, 2900, 0, 0)}));
     Add(Position("m2601", '3', 1));
-    LoadStopOrderFiles(area_, 20240312, false);
+    area_.Stops().Load(20240312, false);
     EXPECT_TRUE(tree_.Exists(StoPath("rb251021.sto"))) << "the line may be held: it was not in the list";
     EXPECT_EQ(Logged(0), "");
     EXPECT_EQ(Nodes(At(0).stopList), "v1 s2900 t0 p0 r0 e0;") << "the lines listed still get their stops";
@@ -349,7 +350,7 @@ TEST_F(StopLists, TheLogHasEachNodeASharedListOnceThenAnEmptyRecord) {
     Add(Position("rb2510", '2', 2, 1));
     Add(Position("rb2510", '2', 1, 2));
     Add(Position("m2601", '3', 1));
-    LoadStopOrderFiles(area_, 20240312, true);
+    area_.Stops().Load(20240312, true);
     EXPECT_EQ(At(0).stopList, At(1).stopList);
     EXPECT_EQ(Logged(3006),
               "rb2510|2|1|2|3100.000|0.000|0.000|0.000|0;rb2510|2|1|1|0.000|0.000|3300.000|0.000|0;"
@@ -363,7 +364,7 @@ TEST_F(StopLists, DamagedFilesAreMovedAsideAndTheirWholeRecordsKept) {
     Add(Position("m2601", '3', 5));
     vxtest::MessageBoxes boxes;
     boxes.AnswerAllWith(IDOK);
-    LoadStopOrderFiles(area_, 20240312, true);
+    area_.Stops().Load(20240312, true);
     EXPECT_EQ(At(0).stopList, nullptr);
     EXPECT_TRUE(tree_.Exists(StoPath("rb251021.old")));
     EXPECT_EQ(tree_.ReadFile(StoPath("rb251021.sto")), std::string("vxstop2\0", 8));
@@ -375,11 +376,11 @@ TEST_F(StopLists, DamagedFilesAreMovedAsideAndTheirWholeRecordsKept) {
 TEST_F(StopLists, AFailedSaveIsLoggedEachTimeAndShownOnce) {
     std::filesystem::create_directories(tree_.User() + "/8001/stoporder/rb251021.sto/x");
     InvestorPosition_Lite& p = Add(Position("rb2510", '2', 5));
-    ASSERT_TRUE(AddStopOrder(area_, p, 2, 3100, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_.Stores().positions, p, 2, 3100, 0, 0, 0, 0));
     vxtest::MessageBoxes boxes;
     boxes.AnswerAllWith(IDOK);
-    EXPECT_TRUE(SaveStopOrderFile(area_, &p, false));
-    EXPECT_TRUE(SaveStopOrderFile(area_, &p, false));
+    EXPECT_TRUE(area_.Stops().Save(&p, false));
+    EXPECT_TRUE(area_.Stops().Save(&p, false));
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Asked()[0].textGbk, "写文件失败，止损止盈设置无法保存。  ");
     EXPECT_EQ(Logged(0), "2|写文件失败，止损止盈设置无法保存;2|写文件失败，止损止盈设置无法保存;");
@@ -389,7 +390,7 @@ TEST_F(StopLists, TheFolderIsMadeAndACodeUnfitForAFileNameGetsNone) {
     ASSERT_FALSE(tree_.Exists("VexaUser/8001/stoporder"));
     Add(Position("rb2510", '2', 5));
     Add(Position("..\\..\\x", '2', 5));
-    EXPECT_FALSE(SaveStopOrderFile(area_, nullptr, false));
+    EXPECT_FALSE(area_.Stops().Save(nullptr, false));
     EXPECT_TRUE(tree_.Exists(StoPath("rb251021.sto")));
     EXPECT_FALSE(tree_.Exists("VexaUser/x21.sto"));
     EXPECT_NE(Logged(0).find("..\\..\\x"), std::string::npos);

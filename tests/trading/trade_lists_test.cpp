@@ -390,8 +390,8 @@ TEST_F(TradeListsTest, StopColumnsAreWrittenAlikeOnBothPartsOfAPosition) {
     Stores().positions.Add(Line("cu2405", '2', 2, 4));
     Stores().positions.Add(Line("cu2405", '3', 2, 1));
     // Set on the first part: the list is the whole line's, the second part's too.
-    ASSERT_TRUE(AddStopOrder(*area_, Stores().positions.GetItems()[0], 2, 3480.5, 0, 0, 0, 0));
-    ASSERT_TRUE(AddStopOrder(*area_, Stores().positions.GetItems()[0], 5, 0, 0, 3600, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_->Stores().positions, Stores().positions.GetItems()[0], 2, 3480.5, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_->Stores().positions, Stores().positions.GetItems()[0], 5, 0, 0, 3600, 0, 0));
     Lists().RebuildPositions();
     const auto& rows = Lists().PositionRows();
     for (int i : {0, 1}) {
@@ -399,18 +399,18 @@ TEST_F(TradeListsTest, StopColumnsAreWrittenAlikeOnBothPartsOfAPosition) {
         EXPECT_EQ(rows[size_t(i)].columns[10], "3600.00/5");
     }
     EXPECT_EQ(rows[2].columns[9], "");
-    ReleasePositionStopOrders(*area_);
+    ReleasePositionStopOrders(area_->Stores().positions);
 }
 
 TEST_F(TradeListsTest, StopColumnsShowThePositionsOwnStops) {
     Stores().positions.Add(Line("cu2405", '2', 0, 2));
-    ASSERT_TRUE(AddStopOrder(*area_, Stores().positions.GetItems()[0], 2, 3480.5, 0, 3600, 0, 0));
+    ASSERT_TRUE(AddStopOrder(area_->Stores().positions, Stores().positions.GetItems()[0], 2, 3480.5, 0, 3600, 0, 0));
     Lists().RebuildPositions();
     const auto& rows = Lists().PositionRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].columns[9], "3480.50/2");
     EXPECT_EQ(rows[0].columns[10], "3600.00/2");
-    ReleasePositionStopOrders(*area_);
+    ReleasePositionStopOrders(area_->Stores().positions);
 }
 
 TEST_F(TradeListsTest, APressOnTheStopColumnNeedsTheStopRight) {
