@@ -204,6 +204,17 @@ TEST_F(BoardOnScreen, TheColumnLayoutDialogDrivenByClicks) {
 
 namespace {
 
+// What the grid's window holds now against what a whole repaint then draws into it.
+void ExpectShowsAWholeRepaint(HWND grid, const char* why) {
+    const vxtest::WindowImage now = vxtest::GrabWindow(grid);
+    ASSERT_TRUE(now.Valid());
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    vxtest::Drain(grid);
+    const vxtest::WindowImage whole = vxtest::GrabWindow(grid);
+    ASSERT_TRUE(whole.Valid());
+    EXPECT_TRUE(now.pixels == whole.pixels) << why;
+}
+
 // Quotes repaint only the cells they change; what the board's window then holds is what a whole repaint draws.
 TEST_F(BoardOnScreen, QuotesRepaintingTheirChangedCellsLeaveTheBoardAsAWholeRepaintDrawsIt) {
     const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
@@ -224,13 +235,7 @@ TEST_F(BoardOnScreen, QuotesRepaintingTheirChangedCellsLeaveTheBoardAsAWholeRepa
         board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, step % 2 == 0 ? 1 | 8 | 16 : 8 | 16);
         vxtest::Drain(board->GetHandle());
     }
-    const vxtest::WindowImage afterQuotes = vxtest::GrabWindow(grid);
-    ASSERT_TRUE(afterQuotes.Valid());
-    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    vxtest::Drain(board->GetHandle());
-    const vxtest::WindowImage whole = vxtest::GrabWindow(grid);
-    ASSERT_TRUE(whole.Valid());
-    EXPECT_TRUE(afterQuotes.pixels == whole.pixels) << "the cells left alone still show what a whole repaint draws";
+    ExpectShowsAWholeRepaint(grid, "the cells left alone still show what a whole repaint draws");
 }
 
 }  // namespace
@@ -261,13 +266,7 @@ TEST_F(BoardOnScreen, EndedFlashesLeaveTheBoardAsAWholeRepaintDrawsIt) {
         board->Timer1Timer();
         vxtest::Drain(board->GetHandle());
     }
-    const vxtest::WindowImage afterFlashes = vxtest::GrabWindow(grid);
-    ASSERT_TRUE(afterFlashes.Valid());
-    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    vxtest::Drain(board->GetHandle());
-    const vxtest::WindowImage whole = vxtest::GrabWindow(grid);
-    ASSERT_TRUE(whole.Valid());
-    EXPECT_TRUE(afterFlashes.pixels == whole.pixels) << "no cell is left showing its flash";
+    ExpectShowsAWholeRepaint(grid, "no cell is left showing its flash");
 }
 
 }  // namespace
