@@ -139,8 +139,12 @@ class LiveChartOnScreen : private EveningClock, public TechTest {
         LoginToken = sim_.IssueLoginToken();
         client_ = std::make_unique<TRealDataClnt>();
         if (!client_->ConnectAndLogin("trader", LoginToken)) return nullptr;
-        // The greeting sets the market's clock.
-        if (!PumpUntil([&] { return GetMarket(kEnergy)->marketClock.hour * 10000 >= int(hhmmss / 10000) * 10000; }))
+        // The greeting sets the market's clock. The clock held before it may be any day, at an hour past this one
+        // (night hours run to 47): only the feed's own day and hour say the greeting is in.
+        if (!PumpUntil([&] {
+                const DateTimeParts& c = GetMarket(kEnergy)->marketClock;
+                return c.year == 2026 && c.month == 1 && c.day == 5 && c.hour == int(hhmmss / 10000);
+            }))
             return nullptr;
         if (history) {
             ConnectInfoClient(sim_);
