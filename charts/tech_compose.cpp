@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "charts/line_object.h"
 #include "charts/luoli_panel.h"
@@ -129,15 +130,9 @@ void TTechForm::Compose(const std::vector<RECT>* only) {
         only = nullptr;
     HDC memory = CreateCompatibleDC(window);
     HGDIOBJ oldCanvas = composed->Select(memory);
-    HRGN clip = nullptr;
+    std::optional<ScopedClip> clip;
     if (only) {
-        clip = CreateRectRgn(0, 0, 0, 0);
-        for (const RECT& r : *only) {
-            HRGN piece = CreateRectRgnIndirect(&r);
-            CombineRgn(clip, clip, piece, RGN_OR);
-            DeleteObject(piece);
-        }
-        SelectClipRgn(memory, clip);
+        clip.emplace(memory, *only);
         for (const RECT& r : *only) CopyFromPicture(offscreen, memory, r);
     } else {
         CopyFromPicture(offscreen, memory, plotRect);
@@ -157,8 +152,7 @@ void TTechForm::Compose(const std::vector<RECT>* only) {
     DrawLuoliText(memory);
     DrawProgressBar(memory);
     if (only) {
-        SelectClipRgn(memory, nullptr);
-        DeleteObject(clip);
+        clip.reset();
         for (const RECT& r : *only) {
             const RECT c{std::max(r.left, plotRect.left), std::max(r.top, plotRect.top),
                          std::min(r.right, plotRect.right), std::min(r.bottom, plotRect.bottom)};

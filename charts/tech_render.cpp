@@ -188,23 +188,17 @@ bool TTechForm::RenderLastBar() {
         }
     }
     if (partial) {
-        HRGN clip = CreateRectRgn(0, 0, 0, 0);
-        for (const RECT& r : redrawn) {
-            HRGN piece = CreateRectRgnIndirect(&r);
-            CombineRgn(clip, clip, piece, RGN_OR);
-            DeleteObject(piece);
+        {
+            ScopedClip clip(dc, redrawn);
+            // Direct pixel writes keep to the newest bar's strip (the first rectangle); the text bands after it are
+            // filled whole by their own layers, last.
+            offscreen->LimitWrites(redrawn.front());
+            FillSolid(dc, plotRect, SchemeColor(kColorBackground));
+            infoLineWidth = 0;
+            titleRowPosition = 0;
+            PaintLayers(paint);
+            offscreen->UnlimitWrites();
         }
-        SelectClipRgn(dc, clip);
-        // Direct pixel writes keep to the newest bar's strip (the first rectangle); the text bands after it are
-        // filled whole by their own layers, last.
-        offscreen->LimitWrites(redrawn.front());
-        FillSolid(dc, plotRect, SchemeColor(kColorBackground));
-        infoLineWidth = 0;
-        titleRowPosition = 0;
-        PaintLayers(paint);
-        offscreen->UnlimitWrites();
-        SelectClipRgn(dc, nullptr);
-        DeleteObject(clip);
         // A scale worked out while painting that moved after all: the rest of the picture is drawn to the old one.
         partial = memcmp(rendered.ranges, paneRanges, sizeof rendered.ranges) == 0;
     }

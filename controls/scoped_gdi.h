@@ -2,6 +2,8 @@
 // comes back and the made one is deleted, on every way out of the painter.
 #pragma once
 
+#include <vector>
+
 #include "win32/wingdi.h"
 #include "win32/wintypes.h"
 
@@ -55,3 +57,26 @@ inline void FrameSolid(HDC dc, const RECT& r, COLORREF colour) {
     FrameRect(dc, &r, brush);
     DeleteObject(brush);
 }
+
+// The union of some rectangles as the DC's clip region until the object goes, when the DC is unclipped again.
+class ScopedClip {
+  public:
+    ScopedClip(HDC dc, const std::vector<RECT>& rects) : dc_(dc), region_(CreateRectRgn(0, 0, 0, 0)) {
+        for (const RECT& r : rects) {
+            HRGN piece = CreateRectRgnIndirect(&r);
+            CombineRgn(region_, region_, piece, RGN_OR);
+            DeleteObject(piece);
+        }
+        SelectClipRgn(dc_, region_);
+    }
+    ~ScopedClip() {
+        SelectClipRgn(dc_, nullptr);
+        DeleteObject(region_);
+    }
+    ScopedClip(const ScopedClip&) = delete;
+    ScopedClip& operator=(const ScopedClip&) = delete;
+
+  private:
+    HDC dc_;
+    HRGN region_;
+};
