@@ -142,16 +142,33 @@ bool BitmapSize(const std::string& path, int& width, int& height) {
     return true;
 }
 
+namespace {
+
+// The words that bring the pointer to a point, none when it is there already: a synchronised move to where the
+// pointer stands waits out xdotool's own time limit (some 15 s) while a menu holds the pointer.
+std::string MoveWords(int x, int y) {
+    std::istringstream at(Shell("xdotool getmouselocation --shell"));
+    int atX = -1, atY = -1;
+    for (std::string line; std::getline(at, line);) {
+        if (line.rfind("X=", 0) == 0) atX = atoi(line.c_str() + 2);
+        if (line.rfind("Y=", 0) == 0) atY = atoi(line.c_str() + 2);
+    }
+    return atX == x && atY == y ? std::string() : "mousemove --sync " + Point(x, y) + " ";
+}
+
+}  // namespace
+
 void Click(int x, int y, int button) {
-    Shell("xdotool mousemove --sync " + Point(x, y) + " click " + std::to_string(button));
+    Shell("xdotool " + MoveWords(x, y) + "click " + std::to_string(button));
 }
 
 void DoubleClick(int x, int y) {
-    Shell("xdotool mousemove --sync " + Point(x, y) + " click --repeat 2 --delay 60 1");
+    Shell("xdotool " + MoveWords(x, y) + "click --repeat 2 --delay 60 1");
 }
 
 void MoveTo(int x, int y) {
-    Shell("xdotool mousemove --sync " + Point(x, y));
+    const std::string words = MoveWords(x, y);
+    if (!words.empty()) Shell("xdotool " + words);
 }
 
 void Drag(int fromX, int fromY, int toX, int toY) {

@@ -37,6 +37,10 @@ ControlPort::ControlPort() {
     getsockname(probe, reinterpret_cast<sockaddr*>(&taken), &length);
     close(probe);
     port_ = ntohs(taken.sin_port);
+    // Connected, so a library not listening (yet, or any more) is said at once by the refused datagram instead of
+    // by the wait running out.
+    sockaddr_in library = Loopback(port_);
+    connect(socket_, reinterpret_cast<sockaddr*>(&library), sizeof library);
     setenv("VX_SIMTRADER_CONTROL_PORT", std::to_string(port_).c_str(), 1);
 }
 
@@ -46,8 +50,7 @@ ControlPort::~ControlPort() {
 }
 
 std::string ControlPort::Send(const std::string& command) {
-    sockaddr_in library = Loopback(port_);
-    sendto(socket_, command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&library), sizeof library);
+    if (send(socket_, command.data(), command.size(), 0) < 0) return std::string();
     std::string answer(65536, '\0');
     const ssize_t n = recv(socket_, answer.data(), answer.size(), 0);
     answer.resize(n > 0 ? size_t(n) : 0);

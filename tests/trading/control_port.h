@@ -12,8 +12,8 @@ class ControlPort {
     ~ControlPort();
     ControlPort(const ControlPort&) = delete;
     ControlPort& operator=(const ControlPort&) = delete;
-    // The library's answer: "ok", "?", a query's text ("journal", "books", "quote CODE"), or empty when none came
-    // within ten seconds.
+    // The library's answer: "ok", "?", a query's text ("journal", "books", "quote CODE"), or empty when no library
+    // listens or none came within ten seconds.
     std::string Send(const std::string& command);
 
   private:
