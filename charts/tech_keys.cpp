@@ -138,12 +138,7 @@ void TTechForm::EnterKey() {
 
 void TTechForm::EscapeKey() {
     if (Panel2->GetVisible()) {
-        if (crosshairOn) {
-            DrawCrosshairLines(nullptr);
-            crosshairOn = false;
-            cursorBar = -1;
-            DrawLegends(nullptr, false);
-        }
+        CrosshairOff();
         Panel2->SetVisible(false);
         if (CanFocus()) SetFocus();
         return;

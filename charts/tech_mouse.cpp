@@ -93,6 +93,8 @@ void TTechForm::CrosshairOff() {
     if (!crosshairOn) return;
     DrawCrosshairLines(nullptr);
     crosshairOn = false;
+    // The tags on the axes go with the lines they mark.
+    DrawAxisTags(true, nullptr);
     cursorBar = -1;
     DrawLegends(nullptr, false);
 }

@@ -203,6 +203,25 @@ TEST_F(TechOnScreen, TheNightAfterMidnightShowsTheNewDaysLabel) {
     EXPECT_EQ(evening, 0);
 }
 
+// Put by the keys, the crosshair marks its price and time on the axes; Esc takes those tags away with the lines.
+TEST_F(TechOnScreen, EscRemovesTheCrosshairWithTheTagsTheKeysPutOnItsAxes) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = OpenMinutes();
+    ASSERT_NE(chart, nullptr);
+    const packgrab::ScreenShot before = Screen(chart);
+    DoubleClick(chart->GetHandle(), 500, chart->paneRects[0].top + 30);
+    ASSERT_TRUE(PumpUntil([&] { return chart->crosshairOn; }));
+    PressKey(chart->GetHandle(), VK_LEFT);
+    ASSERT_TRUE(PumpUntil([&] { return chart->tagRects[1].right > chart->tagRects[1].left; }));
+    EXPECT_NE(Screen(chart).shot, before.shot);
+    PressKey(chart->GetHandle(), VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !chart->crosshairOn; }));
+    Drain(chart->GetHandle());
+    const packgrab::ScreenShot after = Screen(chart);
+    after.Save("tech_crosshair_escaped");
+    EXPECT_EQ(after.shot, before.shot);
+}
+
 TEST_F(TechOnScreen, ADoubleClickShowsTheCrosshairAndASecondRestoresThePixels) {
     ASSERT_TRUE(ready);
     TTechForm* chart = OpenMinutes();
