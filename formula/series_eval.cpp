@@ -715,12 +715,15 @@ class Evaluator {
             running += x[j];
             out[j] = running;
         }
+        // Whether every total was finite, looked at once a window: a value that is not finite leaves every total
+        // after it so until the next fresh sum.
+        bool finite = std::isfinite(running);
         // The bar-by-bar evaluation sums the window afresh at every multiple of n, and so here. From one multiple to
         // the next the total depends on nothing before it, so four long stretches of whole windows go side by side,
         // their additions overlapping instead of each waiting on the one before.
         const uint32_t stretch = j < n_ ? (n_ - j) / n / 4 * n : 0;
         if (stretch > 0) {
-            RunningSideBySide(x, n, stretch, out);
+            finite = RunningSideBySide(x, n, stretch, out) && finite;
             j += 4 * stretch;
         }
         // The rest one at a time; the multiples are counted down rather than found by a division at every bar.
@@ -735,6 +738,7 @@ class Evaluator {
             running += x[j] - x[j - n];
             fresh += x[j];
             if (untilAfresh == 0) {
+                finite = finite && std::isfinite(running);
                 running = fresh;
                 fresh = 0;
                 untilAfresh = n;
@@ -742,14 +746,33 @@ class Evaluator {
             --untilAfresh;
             out[j] = running;
         }
+        finite = finite && std::isfinite(running);
+        // A NaN or an infinity stays in a running total after it leaves the window; a total that was never one
+        // means no value was, else the sums are formed again minding them.
+        if (!finite) Mended(x, n, filling, out);
         // Apart from the sums, the divisions wait on nothing; beside them they would hold up the running total.
         if (average) DivideSums(out, filling, n, n_);
+    }
+
+    // The running sums as the bar-by-bar evaluation forms them where values are not finite: besides at every
+    // multiple of n, the window is summed afresh (from zero, in order) at each bar where such a value leaves it.
+    void Mended(const double* x, uint32_t n, uint32_t filling, double* out) const {
+        double running = filling > 0 ? out[filling - 1] : 0;
+        for (uint32_t j = filling; j < n_; ++j) {
+            running += x[j] - x[j - n];
+            if (j % n == 0 || !std::isfinite(x[j - n])) {
+                running = 0;
+                for (uint32_t u = j + 1 - n; u <= j; ++u) running += x[u];
+            }
+            out[j] = running;
+        }
     }
 
     // Four stretches of whole windows from bar n on, each `stretch` bars long, each step as the one-at-a-time loop
     // takes it: at a multiple of n the sum taken afresh (from zero, in order), at the other bars the running total
     // plus the difference of the value entering and the one leaving.
-    void RunningSideBySide(const double* x, uint32_t n, uint32_t stretch, double* out) const {
+    // Whether every total was finite.
+    bool RunningSideBySide(const double* x, uint32_t n, uint32_t stretch, double* out) const {
         double fresh[4];
         uint32_t start[4];
         for (uint32_t k = 0; k < 4; ++k) {
@@ -760,7 +783,9 @@ class Evaluator {
         double r0 = 0, r1 = 0, r2 = 0, r3 = 0;
         double f0 = fresh[0], f1 = fresh[1], f2 = fresh[2], f3 = fresh[3];
         const uint32_t s0 = start[0], s1 = start[1], s2 = start[2], s3 = start[3];
+        bool finite = true;
         for (uint32_t block = 0; block < stretch; block += n) {
+            finite = finite && std::isfinite(r0 + r1 + r2 + r3);
             auto afresh = [&](double& r, double& f, uint32_t j) {
                 f += x[j];
                 r = f;
@@ -783,6 +808,7 @@ class Evaluator {
                 step(r3, f3, s3 + i);
             }
         }
+        return finite && std::isfinite(r0 + r1 + r2 + r3);
     }
 
     // HHV and LLV over blocks of n bars from bar 0: a full window is the tail of one block and the head of the
