@@ -88,13 +88,15 @@ void DeferredPass(benchmark::State& state) {
     if (!chart) return;
     CDataAgent* agent = GetDataAgent(chart->barAgent);
     auto* bars = static_cast<BarRecord*>(agent->records);
-    // The pass alone is timed, by the steady clock read either side of it: pausing the benchmark's own timer for
-    // the live bar's change costs as much as the pass and would be counted in it.
+    // The pass alone is timed, by the steady clock read either side of it: the pause's own clock reads would be
+    // counted in the benchmark's timer. The live bar's change is paused out, so the CPU column is the pass's too.
     int step = 0;
     double passCpu = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         bars[agent->count - 1].close += (++step % 2) ? 20 : -20;
         chart->TakeBars(chart->barAgent, true);
+        state.ResumeTiming();
         const double cpu0 = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(chart->DeferredCalc());
