@@ -294,6 +294,52 @@ void DivideSums(double* sums, uint32_t filling, uint32_t n, uint32_t count) {
     for (; j < count; ++j) sums[j] /= n;
 }
 
+// The prices and volumes of the bars as doubles, each read out of the bar records once in a calculation and
+// reused by every function and line of it (and of the indicators chained to it) that reads them whole. Valid only
+// while a calculation runs, during which its bars do not change; the room is kept for the next one. The GUI
+// thread's, as the whole engine is.
+struct Column {
+    const BarRecord* bars = nullptr;
+    uint32_t count = 0;
+    double scale = 0;
+    double* data = nullptr;
+    size_t room = 0;
+};
+enum ColumnSlot { kColumnClose, kColumnOpen, kColumnHigh, kColumnLow, kColumnVolume, kColumnSlots };
+Column columns[kColumnSlots];
+int columnScopes = 0;
+
+// The column of a price (field, divided by scale) or, without a field, of the volumes, read now unless only one
+// already read is wanted; null outside a calculation or without memory for it.
+const double* ColumnOf(const BarRecord* bars, uint32_t count, int32_t BarRecord::*field, double scale,
+                       bool readNow = true) {
+    if (columnScopes == 0) return nullptr;
+    const ColumnSlot slot = !field                       ? kColumnVolume
+                            : field == &BarRecord::close ? kColumnClose
+                            : field == &BarRecord::open  ? kColumnOpen
+                            : field == &BarRecord::high  ? kColumnHigh
+                                                         : kColumnLow;
+    if (slot == kColumnLow && field != &BarRecord::low) return nullptr;
+    Column& c = columns[slot];
+    if (c.data && c.bars == bars && c.count == count && c.scale == scale) return c.data;
+    if (!readNow) return nullptr;
+    if (c.room < count) {
+        GuardedFree(c.data);
+        c = Column{};
+        c.data = static_cast<double*>(GuardedAlloc(static_cast<size_t>(count) * sizeof(double)));
+        if (!c.data) return nullptr;
+        c.room = count;
+    }
+    if (field)
+        DividePrices(c.data, bars, field, scale, count);
+    else
+        for (uint32_t j = 0; j < count; ++j) c.data[j] = bars[j].volume;
+    c.bars = bars;
+    c.count = count;
+    c.scale = scale;
+    return c.data;
+}
+
 struct Chain {
     CallKind kind = CallKind::None;
     CVxIndexFunctionParam* args = nullptr;
@@ -557,6 +603,8 @@ class Evaluator {
     // A price or volume read from the bars, put in memory for the operators that go over whole series.
     Series Stored(const Series& s) {
         if (s.form != Series::Form::Price && s.form != Series::Form::Volume) return s;
+        if (const double* column = ColumnOf(s.bars, n_, s.form == Series::Form::Price ? s.field : nullptr, s.constant))
+            return Series::Of(column);
         double* out = Take();
         if (s.form == Series::Form::Volume)
             for (uint32_t j = 0; j < n_; ++j) out[j] = s.bars[j].volume;
@@ -1056,7 +1104,26 @@ bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* contex
         return true;
     }
     const Series result = evaluator.Expression(expression, out);
-    if (result.data != out)
+    if (result.form == Series::Form::Price || result.form == Series::Form::Volume) {
+        // A column another line read is copied; else the line reads the bars itself, into its own series.
+        const bool price = result.form == Series::Form::Price;
+        if (const double* column = ColumnOf(result.bars, count, price ? result.field : nullptr, result.constant, false))
+            std::memcpy(out, column, count * sizeof(double));
+        else if (price)
+            DividePrices(out, result.bars, result.field, result.constant, count);
+        else
+            for (uint32_t j = 0; j < count; ++j) out[j] = result.bars[j].volume;
+    } else if (result.data != out) {
         for (uint32_t j = 0; j < count; ++j) out[j] = result.At(j);
+    }
     return true;
+}
+
+SeriesColumnsScope::SeriesColumnsScope() {
+    ++columnScopes;
+}
+
+SeriesColumnsScope::~SeriesColumnsScope() {
+    if (--columnScopes > 0) return;
+    for (Column& c : columns) c.bars = nullptr;
 }

@@ -685,3 +685,26 @@ TEST(CalcIndex, MovingSumsAreNumbersAgainOnceANaNHasLeftTheWindow) {
         ExpectWholeEqualsBarByBar(chart, formula);
     }
 }
+
+// A calculation reads each price column once for all its lines; the next one reads the bars again, even when they
+// changed in place under the same pointer and count.
+TEST(CalcIndex, TheNextCalculationReadsPricesChangedInPlace) {
+    const char* formula = "A:MA(C,5);B:C+O;D:SUM(C,3)-MA(O,2);E:C;";
+    Chart chart;
+    chart.bars = MarketBars(60);
+    Compiled again(formula);
+    chart.Calc(again.index, false);
+    const BarRecord* before = chart.bars.data();
+    for (BarRecord& b : chart.bars) {
+        b.close += 1700;
+        b.open -= 300;
+    }
+    ASSERT_EQ(chart.bars.data(), before);
+    chart.Calc(again.index, false);
+    // The reference over a copy of the bars, which no column read before can stand for.
+    Chart copy;
+    copy.bars = chart.bars;
+    Compiled fresh(formula);
+    copy.Calc(fresh.index, false);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(again.Line(k), fresh.Line(k)) << "line " << k;
+}
