@@ -166,14 +166,17 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
             // A full window steps by the difference of the value entering and the one leaving, as the
             // whole-series evaluation does.
             const double entering = kind == WindowKind::Count ? (x != 0) : x;
+            bool leftUnfinite = false;
             if (current >= n) {
                 const double leaving = valueAt(current - n);
+                leftUnfinite = !std::isfinite(leaving);
                 block->running += entering - (kind == WindowKind::Count ? (leaving != 0) : leaving);
             } else {
                 block->running += entering;
             }
             if (!wide) block->ring[current % kRing] = x;
-            if (kind == WindowKind::Sum && current >= n && current % n == 0)
+            // Taking a NaN or an infinity out of the total leaves NaN: the window is summed afresh when one leaves.
+            if (kind == WindowKind::Sum && current >= n && (current % n == 0 || leftUnfinite))
                 Resum(context, args, block, kind, first, current, wide);
             value = Finish(kind, average, block->running, current + 1 < n ? current + 1 : n);
         } else if (extreme) {
@@ -230,8 +233,15 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         WindowFold anchored(WindowKind::Sum);
         for (uint32_t u = anchor - n + 1; u <= anchor; ++u) anchored.Add(ArgValueAt(context, args, u));
         total = anchored.Total();
-        for (uint32_t u = anchor + 1; u <= current; ++u)
-            total += ArgValueAt(context, args, u) - ArgValueAt(context, args, u - n);
+        for (uint32_t u = anchor + 1; u <= current; ++u) {
+            const double leaving = ArgValueAt(context, args, u - n);
+            total += ArgValueAt(context, args, u) - leaving;
+            if (!std::isfinite(leaving)) {
+                WindowFold window(WindowKind::Sum);
+                for (uint32_t w = u + 1 - n; w <= u; ++w) window.Add(ArgValueAt(context, args, w));
+                total = window.Total();
+            }
+        }
     }
     if (block) {
         block->start = n;

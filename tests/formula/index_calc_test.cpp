@@ -609,3 +609,102 @@ TEST(CalcIndex, WholeEvaluationOfWindowsLongerThanTheRings) {
     ExpectWholeEqualsBarByBar(chart, "A:AVEDEV(C,8250);B:AVEDEV(C,0);");
     ExpectWholeEqualsBarByBar(chart, "A:AVEDEV(C,5000);B:AVEDEV(H-L,4096)+AVEDEV(C,4095);");
 }
+// A NaN within a window makes its MA and SUM NaN; once it has left, the window's sum is a number again at once,
+// whether the NaN leaves at a bar where the sums are taken afresh or between them. Reference: the window summed
+// here bar by bar from the line of values; each evaluation (whole series, one pass bar by bar, each bar on its own).
+TEST(CalcIndex, MovingSumsAreNumbersAgainOnceANaNHasLeftTheWindow) {
+    // X:ASIN((C-O)*(C-5)): n is NaN, h is pi/2, a is asin(0.5), b is asin(-0.5).
+    struct Bar {
+        char key;
+        double close, open;
+    };
+    const Bar kinds[] = {{'n', 7, 6}, {'h', 6, 5}, {'a', 4, 4.5}, {'b', 6, 6.5}};
+    const char* patterns[] = {
+        "nhabhahbabhbaahbbahbhabhabhbahbabahbabha",  // the first bar
+        "habhnabhahbbahabhbahhabhabhbahbabahbabha",  // one inside
+        "habhabnnhabhabhbahabhabhabhbahbabahbnnha",  // two together, twice
+        "hababhbahbabahbabhbnhabhabhbahbabahbabhn",  // at bars 19 and 39
+        "habnhabhnabhahbnahbhabhabhbahnabahbabhab",  // several apart
+        "habhabhabhabhabhabhabhabhabhabhabhabnhab",  // only late in a long run
+    };
+    for (const char* pattern : patterns) {
+        std::vector<double> closes, opens;
+        for (const char* key = pattern; *key; ++key)
+            for (const Bar& k : kinds)
+                if (k.key == *key) {
+                    closes.push_back(k.close);
+                    opens.push_back(k.open);
+                }
+        Chart chart;
+        chart.bars = MakeBars(closes, opens);
+        const char* formula = "X:ASIN((C-O)*(C-5));A:MA(X,2);B:SUM(X,3);C1:MA(X,5);D:SUM(X,7);E:MA(X,4);F:SUM(X,0);";
+        const uint32_t periods[] = {2, 3, 5, 7, 4, 0};
+        Compiled compiled(formula);
+        chart.Calc(compiled.index, false);
+        const std::vector<double> x = compiled.Line(0);
+        ASSERT_EQ(x.size(), closes.size());
+        CVxIndex& index = compiled.index;
+        for (int k = 1; k <= 6; ++k) {
+            const uint32_t n = periods[k - 1];
+            const bool average = k % 2 == 1;
+            CVxIndexVariable* v = index.GetVariable(k);
+            const std::vector<double> whole = compiled.Line(k);
+            IndexEvalContext context;
+            context.bars = chart.bars.data();
+            context.barCount = static_cast<uint32_t>(chart.bars.size());
+            context.priceScale = chart.contract.divisor;
+            context.index = &index;
+            index.currentVariable = v;
+            std::vector<double> pass, alone;
+            context.serial = NextEvalSerial();
+            for (context.current = 0; context.current < context.barCount; ++context.current)
+                pass.push_back(v->expression->Evaluate(&context));
+            for (context.current = 0; context.current < context.barCount; ++context.current) {
+                context.serial = NextEvalSerial();
+                alone.push_back(v->expression->Evaluate(&context));
+            }
+            index.currentVariable = nullptr;
+            for (uint32_t j = 0; j < x.size(); ++j) {
+                const uint32_t first = n == 0 || j + 1 < n ? 0 : j + 1 - n;
+                double sum = 0;
+                bool nan = false;
+                for (uint32_t u = first; u <= j; ++u) {
+                    nan = nan || std::isnan(x[u]);
+                    sum += x[u];
+                }
+                const double want = average ? sum / (j - first + 1) : sum;
+                for (const auto& [got, how] :
+                     {std::pair{whole[j], "whole"}, std::pair{pass[j], "pass"}, std::pair{alone[j], "alone"}}) {
+                    if (nan)
+                        EXPECT_TRUE(std::isnan(got)) << pattern << " line " << v->name << " " << how << " at " << j;
+                    else
+                        EXPECT_NEAR(got, want, 1e-12) << pattern << " line " << v->name << " " << how << " at " << j;
+                }
+            }
+        }
+        ExpectWholeEqualsBarByBar(chart, formula);
+    }
+}
+
+// A calculation reads each price column once for all its lines; the next one reads the bars again, even when they
+// changed in place under the same pointer and count.
+TEST(CalcIndex, TheNextCalculationReadsPricesChangedInPlace) {
+    const char* formula = "A:MA(C,5);B:C+O;D:SUM(C,3)-MA(O,2);E:C;";
+    Chart chart;
+    chart.bars = MarketBars(60);
+    Compiled again(formula);
+    chart.Calc(again.index, false);
+    const BarRecord* before = chart.bars.data();
+    for (BarRecord& b : chart.bars) {
+        b.close += 1700;
+        b.open -= 300;
+    }
+    ASSERT_EQ(chart.bars.data(), before);
+    chart.Calc(again.index, false);
+    // The reference over a copy of the bars, which no column read before can stand for.
+    Chart copy;
+    copy.bars = chart.bars;
+    Compiled fresh(formula);
+    copy.Calc(fresh.index, false);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(again.Line(k), fresh.Line(k)) << "line " << k;
+}
