@@ -410,7 +410,7 @@ TEST_F(PaperDay, EachDaySettlesAtTheSettlementPriceAsTheBookAndStatementShow) {
         bool working;
         int after[4];  // the clock once settled: year, month, day, hour
         int nextDay;
-        bool expires;
+        bool expires;  // on the markets of the days, as beside the quote simulator on the wall clock
     } cases[] = {
         {"an ordinary day", 20260106, "cu2602", 2, false, {2026, 1, 6, 18}, 20260107, false},
         {"a working order", 20260107, "cu2602", 1, true, {2026, 1, 7, 18}, 20260108, false},
@@ -419,10 +419,18 @@ TEST_F(PaperDay, EachDaySettlesAtTheSettlementPriceAsTheBookAndStatementShow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A contract ends when the next day's market lists it no more: the markets follow the days.
+        const struct MarketOfTheDay {
+            explicit MarketOfTheDay(bool on) {
+                if (on) setenv("VX_SIM_MARKET_DAY", "clock", 1);
+            }
+            ~MarketOfTheDay() { unsetenv("VX_SIM_MARKET_DAY"); }
+        } marketOfTheDay(c.expires);
         WriteAccount(tree_, "8001", "paper-pass", 1000000);
         clock_.SetLocal(c.date / 10000, c.date / 100 % 100, c.date % 100, 10, 0, 0);
         ASSERT_EQ(LogIn(), 0);
-        const double ask = Quote(c.code, 10 * 3600).asks[0].price, settlement = Settlement(c.code);
+        const int market = c.expires ? c.date : 20260105;
+        const double ask = Quote(c.code, 10 * 3600, market).asks[0].price, settlement = Settlement(c.code, market);
         ASSERT_NE(Send(c.code, ask, c.lots, '0', '0', 22), nullptr);
         std::string working;
         if (c.working) {

@@ -51,16 +51,6 @@ bool ToChar(const std::string& text, char& out) {
 
 }  // namespace
 
-int ContractMonth(const std::string& code) {
-    if (code.size() < 5) return 0;
-    const std::string yymm = code.substr(code.size() - 4);
-    if (yymm.find_first_not_of("0123456789") != std::string::npos ||
-        isdigit(static_cast<unsigned char>(code[code.size() - 5])))
-        return 0;
-    const int month = atoi(yymm.c_str());
-    return month % 100 >= 1 && month % 100 <= 12 ? 200000 + month : 0;
-}
-
 DayFigures Exchange::Figures() const {
     DayFigures d;
     d.deposit = deposits_;
@@ -80,7 +70,7 @@ double Exchange::SettlementPrice(int contract) {
     return PriceOf(contract, books_.Settlement(c.marketId, c.instrument));
 }
 
-void Exchange::Settle(int nextDay, std::vector<Event>& out) {
+void Exchange::Settle(const std::set<std::string>& ending, std::vector<Event>& out) {
     // Orders still working at the settlement end unfilled, their frozen margin given back.
     for (size_t i : working_) {
         Order& o = orders_[i];
@@ -92,7 +82,6 @@ void Exchange::Settle(int nextDay, std::vector<Event>& out) {
     }
     working_.clear();
     frozen_ = 0;
-    const int nextMonth = nextDay / 100;
     positionProfit_ = 0;
     for (Position& p : positions_) {
         if (p.Volume() == 0) continue;
@@ -101,8 +90,7 @@ void Exchange::Settle(int nextDay, std::vector<Event>& out) {
         const double sign = p.direction == '2' ? 1 : -1;
         double profit = 0;
         for (Lot& lot : p.lots) profit += sign * (settlement - lot.carryPrice) * lot.volume * c.multiple;
-        const int month = ContractMonth(c.code);
-        if (month > 0 && month < nextMonth) {
+        if (ending.count(c.code)) {
             // The contract's last trading day: what is held closes at the settlement price.
             Fill f;
             f.id = ++nextFill_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,9 +105,6 @@ struct DayFigures {
            available = 0;
 };
 
-// The month a futures code delivers in, yyyymm from its trailing yymm; 0 when the code ends otherwise.
-int ContractMonth(const std::string& code);
-
 class Exchange {
   public:
     Exchange(uint64_t seed, int tradingDate, double funds);
@@ -175,10 +173,11 @@ class Exchange {
     DayFigures Figures() const;
     // The day's settlement price of a contract, as the board's quotes give it.
     double SettlementPrice(int contract);
-    // The day's settlement: each working order ends (its status told in out), each contract whose month ends
-    // before nextDay's is closed at the settlement price, and what stays held is marked to it: the profit into the
-    // balance, the margin and the carry price from it. Figures() then gives the settled day's.
-    void Settle(int nextDay, std::vector<Event>& out);
+    // The day's settlement: each working order ends (its status told in out), what is held of the contracts
+    // ending with the day (those the next day no longer lists) is closed at the settlement price, and what stays
+    // held is marked to it: the profit into the balance, the margin and the carry price from it. Figures() then
+    // gives the settled day's.
+    void Settle(const std::set<std::string>& ending, std::vector<Event>& out);
     // The day's end: the day's orders and trades are done with, today's lots become old ones and the balance is
     // the next day's funds.
     void EndDay();

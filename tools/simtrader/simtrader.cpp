@@ -343,7 +343,17 @@ bool SettleIfDayEnded(std::vector<Event>& out) {
         }
         int next = simtrader::TradingDayOf(day, 18 * 3600);
         if (next <= day || next > today) next = today;
-        s.exchange->Settle(next, out);
+        // A new day's market may list other contracts: those held that it no longer lists end with this day.
+        std::unique_ptr<simtrader::Exchange> moved;
+        std::set<std::string> ending;
+        if (MarketDayOf(next) != s.exchange->TradingDate()) {
+            moved = std::make_unique<simtrader::Exchange>(s.seed, MarketDayOf(next), 0);
+            for (const auto& p : s.exchange->Positions()) {
+                const std::string& code = s.exchange->Contracts()[size_t(p.contract)].code;
+                if (moved->Find(code) < 0) ending.insert(code);
+            }
+        }
+        s.exchange->Settle(ending, out);
         s.statements[day] =
             simtrader::DailyStatement(StatementLayout(), day, *s.exchange, s.account, s.name, s.exchange->Figures());
         KeepHistory(day);
@@ -351,9 +361,8 @@ bool SettleIfDayEnded(std::vector<Event>& out) {
         // A broker's counter asks for a settled day's statement to be confirmed at the next login.
         s.unconfirmedDay = day;
         s.exchange->EndDay();
-        // A new month lists other contracts: the carried book moves to the next day's market.
-        if (MarketDayOf(next) != s.exchange->TradingDate()) {
-            auto moved = std::make_unique<simtrader::Exchange>(s.seed, MarketDayOf(next), 0);
+        // The carried book moves to the next day's market.
+        if (moved) {
             std::string error;
             if (moved->LoadBook(s.exchange->BookText(), error)) {
                 moved->SetFlavour(s.flavour);
