@@ -808,7 +808,7 @@ class Evaluator {
         double running = filling > 0 ? out[filling - 1] : 0;
         for (uint32_t j = filling; j < n_; ++j) {
             running += x[j] - x[j - n];
-            if (j % n == 0 || !std::isfinite(x[j - n])) {
+            if (j % n == 0 || SumsAfreshAsItLeaves(x[j - n])) {
                 running = 0;
                 for (uint32_t u = j + 1 - n; u <= j; ++u) running += x[u];
             }
@@ -901,7 +901,7 @@ class Evaluator {
     }
 
     // WMA: a full window's weights all drop by one as it moves, which takes the plain sum off; both sums are taken
-    // afresh once a window.
+    // afresh once a window and where a NaN or an infinity leaves it.
     void Weighted(const double* x, uint32_t n, double* out) const {
         auto divisor = [](uint32_t k) { return static_cast<double>(k) * (k + 1.0) / 2.0; };
         const uint32_t filling = n == 0 || n > n_ ? n_ : n;  // the bars before the window is full
@@ -915,12 +915,13 @@ class Evaluator {
         const double full = divisor(n);
         uint32_t resumAt = n;  // the next multiple of n, where both sums are taken afresh
         for (; j < n_; ++j) {
+            const double leaving = x[j - n];
             weighted -= plain;
-            plain -= x[j - n];
+            plain -= leaving;
             plain += x[j];
             weighted += static_cast<double>(n) * x[j];
-            if (j == resumAt) {
-                resumAt += n;
+            if (j == resumAt || SumsAfreshAsItLeaves(leaving)) {
+                if (j == resumAt) resumAt += n;
                 WeightedSums([x](uint32_t u) { return x[u]; }, j - n + 1, j, plain, weighted);
             }
             out[j] = weighted / full;
@@ -928,8 +929,8 @@ class Evaluator {
     }
 
     // VAR, VARP, STD, STDP, DEVSQ and AVEDEV from sums of the values less a shift near them (the window's oldest
-    // value when the sums were last taken afresh, which is once a window); one loop per kind, so the kind is not
-    // asked again at every bar.
+    // value when the sums were last taken afresh, which is once a window and where a NaN or an infinity leaves it);
+    // one loop per kind, so the kind is not asked again at every bar.
     void Spreads(CallKind kind, const double* x, uint32_t n, double* out) const {
         switch (kind) {
             case CallKind::Var:
@@ -956,8 +957,9 @@ class Evaluator {
         uint32_t resumAt = n;  // the next multiple of n, where the sums are taken afresh
         for (uint32_t j = 0; j < n_; ++j) {
             const uint32_t first = WindowFirst(j, n);
+            double leaving = 0;
             if (first > 0 && n != 0) {
-                const double leaving = x[first - 1] - shift;
+                leaving = x[first - 1] - shift;
                 sum -= leaving;
                 squares -= leaving * leaving;
                 if (treed) DeviationTreeErase(tree, first - 1);
@@ -966,8 +968,8 @@ class Evaluator {
             sum += d;
             squares += d * d;
             if (treed) DeviationTreeInsert(tree, j, d);
-            if (n != 0 && j == resumAt) {
-                resumAt += n;
+            if (n != 0 && (j == resumAt || SumsAfreshAsItLeaves(leaving))) {
+                if (j == resumAt) resumAt += n;
                 shift = x[first];
                 ShiftedSums(x, first, j, ~0u, shift, sum, squares);
                 if (treed) {
