@@ -22,6 +22,7 @@
 // header themselves (this one is included by every part of the form).
 enum class TradingPage : int32_t;
 class EMenuBar;
+class FrameViewServiceSet;
 class TBannerSplitter;
 class TButton;
 class TComboBox;
@@ -760,6 +761,8 @@ class TMFrame : public TForm {
 
     // Frame members.
     ShellPage* Page = nullptr;
+    // The views' services, installed while the frame lives; before the page, so they outlast it.
+    std::unique_ptr<FrameViewServiceSet> ViewServiceSet;
     std::unique_ptr<ShellPage> OwnPage;     // the views' page, when no other page is set
     std::unique_ptr<PageSide> OwnPageSide;  // the views' page list and manager, when no other page side is set
     EToolTip* ToolTip = nullptr;
