@@ -305,6 +305,12 @@ class TMFrame : public TForm {
     void XPButton118Click(TObject* Sender);
     void XPEdit1001Change(TObject* Sender);
     void XPEdit1Change(TObject* Sender);
+    void XPEdit1001Exit(TObject* Sender);
+    void XPEdit1Exit(TObject* Sender);
+    // A volume edit stepped by its spin or keys: the number it shows moved by the spin's increment within its range.
+    void StepPanelVolume(TWinControl* edit, TUpDown* spin, int direction);
+    void UpDown1001ChangingEx(TObject* Sender, bool& AllowChange, short NewValue, TUpDownDirection Direction);
+    void UpDown1ChangingEx(TObject* Sender, bool& AllowChange, short NewValue, TUpDownDirection Direction);
     void ContractBoxDropDown(TComboBox* box);
     void ComboBox1001DropDown(TObject* Sender);
     void ComboBox1DropDown(TObject* Sender);
