@@ -352,6 +352,45 @@ TEST(RealtimeFeed, NameTableHeadsCarryEachMarketsClockAsItsFeedPushesIt) {
     EXPECT_TRUE(night) << "no night market to tell";
 }
 
+// With a feed that keeps a clock, the heads carry that clock: at 21:05 every market reads 21:05 of the evening; after
+// midnight, and before its evening open, the night market counts on past 24:00 from the evening its day began while
+// the others read the calendar day; never the next morning's 10:00, which live quotes could not move back from.
+TEST(RealtimeFeed, NameTableHeadsCarryTheFeedsOwnClockByNightAndDay) {
+    struct Case {
+        uint32_t date, time;
+        std::pair<uint32_t, uint32_t> night, day;
+    };
+    for (const Case& c : std::vector<Case>{{20260105, 210500, {20260105, 210500}, {20260105, 210500}},
+                                           {20260106, 3000, {20260105, 243000}, {20260106, 3000}},
+                                           {20260106, 100000, {20260105, 340000}, {20260106, 100000}},
+                                           {20260105, 185900, {20260104, 425900}, {20260105, 185900}}}) {
+        quotesim::Options simOptions;
+        simOptions.tradingDate = 20260106;
+        quotesim::QuoteSim sim;
+        ASSERT_TRUE(sim.Start(simOptions));
+        FeedOptions options;
+        options.date = c.date;
+        options.time = c.time;
+        options.elapsedMs = [] { return uint64_t(0); };
+        RealtimeFeed feed(sim.Market(), options);
+        feed.Serve(sim);
+        const std::string heads = quotesim::NameTableHeadsReply(
+            sim.Market(), 0,
+            [&sim](uint16_t id, uint32_t& date, uint32_t& time) { return sim.MarketClockOf(id, date, time); });
+        constexpr size_t kHead = 19;
+        ASSERT_EQ(heads.size(), sim.Market().Markets().size() * kHead);
+        for (size_t i = 0; i < sim.Market().Markets().size(); ++i) {
+            const marketgen::MarketDef& m = sim.Market().Markets()[i];
+            uint32_t date = 0, time = 0;
+            memcpy(&date, &heads[i * kHead + 3], 4);
+            memcpy(&time, &heads[i * kHead + 7], 4);
+            EXPECT_EQ(std::make_pair(date, time), m.close > 2400 ? c.night : c.day) << m.id << " at " << c.time;
+        }
+        sim.Stop();
+        feed.Stop();
+    }
+}
+
 // The market as a trader reads it, over a minute of the feed from 10:00 with a copper future and a Shanghai stock:
 // the future's last and book are the quote book's of each second; the day's high and low start at the open and widen
 // only as the price walks out; each instrument's book comes at

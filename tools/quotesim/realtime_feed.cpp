@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "tools/quotesim/frame_writer.h"
 #include "tools/quotesim/info_downloads.h"
@@ -203,6 +204,7 @@ RealtimeFeed::~RealtimeFeed() {
     if (served_) {
         served_->SetLiveSource(nullptr);
         served_->SetDueSource(nullptr);
+        served_->SetClockSource(nullptr);
     }
 }
 
@@ -688,6 +690,13 @@ void RealtimeFeed::Serve(QuoteSim& sim) {
     });
     sim.SetDueSource([this](uint16_t marketId, uint16_t index, LiveFigures& figures) {
         return DueFiguresOf(marketId, index, figures);
+    });
+    sim.SetClockSource([this](uint16_t marketId, uint32_t& date, uint32_t& time) {
+        std::lock_guard lock(mutex_);
+        // A feed whose caller pushes record by record keeps no clock of its own between pushes.
+        if (!wallClock_ && !options_.elapsedMs) return false;
+        std::tie(date, time) = ClockAt(marketId, SecondsAt(serial_));
+        return true;
     });
     sim.OnRequest(Channel::Realtime, kRealtimeLoginType,
                   [this](QuoteSim& s, Channel channel, int client, const Frame& f) {
