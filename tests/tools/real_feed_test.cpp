@@ -352,6 +352,39 @@ TEST(RealtimeFeed, NameTableHeadsCarryEachMarketsClockAsItsFeedPushesIt) {
     EXPECT_TRUE(night) << "no night market to tell";
 }
 
+// The day's money a pushed quote carries is what its deals came to in yuan, whatever the kind: the average price it
+// gives back (money / volume / contract unit) lies within the day's range, and so does the rankings' average.
+TEST(RealtimeFeed, TheDaysTurnoverComesToItsDealsInYuanInEveryKind) {
+    quotesim::QuoteSim sim;
+    ASSERT_TRUE(sim.Start());
+    FeedOptions options;
+    options.time = 100000;
+    options.elapsedMs = [] { return uint64_t(0); };
+    RealtimeFeed feed(sim.Market(), options);
+    feed.Serve(sim);
+    // A stock, a future, a futures option, an index option and a fund option.
+    const std::vector<std::pair<uint16_t, uint16_t>> contracts = {
+        {1000, 1}, {2100, 0}, {2101, 0}, {2301, 0}, {1002, 0}};
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody(contracts)));
+    for (int i = 0; i < 20; ++i) feed.NextFrames(0, 20);
+    for (auto [marketId, index] : contracts) {
+        const marketgen::MarketDef* m = sim.Market().FindMarket(marketId);
+        ASSERT_NE(m, nullptr);
+        const marketgen::VarietyDef& variety = m->varieties[m->instruments[index].variety];
+        quotesim::LiveFigures f;
+        ASSERT_TRUE(sim.LiveFiguresOf(marketId, index, f)) << marketId;
+        ASSERT_GT(f.volume, 0) << marketId;
+        const int32_t average = marketgen::AveragePriceOf(variety, f.volume, f.turnover);
+        EXPECT_GE(average, f.low) << marketId << " " << f.turnover;
+        EXPECT_LE(average, f.high) << marketId << " " << f.turnover;
+        const quotesim::RankingDay ranked = quotesim::RankingDayOf(sim.Market(), *m, index, &sim);
+        EXPECT_GE(ranked.average, f.low) << marketId;
+        EXPECT_LE(ranked.average, f.high) << marketId;
+    }
+    sim.Stop();
+    feed.Stop();
+}
+
 // With a feed that keeps a clock, the heads carry that clock: at 21:05 every market reads 21:05 of the evening; after
 // midnight, and before its evening open, the night market counts on past 24:00 from the evening its day began while
 // the others read the calendar day; never the next morning's 10:00, which live quotes could not move back from.
