@@ -20,7 +20,6 @@ const char kNewsBusyLine[] = "◇ 正在补全新闻，请稍候...";
 const char kNewsMoreLine[] = "◇ 查看更多新闻...";
 const char kNewsFetchFailedLine[] = "◇ 无法获取新闻";
 const char kNewsCachedLine[] = "◇ 无法连接新闻服务器，以下是%d/%d保存的新闻";
-const char kNewsCachedUndatedLine[] = "◇ 无法连接新闻服务器，以下是本地保存的新闻";
 
 namespace {
 
@@ -107,13 +106,14 @@ bool RefreshNewsIndexFromServer(TNewsIndex& index) {
 std::vector<NewsLine> NewsFetchStatusLines(bool fetchFailed, int indexCount) {
     if (!fetchFailed) return {};
     if (indexCount <= 0) return {{kNewsFetchFailedLine, kNewsStatusLine}};
-    // The day the kept index was fetched, by the local calendar as the once-a-day rule counts it.
+    // The day the kept index was fetched, by the local calendar as the once-a-day rule counts it; items that came
+    // from no kept file are not called kept.
     WIN32_FILE_ATTRIBUTE_DATA data;
     FILETIME local;
     SYSTEMTIME written;
     if (!GetFileAttributesExA(NewsIndexPath().c_str(), GetFileExInfoStandard, &data) ||
         !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &written))
-        return {{kNewsCachedUndatedLine, kNewsStatusLine}};
+        return {};
     char line[128];
     snprintf(line, sizeof line, kNewsCachedLine, int(written.wMonth), int(written.wDay));
     return {{line, kNewsStatusLine}};

@@ -40,8 +40,8 @@ std::vector<NewsLine> BuildNewsLines(const NewsIndexRecord* records, int n, cons
 bool RefreshNewsIndexFromServer(TNewsIndex& index);
 
 // The status lines above a list whose day's index could not be fetched (fetchFailed): for an index that still holds
-// items, the line saying they are the ones kept on this machine, with the day they were fetched; for an empty one,
-// that no news could be had. None when the fetch did not fail.
+// the items of the kept news.ntl, the line saying they are the ones kept on this machine, with the day they were
+// fetched; for an empty one, that no news could be had. None when the fetch did not fail.
 std::vector<NewsLine> NewsFetchStatusLines(bool fetchFailed, int indexCount);
 
 // The article of a news item, fetched from the same server as the day's index ("news/<id>.txt" beside its pages, GBK

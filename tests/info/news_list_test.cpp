@@ -4,6 +4,7 @@
 
 #include <utime.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -140,7 +141,11 @@ TEST(NewsList, AnIndexThatCouldNotBeFetchedTodaySaysItIsTheOneKeptHere) {
     EXPECT_EQ(Text(NewsFetchStatusLines(true, index.Count())), "◇ 无法连接新闻服务器，以下是1/5保存的新闻|-2\n");
     EXPECT_EQ(Text(NewsFetchStatusLines(true, 0)), "◇ 无法获取新闻|-2\n");
     EXPECT_TRUE(NewsFetchStatusLines(false, 1).empty());
+    // Items that came from no kept file are not called kept.
+    ASSERT_EQ(remove(file.c_str()), 0);
+    EXPECT_TRUE(NewsFetchStatusLines(true, 1).empty());
 
+    tree.WriteFile("vexa/data/info/news.ntl", BuildNewsIndexFile({Item(1, 1, "昨日收盘", 105, 1500)}));
     ASSERT_TRUE(writtenAt(6, 8));
     ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "URL", "");
     EXPECT_TRUE(RefreshNewsIndexFromServer(index));
