@@ -19,6 +19,7 @@
 const char kNewsBusyLine[] = "◇ 正在补全新闻，请稍候...";
 const char kNewsMoreLine[] = "◇ 查看更多新闻...";
 const char kNewsFetchFailedLine[] = "◇ 无法获取新闻";
+const char kNewsCachedLine[] = "◇ 无法连接新闻服务器，以下是%d/%d保存的新闻";
 
 namespace {
 
@@ -91,15 +92,31 @@ std::string NewsServerHost() {
 }  // namespace
 
 bool RefreshNewsIndexFromServer(TNewsIndex& index) {
+    const std::string path = NewsIndexPath();
+    // Written today: the index read at start-up is the day's, whether a server answers now or not.
+    if (!IsF10FileStale(path.c_str())) return true;
     const std::string host = NewsServerHost();
     if (host.empty()) return false;
-    const std::string path = NewsIndexPath();
-    // Written today: the index read at start-up is the day's.
-    if (!IsF10FileStale(path.c_str())) return true;
     EMakeDirPath("..\\data\\info\\");
     if (HttpGetFile(host.c_str(), "news.ntl", path.c_str(), 1500, false) != 1 || IsF10FileStale(path.c_str()))
         return false;
     return index.Load();
+}
+
+std::vector<NewsLine> NewsFetchStatusLines(bool fetchFailed, int indexCount) {
+    if (!fetchFailed) return {};
+    if (indexCount <= 0) return {{kNewsFetchFailedLine, kNewsStatusLine}};
+    // The day the kept index was fetched, by the local calendar as the once-a-day rule counts it; items that came
+    // from no kept file are not called kept.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    FILETIME local;
+    SYSTEMTIME written;
+    if (!GetFileAttributesExA(NewsIndexPath().c_str(), GetFileExInfoStandard, &data) ||
+        !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &written))
+        return {};
+    char line[128];
+    snprintf(line, sizeof line, kNewsCachedLine, int(written.wMonth), int(written.wDay));
+    return {{line, kNewsStatusLine}};
 }
 
 bool FetchNewsArticle(int32_t newsId, std::string& text) {

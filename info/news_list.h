@@ -39,6 +39,11 @@ std::vector<NewsLine> BuildNewsLines(const NewsIndexRecord* records, int n, cons
 // most once a day into the data tree's news.ntl and read into the index. False when no index of today could be had.
 bool RefreshNewsIndexFromServer(TNewsIndex& index);
 
+// The status lines above a list whose day's index could not be fetched (fetchFailed): for an index that still holds
+// the items of the kept news.ntl, the line saying they are the ones kept on this machine, with the day they were
+// fetched; for an empty one, that no news could be had. None when the fetch did not fail.
+std::vector<NewsLine> NewsFetchStatusLines(bool fetchFailed, int indexCount);
+
 // The article of a news item, fetched from the same server as the day's index ("news/<id>.txt" beside its pages, GBK
 // text) into the data tree's article.txt. False, text empty, when there is no server, no such article or no answer.
 bool FetchNewsArticle(int32_t newsId, std::string& text);

@@ -340,9 +340,8 @@ void TMsgForm::ListIndexLines(const NewsListFilter& filter, bool moreLine) {
         NewsList->Items->AddObject(kNewsBusyLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
     } else {
         const int n = index ? index->GetLatest(currentType_, records_.data(), int(records_.size())) : 0;
-        // An empty list says why when the day's index could not be fetched.
-        if (fetchFailed_ && (!index || index->Count() == 0))
-            NewsList->Items->AddObject(kNewsFetchFailedLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
+        // When the day's index could not be fetched the list says so: nothing to show, or the items kept here.
+        ShowLines(NewsFetchStatusLines(fetchFailed_, index ? index->Count() : 0));
         ShowLines(BuildNewsLines(records_.data(), n, filter, ReferMgr()));
         if (moreLine) NewsList->Items->AddObject(kNewsMoreLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
     }

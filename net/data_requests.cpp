@@ -26,6 +26,7 @@
 #include "win32/fileapi.h"
 #include "win32/handle_table.h"
 #include "win32/process.h"
+#include "win32/systime.h"
 
 namespace {
 
@@ -116,6 +117,18 @@ PackedDateTime BeforeBar(PackedDateTime t, int barClass) {
         PrevDay(t);
     }
     return t;
+}
+
+// The time of the file's last bar; 0 when it has none.
+uint32_t LastBarTime(const std::string& path) {
+    int32_t file = EFileOpen(path.c_str(), "rb", 1);
+    if (file == -1) return 0;
+    const uint32_t bars = EFileSize(file) / kBarSize;
+    BarRecord last{};
+    const bool read = bars > 0 && EFileSeek(file, int32_t((bars - 1) * kBarSize), kEFileBegin) != 0xFFFFFFFFu &&
+                      EFileRead(file, &last, kBarSize, 1) == kBarSize;
+    EFileClose(file);
+    return read ? last.time : 0;
 }
 
 // Cuts the tail of a bar file that the next download brings again: the last five day bars, or every bar of the
@@ -305,6 +318,41 @@ bool MergeBarReply(const char* path, const char* records, int n, int barKind, in
     return merge.Begin(path) && merge.Add(records, n, barKind) && merge.Save(market);
 }
 
+void BarFileAsks::Written(const std::string& path, const DateTimeParts& marketClock) {
+    File& file = files_[path];
+    file.written = marketClock;
+    file.haveWritten = true;
+}
+
+DateTimeParts BarFileAsks::WrittenAt(const std::string& path, const DateTimeParts& fileTime) const {
+    auto it = files_.find(path);
+    if (it == files_.end() || !it->second.haveWritten || !(it->second.written > fileTime)) return fileTime;
+    return it->second.written;
+}
+
+bool BarFileAsks::MayAsk(const std::string& path, uint32_t lastBar, uint32_t tick) {
+    File& file = files_[path];
+    if (file.asked && file.lastBar == lastBar) {
+        const uint32_t since = tick - file.askedTick;
+        if (since < file.waitMs) return false;
+        const uint32_t doubled = file.waitMs * 2 > kFirstWaitMs ? file.waitMs * 2 : kFirstWaitMs;
+        file.waitMs = since < file.waitMs + kCalmMs ? (doubled < kLongestWaitMs ? doubled : kLongestWaitMs) : 0;
+    } else {
+        file.waitMs = 0;
+    }
+    file.asked = true;
+    file.lastBar = lastBar;
+    file.askedTick = tick;
+    return true;
+}
+
+bool TNormalClnt::BarFileStale(const char* file, int market) const {
+    TMarketData* m = GetMarket(market);
+    DateTimeParts written;
+    return m && FileMarketTime(file, market, written) &&
+           ClockPastFileTime(m->marketClock, barAsks_.WrittenAt(file, written));
+}
+
 bool TNormalClnt::PlanHistoryRequest(RequestKind kind, int market, const char* file, int barClass, bool refresh,
                                      bool older, uint32_t& first, uint32_t& last) {
     first = last = 0;
@@ -342,8 +390,7 @@ bool TNormalClnt::PlanHistoryRequest(RequestKind kind, int market, const char* f
     DateTimeParts today = m->TradingDayOfNow();
     today.ClearTime();
     if (refresh || (dayAfter < today && !older)) {
-        DateTimeParts written;
-        if (refresh || (FileMarketTime(file, market, written) && ClockPastFileTime(m->marketClock, written))) {
+        if (refresh || BarFileStale(file, market)) {
             first = AfterBar(lastTime, barClass).Value();
             return true;
         }
@@ -364,9 +411,12 @@ void TNormalClnt::RequestHistoryBars(int market, int instrument, int refresh, in
     if (TheRequestQueue.IsBarRequestPending(target.item->code, market, barClass)) return;
     const std::string path = target.market->InstrumentFile(BarFolder(barClass), instrument, BarExtension(barClass));
     if (path.empty()) return;
-    DateTimeParts written;
-    if (FileMarketTime(path.c_str(), market, written) && ClockPastFileTime(target.market->marketClock, written))
+    if (BarFileStale(path.c_str(), market)) {
+        // A file that still ends at the bar it ended at when its newest bars were last asked for waits its turn,
+        // untrimmed, so a reply that leaves it stale does not bring the same request back at once.
+        if (!barAsks_.MayAsk(path, LastBarTime(path), GetTickCount())) return;
         TrimBarFile(path, barClass);
+    }
     uint32_t first = 0, last = 0;
     if (!PlanHistoryRequest(kRequestHistoryBars, market, path.c_str(), barClass, refresh != 0, older != 0, first, last))
         return;

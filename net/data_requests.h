@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/date_time_parts.h"
@@ -32,6 +33,36 @@ class BarReplyMerge {
     std::vector<BarRecord> bars_;
     bool active_ = false;
     bool changed_ = false;
+};
+
+// What this run did with each bar file: the market clock it last wrote the file at, which the file's own time may
+// not show (a coarse or skewed file system), and when it last asked for the file's newest bars, so that a file that
+// still reads stale after its download is not asked for again at once.
+class BarFileAsks {
+  public:
+    static constexpr uint32_t kFirstWaitMs = 1000;
+    static constexpr uint32_t kLongestWaitMs = 60000;
+    // A repeat that comes later than its wait by more than this is a new ask: the wait starts over.
+    static constexpr uint32_t kCalmMs = 5000;
+
+    void Written(const std::string& path, const DateTimeParts& marketClock);
+    // The later of the time the file reads and the clock this run last wrote it at.
+    DateTimeParts WrittenAt(const std::string& path, const DateTimeParts& fileTime) const;
+    // Whether the newest bars of the file, whose last bar is lastBar, may be asked for at tick. Asking again while
+    // the file still ends at the same bar is refused until the wait is over; each such repeat soon after it doubles
+    // the wait, up to a minute.
+    bool MayAsk(const std::string& path, uint32_t lastBar, uint32_t tick);
+
+  private:
+    struct File {
+        DateTimeParts written;
+        bool haveWritten = false;
+        bool asked = false;
+        uint32_t lastBar = 0;
+        uint32_t askedTick = 0;
+        uint32_t waitMs = 0;
+    };
+    std::unordered_map<std::string, File> files_;
 };
 
 // Writes the 46-byte reply bars into the bar file, merged by time with the bars it holds, and stamps the file with

@@ -142,6 +142,9 @@ class TNormalClnt : public FramedClient, public InfoClientRequests {
     // Whether a bar or weights request is needed for the file; for bars first and last are the times asked for.
     bool PlanHistoryRequest(RequestKind kind, int market, const char* file, int barClass, bool refresh, bool older,
                             uint32_t& first, uint32_t& last);
+    // The bar file's newest bars are older than the market clock: by the file's time, or by the clock this client
+    // last wrote it at when that is later.
+    bool BarFileStale(const char* file, int market) const;
 
     uint16_t RequestCounter() const { return requestCounter_; }
 
@@ -215,6 +218,8 @@ class TNormalClnt : public FramedClient, public InfoClientRequests {
     bool replyWriteFailed_ = false;
     // The bar reply being merged, saved at its last packet.
     BarReplyMerge barReply_;
+    // The bar files this client wrote and asked for.
+    BarFileAsks barAsks_;
     // The last history-trend point written, which a gap in the reply repeats.
     uint8_t lastHistTrendPoint_[52] = {};
     bool haveHistTrendPoint_ = false;

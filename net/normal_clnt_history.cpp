@@ -211,7 +211,8 @@ void TNormalClnt::ReplyBars(const char* body, int length, bool last) {
         if (header_.packetIndex == 0 || barReply_.Path() != path) barReply_.Clear();
         if (!path.empty() && !barReply_.Active()) barReply_.Begin(path.c_str());
         if (count > 0) barReply_.Add(body + 28, count, period);
-        if (last) barReply_.Save(target.market->marketIndex);
+        // The clock of this download is remembered with the file: its own time may read older.
+        if (last && barReply_.Save(target.market->marketIndex)) barAsks_.Written(path, target.market->marketClock);
     }
     const uint32_t progress = PacketProgress(header_);
     Notify(kServerPushBars, (progress << 8) + period, target.Stock());

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <utime.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/config_manager.h"
 #include "core/login_result.h"
 #include "core/refer_mgr.h"
+#include "info/news_index.h"
 #include "marketdata/info_client.h"
+#include "tests/shared/proxy_peers.h"
+#include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "testing/harness.h"
 
@@ -109,3 +116,37 @@ TEST(NewsList, TheLoginsRightsChooseTheTypesListed) {
 }
 
 }  // namespace
+
+// The list is fetched at most once a day, by the date of the index kept here. When today's cannot be had, a list
+// still holding the earlier day's items says they are the ones kept here and of which day; an empty one says that no
+// news could be had; an index fetched today is the day's even with no server to ask.
+TEST(NewsList, AnIndexThatCouldNotBeFetchedTodaySaysItIsTheOneKeptHere) {
+    vxtest::RuntimeTree tree;
+    nettest::ScopedUserPath user(tree.User());
+    vxtest::TestClock clock(2026, 1, 6, 9, 0, 0);
+    tree.WriteFile("vexa/data/info/news.ntl", BuildNewsIndexFile({Item(1, 1, "昨日收盘", 105, 1500)}));
+    const std::string file = tree.Data() + "/info/news.ntl";
+    auto writtenAt = [&](int day, int hour) {
+        const time_t at = time_t(vxtest::TestClock::ChinaLocalToUtcMillis(2026, 1, day, hour, 0, 0) / 1000);
+        const utimbuf times{at, at};
+        return utime(file.c_str(), &times) == 0;
+    };
+    ASSERT_TRUE(writtenAt(5, 15));
+    ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "URL",
+                                          "127.0.0.1:" + std::to_string(peers::UnusedPort()));
+    TNewsIndex index;
+    ASSERT_TRUE(index.Load());
+    EXPECT_FALSE(RefreshNewsIndexFromServer(index));
+    ASSERT_EQ(index.Count(), 1);
+    EXPECT_EQ(Text(NewsFetchStatusLines(true, index.Count())), "◇ 无法连接新闻服务器，以下是1/5保存的新闻|-2\n");
+    EXPECT_EQ(Text(NewsFetchStatusLines(true, 0)), "◇ 无法获取新闻|-2\n");
+    EXPECT_TRUE(NewsFetchStatusLines(false, 1).empty());
+    // Items that came from no kept file are not called kept.
+    ASSERT_EQ(remove(file.c_str()), 0);
+    EXPECT_TRUE(NewsFetchStatusLines(true, 1).empty());
+
+    tree.WriteFile("vexa/data/info/news.ntl", BuildNewsIndexFile({Item(1, 1, "昨日收盘", 105, 1500)}));
+    ASSERT_TRUE(writtenAt(6, 8));
+    ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "URL", "");
+    EXPECT_TRUE(RefreshNewsIndexFromServer(index));
+}

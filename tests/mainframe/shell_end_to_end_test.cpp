@@ -121,12 +121,17 @@ class RoutedFrame : public shelltest::FakeFrame {
 
 class ShellEndToEnd : public testing::Test {
   protected:
+    // The feed's clock and the machine's start at that China time; the simulator serves that trading day.
+    explicit ShellEndToEnd(uint32_t date = 20260105, uint32_t time = 103000, int tradingDate = 20260105)
+        : feedDate_(date), feedTime_(time), tradingDate_(tradingDate) {}
+
     void SetUp() override {
         nettest::Recorded().clear();
         ESockWnd::CreateShared();
         quotesim::FeedOptions options;
         options.recordsPerSecond = 400;
-        options.time = 103000;
+        options.date = feedDate_;
+        options.time = feedTime_;
         // The feed's clock runs with the wall clock, and a test may move it on at once.
         options.elapsedMs = [this] {
             return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
@@ -134,7 +139,9 @@ class ShellEndToEnd : public testing::Test {
                                 .count()) +
                    feedJump_.load();
         };
-        ASSERT_TRUE(sim_.Start());
+        quotesim::Options simOptions;
+        simOptions.tradingDate = tradingDate_;
+        ASSERT_TRUE(sim_.Start(simOptions));
         feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
         Serve();
         WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
@@ -202,9 +209,10 @@ class ShellEndToEnd : public testing::Test {
             return nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).size() > done ? 1 : 2;
         });
     }
-    // The first instrument of the simulator's first market, shown by the page and followed by a trend agent.
-    void ShowFirstInstrument(STKPTR& stock) {
-        const auto& market = sim_.Market().Markets()[0];
+    // The first instrument of the simulator's first market (or of that market), shown by the page and followed by a
+    // trend agent.
+    void ShowFirstInstrument(STKPTR& stock, size_t simMarket = 0) {
+        const auto& market = sim_.Market().Markets()[simMarket];
         const uint8_t position = FindMarketByCode(int16_t(market.id));
         ASSERT_LT(position, MarketCount);
         const NAMEITEM* item = FindInstrument(market.instruments[0].code.c_str(), position);
@@ -246,7 +254,10 @@ class ShellEndToEnd : public testing::Test {
         return n;
     }
 
-    vxtest::TestClock clock_{2026, 1, 5, 10, 30, 0};
+    const uint32_t feedDate_, feedTime_;
+    const int tradingDate_;
+    vxtest::TestClock clock_{int(feedDate_ / 10000), int(feedDate_ / 100 % 100), int(feedDate_ % 100),
+                             int(feedTime_ / 10000), int(feedTime_ / 100 % 100), int(feedTime_ % 100)};
     const std::chrono::steady_clock::time_point feedStart_ = std::chrono::steady_clock::now();
     std::atomic<uint64_t> feedJump_{0};
     vxtest::RuntimeTree tree_;
@@ -258,6 +269,12 @@ class ShellEndToEnd : public testing::Test {
     HWND form_ = nullptr;
     int agent_ = -1;
     std::vector<STKPTR> quoted_;
+};
+
+// Ten seconds before a Monday's night session, the simulator serving Tuesday's trading day, as it does from 18:00.
+class NightShellEndToEnd : public ShellEndToEnd {
+  protected:
+    NightShellEndToEnd() : ShellEndToEnd(20260105, 205950, 20260106) {}
 };
 
 }  // namespace
@@ -449,4 +466,57 @@ TEST_F(ShellEndToEnd, ATrendShownAgainAfterTwentyMinutesElsewhereHasTheMinutesIt
     const std::vector<int32_t> after = TrendPrices();
     const std::set<int32_t> missed(after.begin() + long(left), after.begin() + long(left + 19));
     EXPECT_GT(missed.size(), 2u) << "the missed minutes are flat";
+}
+
+// Crude oil across 21:00: the login leaves the night market's clock at the evening's time, not at the next morning's
+// 10:00, so the feed moves it on; the trend's points run from the night's open (not flat to the morning), the newest
+// deal carries its own time, and the trading day is Tuesday's.
+TEST_F(NightShellEndToEnd, ANightContractsTrendAndDealsRunOnFromTheOpenAtTheirOwnTimes) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    size_t night = 0;
+    while (night < sim_.Market().Markets().size() && sim_.Market().Markets()[night].close <= 2400) ++night;
+    ASSERT_LT(night, sim_.Market().Markets().size());
+    STKPTR stock;
+    ASSERT_NO_FATAL_FAILURE(ShowFirstInstrument(stock, night));
+    const int deals = DataAgentRequest({stock, kAgentTickDetail, 0, intptr_t(form_), 0});
+    ASSERT_GE(deals, 0);
+    const TMarketData* market = GetMarket(stock.market);
+    // The clock as the calendar reads it, in minutes from Monday 00:00 (before its open a night market counts on
+    // from the evening before, past 24:00).
+    auto calendarMinutes = [&] {
+        DateTimeParts at;
+        DateTimeParts::NormalizeExtendedHour(at, market->marketClock, market->GetFridayExMinute());
+        return (at.day - 5) * 1440 + at.hour * 60 + at.minute;
+    };
+    EXPECT_GE(calendarMinutes(), 20 * 60 + 59) << "the login's clock";
+    EXPECT_LT(calendarMinutes(), 21 * 60 + 2) << "the login's clock";
+
+    feedJump_ += 6 * 60 * 1000;
+    clock_.Advance(6 * 60 * 1000);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return calendarMinutes() >= 21 * 60 + 6; }, 60000))
+        << "the market clock stayed at " << calendarMinutes();
+    EXPECT_LT(calendarMinutes(), 21 * 60 + 10);
+    auto clockMinutes = [&] { return market->marketClock.hour * 60 + market->marketClock.minute; };
+    EXPECT_EQ(clockMinutes(), calendarMinutes()) << "the night's clock is the evening's own";
+    EXPECT_TRUE(market->TradingDayOfNow().IsSameDate(DateTimeParts(2026, 1, 6, 0, 0, 0)));
+    // Point 0 stands before 21:00, point k + 1 is minute k of the night: the trend has begun its night and holds
+    // no more points than the minutes since 21:00 (not a flat run to the next morning).
+    CDataAgent* detail = GetDataAgent(deals);
+    ASSERT_NE(detail, nullptr);
+    void* buffer = nullptr;
+    int count = 0;
+    ASSERT_TRUE(vxtest::PumpUntil(
+        [&] {
+            detail->GetData(&buffer, &count);
+            return TrendPrices().size() >= 2 && count > 0 && TheRequestQueue.Pending() == 0;
+        },
+        60000))
+        << TrendPrices().size() << " points, " << count << " deals, " << TheRequestQueue.Pending()
+        << " requests waiting";
+    EXPECT_LE(TrendPrices().size(), size_t(clockMinutes() - 21 * 60 + 2)) << "the trend runs on past the clock";
+    // The newest deal at its own time of the night.
+    const TickTime last = TickTime::FromValue(static_cast<const TickRecord*>(buffer)[count - 1].time);
+    EXPECT_EQ(int(last.hour), 21);
+    EXPECT_LT(int(last.minute), 10);
+    DataAgentRelease(deals, intptr_t(form_), 0);
 }

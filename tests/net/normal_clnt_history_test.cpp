@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tests/net/history_fixture.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/file_replace_count.h"
+#include "win32/layer.h"
 
 namespace {
 
@@ -81,6 +83,50 @@ struct BarReplyClient : TNormalClnt {
 
 using BarReplies = nettest::MarketsFixture;
 
+// One packet of one-minute copper bars, the last of its reply.
+std::string CopperBarReply(const std::vector<PackedDateTime>& times) {
+    std::string body(28, '\0');
+    body[0] = 1;
+    const uint16_t market = 2100;
+    memcpy(&body[1], &market, 2);
+    memcpy(&body[3], "cu2601", 6);
+    const uint32_t asked = 500;
+    memcpy(&body[24], &asked, 4);
+    for (PackedDateTime t : times) {
+        std::string bar(46, '\0');
+        const uint32_t time = t.Value();
+        const int32_t close = 1000;
+        memcpy(&bar[2], &time, 4);
+        memcpy(&bar[6], &close, 4);
+        body += bar;
+    }
+    return body;
+}
+
+// Copper's one-minute bars of 1/2 and of today from 09:00 to the minute before the clock's 10:30.
+std::vector<PackedDateTime> CopperMinutes() {
+    std::vector<PackedDateTime> times = {At(1, 2, 14, 59)};
+    for (int m = 0; m < 90; ++m) times.push_back(At(1, 5, 9 + m / 60, m % 60));
+    return times;
+}
+
+// The repeat asks for a stale file over a minute, the file rewritten alike after each (its time read as 15:10 the
+// day before), the clock stepping 50 ms at a time: the ticks at which a request went out.
+std::vector<uint32_t> AsksOverAMinute(TNormalClnt& client, int copper, const std::function<void()>& rewrite) {
+    std::vector<uint32_t> asked;
+    const uint32_t start = GetTickCount();
+    for (uint32_t t = 0; t <= 60000; t += 50) {
+        TheRequestQueue.Reset();
+        client.RequestHistoryBars(0, copper, 0, 0, 1, 0, 7);
+        if (TheRequestQueue.Pending() > 0) {
+            asked.push_back(GetTickCount() - start);
+            rewrite();
+        }
+        VxAdvanceClock(50);
+    }
+    return asked;
+}
+
 }  // namespace
 
 TEST_F(BarReplies, APacketedReplyIsMergedInMemoryAndItsFileWrittenOnce) {
@@ -117,6 +163,56 @@ TEST_F(BarReplies, APacketedReplyIsMergedInMemoryAndItsFileWrittenOnce) {
     EXPECT_EQ(bars[0].time, At(1, 1, 9, 1).Value());
     for (size_t i = 1; i < bars.size(); ++i) ASSERT_LT(bars[i - 1].time, bars[i].time) << i;
     EXPECT_EQ(bars.back().close, 1499);
+}
+
+TEST_F(BarReplies, AFileJustDownloadedIsNotAskedForAgainWhenItsOwnTimeReadsOlder) {
+    const std::string file = "min1/cu2601.m12";
+    WriteCopper(file, nettest::BarFile(CopperMinutes()));
+    ASSERT_TRUE(SetFileWriteTimeUtc(CopperPath(file).c_str(), At(1, 2, 7, 10)));
+    BarReplyClient client;
+    const int copper = CodeIndex("cu2601");
+    client.RequestHistoryBars(0, copper, 0, 0, 1, 0, 7);
+    ASSERT_EQ(TheRequestQueue.Pending(), 1);
+    TheRequestQueue.Reset();
+    // The reply brings today's bars again; the file system then reads its time back as 09:00 in the market.
+    const std::vector<PackedDateTime> minutes = CopperMinutes();
+    const std::vector<PackedDateTime> today(minutes.begin() + 1, minutes.end());
+    const std::string reply = CopperBarReply(today);
+    client.Packet(0, 1);
+    client.ReplyBars(reply.data(), int(reply.size()), true);
+    ASSERT_TRUE(SetFileWriteTimeUtc(CopperPath(file).c_str(), At(1, 5, 1, 0)));
+    const std::string written = CopperFile(file);
+    for (int i = 0; i < 50; ++i) client.RequestHistoryBars(0, copper, 0, 0, 1, 0, 7);
+    EXPECT_EQ(TheRequestQueue.Pending(), 0);
+    EXPECT_EQ(CopperFile(file), written) << "not trimmed";
+    // The next minute asks once, as for any file.
+    SetClock(2026, 1, 5, 10, 31);
+    client.RequestHistoryBars(0, copper, 0, 0, 1, 0, 7);
+    EXPECT_EQ(TheRequestQueue.Pending(), 1);
+}
+
+TEST_F(BarReplies, AFileThatStaysStaleAfterEachDownloadIsAskedForLessAndLessOften) {
+    const std::string file = "min1/cu2601.m12";
+    const std::string bars = nettest::BarFile(CopperMinutes());
+    auto rewrite = [&] {
+        WriteCopper(file, bars);
+        ASSERT_TRUE(SetFileWriteTimeUtc(CopperPath(file).c_str(), At(1, 2, 7, 10)));
+    };
+    rewrite();
+    VxSetClockOverride(VxNowUtcMillis());
+    TNormalClnt client;
+    const std::vector<uint32_t> asked = AsksOverAMinute(client, CodeIndex("cu2601"), rewrite);
+    // Twice at once, then after 1, 2, 4, 8, 16 and 32 seconds: seven in the minute, not 1200.
+    EXPECT_EQ(asked, (std::vector<uint32_t>{0, 50, 1050, 3050, 7050, 15050, 31050})) << ::testing::PrintToString(asked);
+    // A file that ends at another bar is asked for at once.
+    std::vector<PackedDateTime> more = CopperMinutes();
+    more.push_back(At(1, 5, 10, 30));
+    WriteCopper(file, nettest::BarFile(more));
+    ASSERT_TRUE(SetFileWriteTimeUtc(CopperPath(file).c_str(), At(1, 2, 7, 10)));
+    TheRequestQueue.Reset();
+    client.RequestHistoryBars(0, CodeIndex("cu2601"), 0, 0, 1, 0, 7);
+    EXPECT_EQ(TheRequestQueue.Pending(), 1);
+    VxSetClockOverride(std::nullopt);
 }
 
 TEST_F(HistoryReplies, FiveHundredBarsArriveInPacketsAndEndWithTheExtraPush) {

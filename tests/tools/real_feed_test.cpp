@@ -352,6 +352,78 @@ TEST(RealtimeFeed, NameTableHeadsCarryEachMarketsClockAsItsFeedPushesIt) {
     EXPECT_TRUE(night) << "no night market to tell";
 }
 
+// The day's money a pushed quote carries is what its deals came to in yuan, whatever the kind: the average price it
+// gives back (money / volume / contract unit) lies within the day's range, and so does the rankings' average.
+TEST(RealtimeFeed, TheDaysTurnoverComesToItsDealsInYuanInEveryKind) {
+    quotesim::QuoteSim sim;
+    ASSERT_TRUE(sim.Start());
+    FeedOptions options;
+    options.time = 100000;
+    options.elapsedMs = [] { return uint64_t(0); };
+    RealtimeFeed feed(sim.Market(), options);
+    feed.Serve(sim);
+    // A stock, a future, a futures option, an index option and a fund option.
+    const std::vector<std::pair<uint16_t, uint16_t>> contracts = {
+        {1000, 1}, {2100, 0}, {2101, 0}, {2301, 0}, {1002, 0}};
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody(contracts)));
+    for (int i = 0; i < 20; ++i) feed.NextFrames(0, 20);
+    for (auto [marketId, index] : contracts) {
+        const marketgen::MarketDef* m = sim.Market().FindMarket(marketId);
+        ASSERT_NE(m, nullptr);
+        const marketgen::VarietyDef& variety = m->varieties[m->instruments[index].variety];
+        quotesim::LiveFigures f;
+        ASSERT_TRUE(sim.LiveFiguresOf(marketId, index, f)) << marketId;
+        ASSERT_GT(f.volume, 0) << marketId;
+        const int32_t average = marketgen::AveragePriceOf(variety, f.volume, f.turnover);
+        EXPECT_GE(average, f.low) << marketId << " " << f.turnover;
+        EXPECT_LE(average, f.high) << marketId << " " << f.turnover;
+        const quotesim::RankingDay ranked = quotesim::RankingDayOf(sim.Market(), *m, index, &sim);
+        EXPECT_GE(ranked.average, f.low) << marketId;
+        EXPECT_LE(ranked.average, f.high) << marketId;
+    }
+    sim.Stop();
+    feed.Stop();
+}
+
+// With a feed that keeps a clock, the heads carry that clock: at 21:05 every market reads 21:05 of the evening; after
+// midnight, and before its evening open, the night market counts on past 24:00 from the evening its day began while
+// the others read the calendar day; never the next morning's 10:00, which live quotes could not move back from.
+TEST(RealtimeFeed, NameTableHeadsCarryTheFeedsOwnClockByNightAndDay) {
+    struct Case {
+        uint32_t date, time;
+        std::pair<uint32_t, uint32_t> night, day;
+    };
+    for (const Case& c : std::vector<Case>{{20260105, 210500, {20260105, 210500}, {20260105, 210500}},
+                                           {20260106, 3000, {20260105, 243000}, {20260106, 3000}},
+                                           {20260106, 100000, {20260105, 340000}, {20260106, 100000}},
+                                           {20260105, 185900, {20260104, 425900}, {20260105, 185900}}}) {
+        quotesim::Options simOptions;
+        simOptions.tradingDate = 20260106;
+        quotesim::QuoteSim sim;
+        ASSERT_TRUE(sim.Start(simOptions));
+        FeedOptions options;
+        options.date = c.date;
+        options.time = c.time;
+        options.elapsedMs = [] { return uint64_t(0); };
+        RealtimeFeed feed(sim.Market(), options);
+        feed.Serve(sim);
+        const std::string heads = quotesim::NameTableHeadsReply(
+            sim.Market(), 0,
+            [&sim](uint16_t id, uint32_t& date, uint32_t& time) { return sim.MarketClockOf(id, date, time); });
+        constexpr size_t kHead = 19;
+        ASSERT_EQ(heads.size(), sim.Market().Markets().size() * kHead);
+        for (size_t i = 0; i < sim.Market().Markets().size(); ++i) {
+            const marketgen::MarketDef& m = sim.Market().Markets()[i];
+            uint32_t date = 0, time = 0;
+            memcpy(&date, &heads[i * kHead + 3], 4);
+            memcpy(&time, &heads[i * kHead + 7], 4);
+            EXPECT_EQ(std::make_pair(date, time), m.close > 2400 ? c.night : c.day) << m.id << " at " << c.time;
+        }
+        sim.Stop();
+        feed.Stop();
+    }
+}
+
 // The market as a trader reads it, over a minute of the feed from 10:00 with a copper future and a Shanghai stock:
 // the future's last and book are the quote book's of each second; the day's high and low start at the open and widen
 // only as the price walks out; each instrument's book comes at

@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 #include <string>
+#include <vector>
 
 #include "tools/marketgen/quote_book.h"
 #include "tools/marketgen/synthetic_market.h"
@@ -337,4 +338,44 @@ TEST(SyntheticMarket, ADayOfQuotesKeepsAnExchangesTypicalRange) {
     EXPECT_LT(worstFirstHour, 0.05);
     EXPECT_LT(options[options.size() / 2], 0.20);
     EXPECT_LT(limited, 6 * 3600) << "the limit band is rare";
+}
+
+// A deal's money in every kind the market lists, as the quotes, bars, trends and rankings carry it: the volume as
+// sent (a stock's in shares, a hundred to the lot; a bond's in sheets) x the price in yuan x the contract unit.
+TEST(SyntheticMarket, TurnoverIsVolumeTimesPriceTimesContractUnitInEveryKind) {
+    const marketgen::SyntheticMarket market(42, 20260105);
+    auto variety = [&](uint16_t marketId, const std::string& code) -> const marketgen::VarietyDef* {
+        const marketgen::MarketDef* m = market.FindMarket(marketId);
+        if (!m) return nullptr;
+        for (const auto& instrument : m->instruments)
+            if (instrument.code == code) return &m->varieties[instrument.variety];
+        for (const auto& v : m->varieties)
+            if (v.code == code) return &v;
+        return nullptr;
+    };
+    struct Case {
+        const char* kind;
+        uint16_t marketId;
+        const char* code;  // an instrument's or its variety's
+        double volume;
+        int32_t price;  // in the price scale
+        uint16_t unit;
+        double amount;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"stock, 73 lots at 11.70", 1000, "600001", 7300, 1170, 1, 85410},
+             {"fund, 20 lots at 2.800", 1000, "510050", 2000, 2800, 1, 5600},
+             {"copper future, 10 lots at 72000", 2100, "cu", 10, 72000, 5, 3600000},
+             {"gold future, 2 lots at 560.00", 2100, "au", 2, 56000, 1000, 1120000},
+             {"crude oil, 3 lots at 520.0", 2400, "sc", 3, 5200, 1000, 1560000},
+             {"copper option, 14741 lots at 1612", 2101, "cu", 14741, 1612, 5, 118812460},
+             {"index option, 20 lots at 123.4", 2301, "IO", 20, 1234, 100, 246800},
+             {"fund option, 30 lots at 0.1500", 1002, "ETF", 30, 1500, 10000, 45000},
+         }) {
+        const marketgen::VarietyDef* v = variety(c.marketId, c.code);
+        ASSERT_NE(v, nullptr) << c.kind;
+        EXPECT_EQ(v->contractUnit, c.unit) << c.kind;
+        EXPECT_NEAR(marketgen::TurnoverOf(*v, c.volume, c.price), c.amount, 0.01) << c.kind;
+        EXPECT_EQ(marketgen::AveragePriceOf(*v, c.volume, c.amount), c.price) << c.kind;
+    }
 }

@@ -450,6 +450,18 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
     }
 }
 
+double TurnoverOf(const VarietyDef& variety, double volume, double price) {
+    const double unit = variety.contractUnit > 0 ? variety.contractUnit : 1;
+    const double scale = variety.priceScale > 0 ? variety.priceScale : 1;
+    return volume * price * unit / scale;
+}
+
+int32_t AveragePriceOf(const VarietyDef& variety, double volume, double turnover) {
+    const double unit = variety.contractUnit > 0 ? variety.contractUnit : 1;
+    const double scale = variety.priceScale > 0 ? variety.priceScale : 1;
+    return volume > 0 ? int32_t(std::lround(turnover * scale / (volume * unit))) : 0;
+}
+
 int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option) {
     using namespace std::chrono;
     const int month = option.option.expiryMonth;

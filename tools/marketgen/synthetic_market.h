@@ -80,6 +80,12 @@ struct MarketDef {
 // of the month before its underlying's; 0 for anything else.
 int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option);
 
+// The money a volume traded at a price comes to, both as the quotes carry them (a stock's volume in shares): volume
+// x price x contract unit, with the price scale divided out.
+double TurnoverOf(const VarietyDef& variety, double volume, double price);
+// The average price, in the price scale, of a volume traded for that money; 0 for no volume.
+int32_t AveragePriceOf(const VarietyDef& variety, double volume, double turnover);
+
 class SyntheticMarket {
   public:
     // tradingDate as yyyymmdd; futures contracts run for the six months from that date on, options for the first

@@ -142,14 +142,19 @@ std::string MarketInfoReply(const marketgen::SyntheticMarket& market) {
     return marketgen::MarketInfoData(market);
 }
 
-std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market, int edition) {
+std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market, int edition,
+                                const QuoteSim::ClockSource& clock) {
     std::string out;
     for (const auto& m : market.Markets()) {
         Put<uint16_t>(out, m.id);
         out.push_back(2);  // running
         // In the form the feed pushes the market's clock: a night market's morning on the evening's date, or the
         // terminal would take the first clock record for a new day and start the market's day over.
-        const auto [date, time] = NightMarketClock(m.open, m.close, uint32_t(market.TradingDate()), 100000);
+        auto [date, time] = NightMarketClock(m.open, m.close, uint32_t(market.TradingDate()), 100000);
+        // The feed's own clock where it keeps one: a night market at 21:00 is at 21:00, not at the next morning,
+        // which its quotes could never move the terminal's clock back from.
+        uint32_t liveDate = 0, liveTime = 0;
+        if (clock && clock(m.id, liveDate, liveTime)) date = liveDate, time = liveTime;
         Put<uint32_t>(out, date);
         Put<uint32_t>(out, time);
         Put<uint32_t>(out, kNameTableVersion + uint32_t(edition));
@@ -265,7 +270,10 @@ void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog) {
     });
     sim.OnRequest(Channel::Info, kHeads, [](QuoteSim& s, Channel ch, int client, const Frame&) {
         const int edition = s.CountStartUpDownload();
-        s.SendReply(ch, kHeads, NameTableHeadsReply(s.Market(), edition), false, client);
+        const QuoteSim::ClockSource clock = [&s](uint16_t id, uint32_t& date, uint32_t& time) {
+            return s.MarketClockOf(id, date, time);
+        };
+        s.SendReply(ch, kHeads, NameTableHeadsReply(s.Market(), edition, clock), false, client);
     });
     sim.OnRequest(Channel::Info, kNameTable, [catalog](QuoteSim& s, Channel ch, int client, const Frame& f) {
         const marketgen::MarketDef* m = s.Market().FindMarket(Get<uint16_t>(f.body, 6));

@@ -72,7 +72,9 @@ std::string MessageRecord(uint32_t number, const std::string& text, const std::s
 // The market-information data (the first packet's stamp and count included) and the 19-byte heads.
 std::string MarketInfoReply(const marketgen::SyntheticMarket& market);
 // Edition 1 is the renewed code table (QuoteSim::SetCodeTableRenewal): the next version, instruments in reverse.
-std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market, int edition = 0);
+// Each market's clock is the live feed's (clock), or without one 10:00 of the trading day.
+std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market, int edition = 0,
+                                const QuoteSim::ClockSource& clock = {});
 // One name-table reply: the 14-byte head and up to count 52-byte entries from first on.
 std::string NameTableReply(const marketgen::MarketDef& market, int first, int count, int edition = 0);
 // The trading codes of a market's instruments: 42-byte entries of the code and the trading code, 21 bytes each.

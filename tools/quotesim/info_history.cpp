@@ -220,7 +220,8 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
             if (!inRange(time)) continue;
             const double volume = 100 + (close & 0x3FF);
             record(time, BarValues{close, open, std::max(open, close) + 1, std::min(open, close) - 1, volume,
-                                   uint32_t(5000 + (close & 0xFF)), float(volume * close), close, float(volume / 4)});
+                                   uint32_t(5000 + (close & 0xFF)), float(marketgen::TurnoverOf(traded, volume, close)),
+                                   close, float(volume / 4)});
         }
     } else {
         // Intraday bars follow a path of their own, a step a minute, each bar the minutes it spans; the path is moved
@@ -250,7 +251,7 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
         for (const auto& bar : bars) shift = std::max(shift, variety.tick - bar.second.low);
         for (auto& [time, v] : bars) {
             v.open += shift, v.high += shift, v.low += shift, v.close += shift, v.settlement += shift;
-            v.amount = float(v.volume * v.close);
+            v.amount = float(marketgen::TurnoverOf(variety, v.volume, v.close));
             record(time, v);
         }
     }
@@ -376,9 +377,9 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
     // volume at its price); the average is the server's own, not the minute's price.
     double amount = 0, before = 0;
     for (const auto& [price, dayVolume] : points) {
-        amount += (dayVolume - before) * price;
+        amount += marketgen::TurnoverOf(variety, dayVolume - before, price);
         before = dayVolume;
-        const int32_t average = dayVolume > 0 ? int32_t(std::lround(amount / dayVolume)) : price;
+        const int32_t average = dayVolume > 0 ? marketgen::AveragePriceOf(variety, dayVolume, amount) : price;
         std::string r(44, '\0');
         Put32(r, 0, uint32_t(price));
         Put32(r, 4, kServedOpenInterest);
@@ -433,7 +434,8 @@ std::vector<std::string> HistTrendRecords(const QuoteSim& sim, const Target& t, 
             Put32(r, 4, uint32_t(price));
             Put32(r, 8, 6000);
             memcpy(&r[12], &volume, 8);
-            const double amount = volume * price, separate = volume / 2;
+            const double amount = marketgen::TurnoverOf(t.market->varieties[t.instrument->variety], volume, price),
+                         separate = volume / 2;
             memcpy(&r[20], &amount, 8);
             memcpy(&r[28], &separate, 8);
         }

@@ -72,7 +72,7 @@ RankingDay RankingDayOf(const marketgen::SyntheticMarket& market, const marketge
     d.ask = d.last + variety.tick;
     d.average = int32_t((int64_t(d.open) + d.last) / 2);
     d.volume = 1000.0 + 37.0 * index + 10.0 * steps;
-    d.turnover = d.volume * d.average * std::max<int>(variety.contractUnit, 1);
+    d.turnover = marketgen::TurnoverOf(variety, d.volume, d.average);
     d.currentVolume = 1 + index % 9;
     d.bidVolume = 20 + index % 17;
     d.askVolume = 15 + index % 23;
@@ -99,7 +99,8 @@ RankingDay RankingDayOf(const marketgen::SyntheticMarket& market, const marketge
         d.volume = d.turnover = d.currentVolume = 0;
         return d;
     }
-    const int32_t tick = def.varieties[def.instruments[index].variety].tick;
+    const marketgen::VarietyDef& variety = def.varieties[def.instruments[index].variety];
+    const int32_t tick = variety.tick;
     d.prevClose = f.prevClose;
     d.open = f.open;
     d.high = f.high;
@@ -110,7 +111,7 @@ RankingDay RankingDayOf(const marketgen::SyntheticMarket& market, const marketge
     d.ask = f.last + tick;
     d.volume = f.volume;
     d.turnover = f.turnover;
-    d.average = f.volume > 0 ? int32_t(f.turnover / f.volume) : f.last;
+    d.average = f.volume > 0 ? marketgen::AveragePriceOf(variety, f.volume, f.turnover) : f.last;
     d.openInterest = int32_t(f.openInterest);
     return d;
 }

@@ -152,6 +152,7 @@ struct QuoteSim::Impl {
     mutable std::mutex liveMutex;
     LiveSource live;
     LiveSource due;
+    ClockSource clock;
     // The tokens the info logins were given; a real-time login must carry one of them.
     std::mutex tokenMutex;
     std::map<uint32_t, std::optional<TokenAccount>> tokens;  // the account each was issued to; none: any
@@ -505,6 +506,20 @@ bool QuoteSim::LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& fig
         source = impl_->live;
     }
     return source && source(marketId, index, figures);
+}
+
+void QuoteSim::SetClockSource(ClockSource source) {
+    std::lock_guard lock(impl_->liveMutex);
+    impl_->clock = std::move(source);
+}
+
+bool QuoteSim::MarketClockOf(uint16_t marketId, uint32_t& date, uint32_t& time) const {
+    ClockSource source;
+    {
+        std::lock_guard lock(impl_->liveMutex);
+        source = impl_->clock;
+    }
+    return source && source(marketId, date, time);
 }
 
 void QuoteSim::SetDueSource(LiveSource source) {

@@ -104,6 +104,9 @@ class QuoteSim {
     // The figures of an instrument (market id, position in the market) as the feed pushed them; false for one it has
     // not pushed yet, whose figures then hold no more than the market's clock (time, 0 when the feed keeps none).
     using LiveSource = std::function<bool(uint16_t marketId, uint16_t index, LiveFigures& figures)>;
+    // A market's clock as the live feed keeps it (yyyymmdd, HHMMSS, a night market's small hours and next day past
+    // 24:00); false when the feed keeps no clock.
+    using ClockSource = std::function<bool(uint16_t marketId, uint32_t& date, uint32_t& time)>;
 
     QuoteSim();
     ~QuoteSim();
@@ -137,6 +140,9 @@ class QuoteSim {
     void SetLiveSource(LiveSource source);
     bool LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const;
     bool HasLiveSource() const;
+    // The feed's market clocks, which the login's market heads carry; none: each market at 10:00 of the trading day.
+    void SetClockSource(ClockSource source);
+    bool MarketClockOf(uint16_t marketId, uint32_t& date, uint32_t& time) const;
     // What the feed shows of an instrument at the moment: its last push, or before its first the figures that push
     // will show, so a reply answered before the feed reaches the instrument agrees with it. Without such a source,
     // the live figures.

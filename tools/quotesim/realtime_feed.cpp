@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "tools/quotesim/frame_writer.h"
 #include "tools/quotesim/info_downloads.h"
@@ -203,6 +204,7 @@ RealtimeFeed::~RealtimeFeed() {
     if (served_) {
         served_->SetLiveSource(nullptr);
         served_->SetDueSource(nullptr);
+        served_->SetClockSource(nullptr);
     }
 }
 
@@ -263,7 +265,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
     // The day so far, as the served trend has it, is where the live volume goes on from.
     const uint64_t seconds = SecondsAt(serial_);
     fresh.volume = DayVolumeAt(*m, *def, ClockAt(e.marketId, seconds).second);
-    fresh.turnover = fresh.volume * def->basePrice;
+    fresh.turnover = marketgen::TurnoverOf(v, fresh.volume, def->basePrice);
     fresh.day = ClockAt(e.marketId, seconds).first;
     return instruments_.emplace(key, std::move(fresh)).first->second;
 }
@@ -440,7 +442,8 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     ins.low = std::min(ins.low, last);
     const double traded = double((serial % 7 + 1) * 10);
     ins.volume += traded;
-    ins.turnover += traded * last;
+    const marketgen::VarietyDef& variety = m->varieties[def->variety];
+    ins.turnover += marketgen::TurnoverOf(variety, traded, last);
     ins.openInterest = kServedOpenInterest + uint32_t(serial % 3);
     QuoteFields q;
     q.marketId = e.marketId;
@@ -453,7 +456,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     q.openInterest = ins.openInterest;
     q.turnover = ins.turnover;
     q.currentVolume = float(traded);
-    q.average = ins.volume > 0 ? int32_t(ins.turnover / ins.volume) : last;
+    q.average = ins.volume > 0 ? marketgen::AveragePriceOf(variety, ins.volume, ins.turnover) : last;
     q.settlement = q.average;
     for (size_t i = 0; i < 10; ++i) {
         q.bids[i] = {last - tick * int32_t(i + 1), uint32_t(5 + (serial + i) % 40)};
@@ -476,9 +479,11 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
         q.high = given.high;
         q.low = given.low;
         q.totalVolume = given.totalVolume;
-        q.turnover = given.turnover;
+        // The path sums volume x price in the price scale.
+        q.turnover = marketgen::TurnoverOf(variety, 1, given.turnover);
         q.currentVolume = float(given.lastVolume);
-        q.average = given.totalVolume > 0 ? int32_t(given.turnover / given.totalVolume) : given.last;
+        q.average =
+            given.totalVolume > 0 ? marketgen::AveragePriceOf(variety, given.totalVolume, q.turnover) : given.last;
         q.settlement = q.average;
     }
     // What the terminal is shown, a price path's deals included.
@@ -675,7 +680,7 @@ bool RealtimeFeed::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& 
         figures.high = given.high;
         figures.low = given.low;
         figures.volume = given.totalVolume;
-        figures.turnover = given.turnover;
+        figures.turnover = marketgen::TurnoverOf(m->varieties[def->variety], 1, given.turnover);
     }
     return true;
 }
@@ -688,6 +693,13 @@ void RealtimeFeed::Serve(QuoteSim& sim) {
     });
     sim.SetDueSource([this](uint16_t marketId, uint16_t index, LiveFigures& figures) {
         return DueFiguresOf(marketId, index, figures);
+    });
+    sim.SetClockSource([this](uint16_t marketId, uint32_t& date, uint32_t& time) {
+        std::lock_guard lock(mutex_);
+        // A feed whose caller pushes record by record keeps no clock of its own between pushes.
+        if (!wallClock_ && !options_.elapsedMs) return false;
+        std::tie(date, time) = ClockAt(marketId, SecondsAt(serial_));
+        return true;
     });
     sim.OnRequest(Channel::Realtime, kRealtimeLoginType,
                   [this](QuoteSim& s, Channel channel, int client, const Frame& f) {
