@@ -27,6 +27,7 @@
 #include "views/mv_child.h"
 #include "views/mv_main.h"
 #include "views/view_attr.h"
+#include "win32/profile_reads.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ void BM_BoardEnterToTrendPainted(benchmark::State& state) {
         DayServer server(frame->GetHandle());
         SetInfoClient(&server);
         int row = 0, painted = 0, points = 0;
+        uint64_t settingsReads = 0;
         for (auto _ : state) {
             state.PauseTiming();
             ForgetDay(row);
@@ -134,6 +136,7 @@ void BM_BoardEnterToTrendPainted(benchmark::State& state) {
                 break;
             }
             const HWND grid = board->DrawGrid1->GetHandle();
+            const uint64_t readsBefore = VxProfileFileReadCount();
             state.ResumeTiming();
             PostMessageA(grid, WM_KEYDOWN, VK_RETURN, 0);
             TRendForm* trend = nullptr;
@@ -151,6 +154,7 @@ void BM_BoardEnterToTrendPainted(benchmark::State& state) {
                 break;
             }
             ++painted;
+            settingsReads += VxProfileFileReadCount() - readsBefore;
             if (trend->MultiTrend.GetDayCount() > 0 && trend->MultiTrend.GetDay(0))
                 points = trend->MultiTrend.GetDay(0)->GetPointCount();
             row = (row + 7) % kCards;
@@ -158,6 +162,7 @@ void BM_BoardEnterToTrendPainted(benchmark::State& state) {
         }
         state.counters["charts"] = painted;
         state.counters["points"] = points;
+        state.counters["settings_reads"] = painted ? double(settingsReads) / painted : 0;
         SetInfoClient(nullptr);
     }
     UnregisterPageViews();
