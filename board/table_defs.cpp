@@ -103,7 +103,8 @@ int QuoteTableIndex(const BlockRecord* block) {
         if (block->variety < market->info.varietyCount && block->variety < kMaxVarieties)
             varietyKind = market->info.varieties[block->variety].kind;
     }
-    if (varietyKind >= 110 && varietyKind <= 112) return 14;
+    // Options of every kind, those on stock exchanges' funds too, show the option table's columns and widths.
+    if ((varietyKind >= 110 && varietyKind <= 112) || varietyKind == 211) return 14;
     if (varietyKind == 102) return 12;
     if (varietyKind == 202) return 13;
     if (const BlockGroupRecord* group = BlockFindMarketGroup(4); group && group->groupId == block->groupId) return 13;

@@ -32,7 +32,8 @@ inline MarketSetup BoardMarket(int16_t id, uint8_t kind, const std::string& fold
 }
 
 // Market 0 "shfe" (id 3100, futures; varieties: 0 futures, 1 futures option, 2 treasury future): cu2405, cu2406,
-// cu2407, cu2409; market 1 "cffex" (2300, futures); market 2 "sh" (1000, stocks; varieties 10, 100, 201); market 3
+// cu2407, cu2409; market 1 "cffex" (2300, futures); market 2 "sh" (1000, stocks; varieties 10, 100, 201 and the
+// fund options' 211); market 3
 // "hk" (21004, futures); market 4 "fx" (5000, foreign futures; varieties 130 and 1).
 class BoardTables : public ::testing::Test {
   protected:
@@ -96,7 +97,7 @@ class BoardTables : public ::testing::Test {
     static std::vector<MarketSetup> Markets(bool serverMarket) {
         std::vector<MarketSetup> markets = {BoardMarket(3100, 1, "shfe", {1, 110, 102}),
                                             BoardMarket(2300, 1, "cffex", {1}),
-                                            BoardMarket(1000, 0, "sh", {10, 100, 201}),
+                                            BoardMarket(1000, 0, "sh", {10, 100, 201, 211}),
                                             BoardMarket(21004, 1, "hk", {1}), BoardMarket(5000, 4, "fx", {130, 1})};
         if (serverMarket) markets.push_back(BoardMarket(2100, 1, "sf", {100, 100, 100, 100, 100}));
         return markets;

@@ -120,6 +120,7 @@ TEST_F(TableIndex, RulesInOrder) {
         {Block(0, 2, 0, "沪深300A"), 1, "a name only beginning so"},
         {Block(1, 2, 1), 0, "variety 100 in a kind-0 market goes by rule 9"},
         {Block(1, 2, 2), 2, "variety 201"},
+        {Block(1, 2, 3), 14, "fund options on a stock exchange"},
         {Block(0, 1, 0), 9, "market 2300"},
         {Block(0, 3, 0), 9, "market 21004"},
         {Block(0, 0, 0), 0, "another futures market"},
@@ -185,6 +186,10 @@ TEST_F(TableIndex, TheShippedTablesGiveBlocksThatHoldOptionsRoomForTheirCodes) {
         EXPECT_GE(width(user, 1), int(strlen(name)) + 4) << "a user block";
         EXPECT_GE(width(options, 1), int(strlen(name)) + 4) << "futures options";
     }
+    // Fund options, on a stock exchange's board: their names as the simulated exchanges give them.
+    const BlockRecord fundOptions = Block(1, 2, 3);
+    EXPECT_GE(width(fundOptions, 9), int(strlen("10000001")));
+    for (const char* name : {"50购12-2800", "300沽01-3950"}) EXPECT_GE(width(fundOptions, 1), int(strlen(name)) + 4);
 }
 
 TEST_F(TableIndex, TheGroupOfMarketIndexFourGoesToThirteen) {

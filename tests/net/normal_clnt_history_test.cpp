@@ -245,12 +245,13 @@ TEST_F(HistoryReplies, FiveHundredBarsArriveInPacketsAndEndWithTheExtraPush) {
 
 TEST_F(HistoryReplies, AShortTickFileLeadsToAFurtherTickRequest) {
     client_->RequestTicks(0, copper_, 4);
-    // The day has 3240 ticks; a request brings at most 2000. The queue is free as soon as the last reply is handled,
-    // while the push that reports the whole day is still posted: the wait ends with that push.
+    // The day has 6120 ticks (copper's night from 21:00 to 01:00, then its day); a request brings at most 2000. The
+    // queue is free as soon as the last reply is handled, while the push that reports the whole day is still posted:
+    // the wait ends with that push.
     ASSERT_TRUE(vxtest::PumpUntil([&] {
         bool whole = false;
         for (const auto& p : Pushes()) whole = whole || (p.type == kServerPushTicks && p.progress == 100);
-        return whole && Requests(kFrameTicks).size() == 2 && TheRequestQueue.Pending() == 0;
+        return whole && Requests(kFrameTicks).size() == 4 && TheRequestQueue.Pending() == 0;
     }));
     auto requests = Requests(kFrameTicks);
     uint32_t held;
@@ -258,10 +259,10 @@ TEST_F(HistoryReplies, AShortTickFileLeadsToAFurtherTickRequest) {
     EXPECT_EQ(held, 2000u);
 
     const std::string file = CopperFile("tick/cu2601.tk1");
-    ASSERT_EQ(file.size(), sizeof(TickFileHeader) + 3240 * sizeof(TickRecord));
+    ASSERT_EQ(file.size(), sizeof(TickFileHeader) + 6120 * sizeof(TickRecord));
     TickFileHeader header;
     memcpy(&header, file.data(), sizeof header);
-    EXPECT_EQ(header.dayTotal, 3240u);
+    EXPECT_EQ(header.dayTotal, 6120u);
     EXPECT_TRUE(header.clock == Copper()->marketClock);
     ASSERT_FALSE(Pushes().empty());
     EXPECT_EQ(Pushes().back().type, kServerPushTicks);
@@ -284,27 +285,30 @@ TEST_F(HistoryReplies, TrendFirstPacketReplacesTheLastStoredPoint) {
     WriteCopper("trend/cu2601.tr4", bytes);
 
     client_->RequestTrend(0, copper_, 2);
-    ASSERT_TRUE(AnsweredWith(kServerPushTrend, 2));
+    ASSERT_TRUE(AnsweredWith(kServerPushTrend, 3));
     const std::string file = CopperFile("trend/cu2601.tr4");
-    // Points 0 and 1 stay; from point 2 on the day's 271 points came from the server.
-    ASSERT_EQ(file.size(), sizeof(TrendFileHeader) + 271 * sizeof(TrendPoint));
+    // Points 0 and 1 stay; from point 2 on the day's 511 points (its night's 240 minutes first) came from the server.
+    ASSERT_EQ(file.size(), sizeof(TrendFileHeader) + 511 * sizeof(TrendPoint));
     TrendPoint points[3];
     memcpy(points, file.data() + sizeof(TrendFileHeader), sizeof points);
     EXPECT_EQ(points[1].price, -1);
     EXPECT_GT(points[2].price, 0);
     EXPECT_GT(points[2].restVolume, 0.0f);
-    EXPECT_EQ(Pushes()[0].progress, 50);
-    EXPECT_EQ(Pushes()[1].progress, 100);
+    // Three packets of at most 180 points.
+    EXPECT_EQ(Pushes()[0].progress, 33);
+    EXPECT_EQ(Pushes()[1].progress, 66);
+    EXPECT_EQ(Pushes()[2].progress, 100);
 }
 
 TEST_F(HistoryReplies, TrendFollowsTheSessionsOfTheVariety) {
-    // Rubber breaks from 10:15 to 10:30 and resumes at 13:30: 225 minutes and the opening point.
+    // Rubber trades its night from 21:00 to 23:00, breaks from 10:15 to 10:30 and resumes at 13:30: 345 minutes and
+    // the opening point.
     const int rubber = CodeIndex("ru2601");
     ASSERT_GE(rubber, 0);
     client_->RequestTrend(0, rubber, 2);
     ASSERT_TRUE(AnsweredWith(kServerPushTrend, 1));
     const std::string file = CopperFile("trend/ru2601.tr4");
-    EXPECT_EQ(file.size(), sizeof(TrendFileHeader) + 226 * sizeof(TrendPoint));
+    EXPECT_EQ(file.size(), sizeof(TrendFileHeader) + 346 * sizeof(TrendPoint));
 }
 
 TEST_F(HistoryReplies, PastDayTrendGoesIntoTheStoreAndTheViewsAreTold) {

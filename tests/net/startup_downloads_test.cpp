@@ -83,9 +83,9 @@ TEST_F(StartupDownloads, MarketInformationWritesTheWholeTableAndSendsItsStampNex
     EXPECT_STREQ(futures->info.extension, "vx");
     EXPECT_EQ(int(futures->info.varietyCount), 5);
     EXPECT_STREQ(futures->info.varieties[3].code, "rb");
-    // Rubber trades with the mid-morning break: three sessions.
+    // Rubber trades its night, then the day with the mid-morning break: four sessions.
     EXPECT_STREQ(futures->info.varieties[4].code, "ru");
-    EXPECT_EQ(int(futures->info.varieties[4].sessionCount), 3);
+    EXPECT_EQ(int(futures->info.varieties[4].sessionCount), 4);
 
     ASSERT_GE(client_->DownloadMarketInfo(), 0);
     auto asks = RequestsOf(kFrameMarketInfo);

@@ -102,7 +102,8 @@ TEST(PricePaths, TheFeedQuotesTheContractAlongItsPath) {
     ASSERT_FALSE(quotes.empty());
     std::set<int32_t> prices;
     for (const SeenQuote& q : quotes) {
-        const PricePath::Quote given = path.At(q.time);
+        // Copper trades at night: its quote's time runs on past 24:00 from the evening, the path's on the calendar.
+        const PricePath::Quote given = path.At(q.time >= 240000 ? q.time - 240000 : q.time);
         EXPECT_EQ(q.last, given.last) << q.time;
         EXPECT_EQ(q.volume, given.totalVolume) << q.time;
         EXPECT_LT(q.bestBid, q.last) << "the book stands around the path's price";

@@ -164,7 +164,7 @@ TEST(RealtimeFeed, AServedFeedsClockStartsAtItsOwnTime) {
     RealtimeFeed feed(sim.Market(), options);
     feed.Serve(sim);
     quotesim::LiveFigures figures;
-    EXPECT_FALSE(sim.LiveFiguresOf(2100, 0, figures));
+    EXPECT_FALSE(sim.LiveFiguresOf(2300, 0, figures));
     EXPECT_GE(figures.time, 100000u);
     EXPECT_LT(figures.time, 101000u) << "ten minutes on: not the feed's own clock";
     sim.Stop();
@@ -272,7 +272,8 @@ void ExpectClockOfThirtyFirstFrame(uint32_t startDate, uint32_t startTime, uint1
 }
 
 // A terminal asks for the history again when open interest jumps by more than the deal: the feed's open interest
-// must stay within a deal of the served history's, or every deal would reload the contract's ticks and trend.
+// must stay within a deal of the served history's (where nothing traded, at it), or every deal would reload the
+// contract's ticks and trend.
 TEST(RealtimeFeed, OpenInterestStaysWithinADealOfTheServedHistory) {
     const auto frames = Frames(11, 120);
     int quotes = 0;
@@ -288,7 +289,7 @@ TEST(RealtimeFeed, OpenInterestStaysWithinADealOfTheServedHistory) {
             memcpy(&deal, &body[38 + shift], 4);
             if (market != 2100) continue;
             ++quotes;
-            EXPECT_LT(std::abs(double(interest) - quotesim::kServedOpenInterest), deal);
+            EXPECT_LE(std::abs(double(interest) - quotesim::kServedOpenInterest), deal);
         }
     EXPECT_GT(quotes, 0);
 }
@@ -308,7 +309,7 @@ TEST(RealtimeFeed, MarketClockMovesTheDateOnPastMidnight) {
             << c.date << " " << c.time << " +" << c.seconds;
     }
     // The frames carry the moved date: 30 records a frame at 200 a second, so the 31st frame (plain) is 4 s on.
-    ExpectClockOfThirtyFirstFrame(20261231, 235957, 2100, 20270101, 1);
+    ExpectClockOfThirtyFirstFrame(20261231, 235957, 2300, 20270101, 1);
 }
 
 // A night market's records count the hours after midnight on the trading day begun the evening before, as the
@@ -466,22 +467,19 @@ TEST(RealtimeFeed, TheDayGrowsFromTheOpenWithAnOrderedBookAndTwoFuturesSnapshots
             const marketgen::MarketDef* m = market.FindMarket(id);
             const marketgen::InstrumentDef& ins = m->instruments[0];
             const int32_t tick = m->varieties[ins.variety].tick;
-            // A future shows the quote book's quote of its second, the one a paper order fills against.
+            // Every listed instrument shows the quote book's quote of its second, the one a paper order fills
+            // against, and its day so far.
             const bool future = id == 2100;
             const marketgen::Book book = books.At(id, 0, int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100));
             if (s.kind == 0) {
-                s = Seen{kind, high, low, ins.basePrice, volume, {}};
-                if (future) {
-                    EXPECT_EQ(high, std::max(ins.basePrice, last)) << "the first quote's range spans the open and last";
-                    EXPECT_EQ(low, std::min(ins.basePrice, last));
-                } else {
-                    EXPECT_LE(high - low, 3 * tick) << id << ": the first quote's range is one step from the open";
-                }
+                s = Seen{kind, high, low, book.open, volume, {}};
+                EXPECT_EQ(high, book.high) << id << ": the first quote's range is the day's so far";
+                EXPECT_EQ(low, book.low) << id;
                 EXPECT_GE(volume, 60 * 10) << id << ": the hour since the opening traded";
+                EXPECT_LT(high - low, ins.basePrice / 20) << id << ": within a normal day's range";
+                EXPECT_GT(tick, 0);
             }
-            if (future) {
-                EXPECT_EQ(last, book.last) << time;
-            }
+            EXPECT_EQ(last, book.last) << id << " " << time;
             EXPECT_EQ(kind, s.kind) << id << ": one depth for every quote";
             EXPECT_GE(high, s.high);
             EXPECT_LE(low, s.low);
@@ -746,7 +744,8 @@ TEST_F(RealFeedEndToEnd, RankingsReportThePricesTheFeedPushed) {
     };
     std::vector<int32_t> before;
     for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(feed.Push(sim_, 5 * kPushed), 1);
+        // A minute and a half of the feed's clock, so prices move between the rounds.
+        ASSERT_EQ(feed.Push(sim_, 200 * 90), 1);
         // Nothing more is pushed: the table settles on the feed's last records.
         ASSERT_TRUE(PumpUntil([&] {
             for (uint16_t i = 0; i < kPushed; ++i) {

@@ -83,9 +83,10 @@ TEST_F(SimulatedOptions, EveryFuturesAndIndexOptionIsIndexedWithItsUnderlyingSid
     EXPECT_EQ(indexProducts, std::vector<std::string>{"IO"});
 }
 
-// The chain a T-board pages through: iron ore's nearest contract has forty strikes ten yuan apart, a call and a put
+// The chain a T-board pages through: iron ore's nearest contract with options still trading (on 2026-01-05 the
+// February contract: January's options last traded in December) has forty strikes ten yuan apart, a call and a put
 // at each but the lowest (a put alone) and the highest (a call alone), and its market's option list has the
-// contract's item; the next contract has no options.
+// contract's item; the contracts either side of it have no options.
 TEST_F(SimulatedOptions, IronOresNearestContractHasFortyStrikesWithOneSidedEndsAndItsOptionItem) {
     ASSERT_NO_FATAL_FAILURE(StartUp());
     const marketgen::MarketDef* dce = sim_.Market().FindMarket(2200);
@@ -93,8 +94,10 @@ TEST_F(SimulatedOptions, IronOresNearestContractHasFortyStrikesWithOneSidedEndsA
     std::vector<std::string> contracts;
     for (const auto& i : dce->instruments)
         if (dce->varieties[i.variety].code == "i") contracts.push_back(i.code);
-    ASSERT_GE(contracts.size(), 2u);
+    ASSERT_GE(contracts.size(), 3u);
     const int position = FindMarketByCode(2200);
+    EXPECT_TRUE(Index()->GetOptionsOfUnderlying(Ref(position, contracts[0].c_str())).empty()) << contracts[0];
+    contracts.erase(contracts.begin());
     const std::vector<STKPTR> chain = Index()->GetOptionsOfUnderlying(Ref(position, contracts[0].c_str()));
     std::map<int32_t, std::pair<int, int>> strikes;  // calls and puts by strike
     for (const STKPTR& p : chain) {

@@ -125,6 +125,47 @@ class SimulatorFrames : public testing::Test {
         return times;
     }
 
+    // A served bar: its time and the prices and volume it carries.
+    struct Bar {
+        uint32_t time = 0;
+        int32_t close = 0, open = 0, high = 0, low = 0;
+        double volume = 0;
+        bool operator==(const Bar&) const = default;
+    };
+    // The newest bars of a class, newest last, across the reply's packets.
+    static std::vector<Bar> Bars(TNormalClnt& client, uint8_t barClass, uint16_t market, const std::string& code,
+                                 uint32_t wanted) {
+        std::string body(40, '\0');
+        body[0] = char(barClass);
+        memcpy(&body[1], &market, 2);
+        memcpy(&body[3], code.data(), code.size());
+        memcpy(&body[24], &wanted, 4);
+        quotesim::FrameFields fields;
+        fields.type = kFrameHistoryBars;
+        const std::string request = quotesim::FrameBytes(fields, body);
+        std::vector<Bar> bars;
+        if (client.Send(request.data(), static_cast<int>(request.size()), 0) != static_cast<int>(request.size()))
+            return bars;
+        static char frame[kFrameHeaderSize + kMaxFrameBody];
+        for (int packet = 0; packet < 40; ++packet) {
+            if (ReceiveUpTo(client, frame, kFrameHeaderSize) != kFrameHeaderSize) break;
+            const FrameHeader header = ReadFrameHeader(frame);
+            if (ReceiveUpTo(client, frame, header.bodyLength) != header.bodyLength) break;
+            for (int at = 28; at + 46 <= header.bodyLength; at += 46) {
+                Bar b;
+                memcpy(&b.time, frame + at + 2, 4);
+                memcpy(&b.close, frame + at + 6, 4);
+                memcpy(&b.open, frame + at + 10, 4);
+                memcpy(&b.high, frame + at + 14, 4);
+                memcpy(&b.low, frame + at + 18, 4);
+                memcpy(&b.volume, frame + at + 22, 8);
+                bars.push_back(b);
+            }
+            if (header.packetIndex + 1 >= header.packetCount) break;
+        }
+        return bars;
+    }
+
     quotesim::QuoteSim sim_;
     int clients_[2] = {0, 0};
 };
@@ -424,7 +465,7 @@ TEST_F(SimulatorFrames, AtNightAClosedFuturesQuoteIsTheDaysCloseItsTrendEndsAt) 
     quotesim::RealtimeFeed feed(sim_.Market(), options);
     feed.Serve(sim_);
     auto client = Client(Channel::Info);
-    const uint16_t market = 2100;
+    const uint16_t market = 2300;
     const auto& instruments = sim_.Market().FindMarket(market)->instruments;
     for (uint16_t index : {uint16_t(0), uint16_t(3)}) {
         const std::string code = instruments.at(index).code;
@@ -540,7 +581,8 @@ TEST_F(SimulatorFrames, InTheEveningTheTicksAndTrendAreTheDayClosedOrTheNightSoF
         size_t ticks, points;  // every five seconds, and point 0 with one a minute
         uint32_t lastTick;     // hhmmss
     };
-    for (const Case c : {Case{2100, 270 * 12, 271, 145955}, Case{2400, 8 * 12 + 1, 9, 210800}}) {
+    for (const Case c :
+         {Case{2300, 270 * 12, 271, 145955}, Case{2400, 8 * 12 + 1, 9, 210800}, Case{2100, 8 * 12 + 1, 9, 210800}}) {
         const std::string code = sim_.Market().FindMarket(c.market)->instruments.at(0).code;
         quotesim::LiveFigures shown;
         ASSERT_TRUE(sim_.DueFiguresOf(c.market, 0, shown));
@@ -571,4 +613,130 @@ TEST_F(SimulatorFrames, InTheEveningTheTicksAndTrendAreTheDayClosedOrTheNightSoF
         EXPECT_EQ(points.size(), c.points) << c.market;
     }
     feed.Stop();
+}
+
+// A date's bars are the same whatever the request: a later, shorter request gets the very bars a longer one got for
+// its dates, day bars and minute bars alike, and the newest day bar closes at the price the trading day opens from.
+TEST_F(SimulatorFrames, ADatesBarsAreTheSameWhateverTheRequest) {
+    auto client = Client(Channel::Info);
+    for (const uint16_t market : {uint16_t(2100), uint16_t(1000)}) {
+        const marketgen::InstrumentDef& first = sim_.Market().FindMarket(market)->instruments.at(0);
+        struct Case {
+            uint8_t barClass;
+            uint32_t longer, shorter;
+        };
+        for (const Case& c : {Case{8, 200, 7}, Case{1, 600, 30}, Case{4, 300, 12}}) {
+            const std::vector<Bar> many = Bars(*client, c.barClass, market, first.code, c.longer);
+            const std::vector<Bar> few = Bars(*client, c.barClass, market, first.code, c.shorter);
+            ASSERT_EQ(many.size(), c.longer) << first.code << " " << int(c.barClass);
+            ASSERT_EQ(few.size(), c.shorter);
+            EXPECT_TRUE(std::equal(few.begin(), few.end(), many.end() - long(few.size())))
+                << first.code << " class " << int(c.barClass);
+            for (const Bar& b : many) {
+                EXPECT_GE(b.high, std::max(b.open, b.close)) << b.time;
+                EXPECT_LE(b.low, std::min(b.open, b.close)) << b.time;
+            }
+            if (c.barClass == 8) {
+                EXPECT_EQ(many.back().close, first.basePrice) << first.code;
+            }
+        }
+    }
+}
+
+// Today's history is the walk the live feed sends: each minute bar is the feed's own book over its minute (price,
+// high and low) with the minute's own volume, the bars end at the feed's clock, and the volume they add up to is the
+// live quote's there, so history and live minutes join with no gap and no double count; no bar is above the day's
+// high nor below its low.
+TEST_F(SimulatorFrames, TodaysMinuteBarsAreTheLiveFeedsMinutes) {
+    quotesim::Options today;
+    today.tradingDate = 20261216;
+    quotesim::QuoteSim sim;
+    ASSERT_TRUE(sim.Start(today));
+    quotesim::FeedOptions options;
+    options.date = 20261216;
+    options.time = 101000;
+    options.elapsedMs = [] { return uint64_t(0); };
+    quotesim::RealtimeFeed feed(sim.Market(), options);
+    feed.Serve(sim);
+    auto client = std::make_unique<TNormalClnt>();
+    ASSERT_TRUE(client->Create());
+    ASSERT_EQ(client->ConnectVia("127.0.0.1", sim.Port(Channel::Info)), kPathOpen);
+    ASSERT_TRUE(sim.WaitForClients(Channel::Info, 1, 20000));
+    marketgen::QuoteBook books(sim.Market());
+    struct Case {
+        uint16_t market;
+        uint16_t index;
+        size_t minutes;  // of the day by 10:10
+    };
+    // Copper's night ran 21:00-01:00; a stock's and the index future's day began at 09:00.
+    for (const Case& c : {Case{2100, 0, 240 + 70}, Case{1000, 0, 70}, Case{2300, 0, 70}}) {
+        const marketgen::MarketDef* m = sim.Market().FindMarket(c.market);
+        const marketgen::InstrumentDef& def = m->instruments.at(c.index);
+        quotesim::LiveFigures live;
+        ASSERT_TRUE(sim.DueFiguresOf(c.market, c.index, live));
+        const std::vector<Bar> bars = Bars(*client, 1, c.market, def.code, 2000);
+        ASSERT_GE(bars.size(), c.minutes) << def.code;
+        const std::vector<Bar> day(bars.end() - long(c.minutes), bars.end());
+        EXPECT_EQ((day.back().time >> 6 & 0x1F) * 100 + (day.back().time & 0x3F), 1010u) << def.code;
+        double volume = 0;
+        for (const Bar& b : day) {
+            const int second = int((b.time >> 6 & 0x1F) * 3600 + (b.time & 0x3F) * 60);
+            const marketgen::Book end = books.At(c.market, c.index, second);
+            const marketgen::Book start = books.At(c.market, c.index, second - 60);
+            EXPECT_EQ(b.close, end.last) << def.code << " " << second;
+            EXPECT_EQ(b.volume, end.volume - start.volume) << def.code << " " << second;
+            EXPECT_LE(b.high, live.high) << def.code << " " << second;
+            EXPECT_GE(b.low, live.low) << def.code << " " << second;
+            EXPECT_GT(b.volume, 0) << def.code << " " << second;
+            EXPECT_LT(b.volume, 100) << "a minute's own volume: " << def.code << " " << second;
+            volume += b.volume;
+        }
+        EXPECT_EQ(volume, live.volume) << def.code << ": the live volume goes on from the bars'";
+        EXPECT_EQ(day.back().close, live.last) << def.code;
+    }
+    feed.Stop();
+}
+
+// A simulator started again on the same day serves the same day: the figures of a contract and a stock depend on
+// the date and the clock alone, not on when the feed began nor on how many quotes it pushed before.
+TEST_F(SimulatorFrames, ASimulatorStartedAgainServesTheSameDay) {
+    quotesim::Options today;
+    today.tradingDate = 20261216;
+    uint64_t elapsed = 0;
+    quotesim::QuoteSim morning, evening;
+    ASSERT_TRUE(morning.Start(today));
+    ASSERT_TRUE(evening.Start(today));
+    quotesim::FeedOptions first, again;
+    first.date = again.date = 20261216;
+    first.time = 93000;
+    again.time = 95000;
+    first.elapsedMs = [&] { return elapsed; };
+    again.elapsedMs = [] { return uint64_t(0); };
+    // Pushed by the test alone, to a client it subscribes itself.
+    first.timed = again.timed = false;
+    quotesim::RealtimeFeed early(morning.Market(), first), late(evening.Market(), again);
+    early.Serve(morning);
+    late.Serve(evening);
+    std::string subscription(1030, '\0');
+    const uint16_t stocks = 1000, two = 2;
+    memcpy(&subscription[0], &stocks, 2);
+    const uint16_t copper = 2100;
+    memcpy(&subscription[4], &copper, 2);
+    memcpy(&subscription[1024], &two, 2);
+    ASSERT_TRUE(early.Subscribe(0, subscription));
+    // The first feed pushes through twenty minutes, the second starts at their end.
+    for (elapsed = 0; elapsed <= 1200 * 1000; elapsed += 1000) early.NextFrames(0, 30);
+    elapsed = 1200 * 1000;
+    for (const uint16_t market : {stocks, copper}) {
+        quotesim::LiveFigures a, b;
+        ASSERT_TRUE(morning.DueFiguresOf(market, 0, a));
+        ASSERT_TRUE(evening.DueFiguresOf(market, 0, b));
+        EXPECT_EQ(a.time, b.time) << market;
+        EXPECT_EQ(a.last, b.last) << market;
+        EXPECT_EQ(a.high, b.high) << market;
+        EXPECT_EQ(a.low, b.low) << market;
+        EXPECT_EQ(a.volume, b.volume) << market;
+    }
+    early.Stop();
+    late.Stop();
 }

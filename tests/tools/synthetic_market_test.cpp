@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/marketgen/day_path.h"
 #include "tools/marketgen/quote_book.h"
 #include "tools/marketgen/synthetic_market.h"
 
@@ -96,14 +97,16 @@ TEST(SyntheticMarket, OptionMarketsListCallsAndPutsOverAStrikeLadderInTheirExcha
         Form form;
         uint8_t kind;
         const char* someUnderlying;
+        std::set<int> months;  // with series trading on the date
     };
+    // January's futures options stopped trading in December; the index and fund options run into January.
     const Case cases[] = {
-        {2101, 2100, Form::Dashed, marketgen::kVarietyFuturesOption, "cu2601"},
-        {2201, 2200, Form::SideInfix, marketgen::kVarietyFuturesOption, "m2602"},
-        {2001, 2000, Form::SideFirst, marketgen::kVarietyFuturesOption, "SR2601"},
-        {2301, 1000, Form::Index, marketgen::kVarietyIndexOption, "000300"},
-        {1002, 1000, Form::Numbered, marketgen::kVarietyStockOption, "510300"},
-        {1003, 1001, Form::Numbered, marketgen::kVarietyStockOption, "159919"},
+        {2101, 2100, Form::Dashed, marketgen::kVarietyFuturesOption, "cu2602", {202602, 202603}},
+        {2201, 2200, Form::SideInfix, marketgen::kVarietyFuturesOption, "m2602", {202602, 202603}},
+        {2001, 2000, Form::SideFirst, marketgen::kVarietyFuturesOption, "SR2602", {202602, 202603}},
+        {2301, 1000, Form::Index, marketgen::kVarietyIndexOption, "000300", {202601, 202602}},
+        {1002, 1000, Form::Numbered, marketgen::kVarietyStockOption, "510300", {202601, 202602}},
+        {1003, 1001, Form::Numbered, marketgen::kVarietyStockOption, "159919", {202601, 202602}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -139,7 +142,8 @@ TEST(SyntheticMarket, OptionMarketsListCallsAndPutsOverAStrikeLadderInTheirExcha
             ladders[{o.option.underlying, o.option.expiryMonth}][o.option.strike].insert(o.option.call);
             scales[o.option.underlying] = variety.priceScale;
         }
-        EXPECT_TRUE(ladders.count({c.someUnderlying, 202601}) || ladders.count({c.someUnderlying, 202602}));
+        EXPECT_TRUE(ladders.count({c.someUnderlying, *c.months.begin()}) ||
+                    ladders.count({c.someUnderlying, *c.months.rbegin()}));
         std::set<int> months;
         for (const auto& [series, strikes] : ladders) {
             months.insert(series.second);
@@ -158,7 +162,10 @@ TEST(SyntheticMarket, OptionMarketsListCallsAndPutsOverAStrikeLadderInTheirExcha
             EXPECT_LT(strikes.begin()->first, spot);
             EXPECT_GT(strikes.rbegin()->first, spot);
         }
-        EXPECT_EQ(months, (std::set<int>{202601, 202602}));
+        // Iron ore's options cover the nearest month alone.
+        if (c.id != 2201) {
+            EXPECT_EQ(months, c.months);
+        }
     }
     // Index options stand on the index their code rule looks up.
     EXPECT_NE(market.FindInstrument(1000, "000300"), nullptr);
@@ -198,10 +205,10 @@ TEST(SyntheticMarket, OptionSeriesExpireByTheirMonth) {
         uint16_t market;
         int month, expiry;
     };
-    // January 2026: third Friday the 16th, fourth Wednesday the 28th; December 2025 ends on a Wednesday, its fifth
-    // weekday from the end is the 25th.
+    // January 2026: third Friday the 16th, fourth Wednesday the 28th; February 2026 ends on a Saturday, its fifth
+    // weekday from the end is the 23rd.
     for (const Case& c : {Case{2301, 202601, 20260116}, Case{2301, 202602, 20260220}, Case{1002, 202601, 20260128},
-                          Case{2101, 202601, 20251225}, Case{2101, 202602, 20260126}}) {
+                          Case{2101, 202602, 20260126}, Case{2101, 202603, 20260223}}) {
         const marketgen::MarketDef* m = market.FindMarket(c.market);
         ASSERT_NE(m, nullptr);
         int found = 0;
@@ -299,43 +306,53 @@ TEST(SyntheticMarket, FundOptionNamesFitTheStockBoardsNameColumn) {
     EXPECT_TRUE(found);
 }
 
-// A day of the quote book, 09:00 to 15:00, moves as an exchange's day does: a contract's range from high to low
-// stays within about 1-3 % of its open (the limit band only on rare days), an option premium's within a few times
-// that, and no contract runs far in its first hour.
+// A day of the quote book, its night included, moves as an exchange's day does: a contract's or a stock's range
+// from high to low stays within about 1-3 % of its open (the limit band only on rare days), an option premium's
+// within a few times that; nothing runs far in its first hour, nor more than a few steps in its first minute.
 TEST(SyntheticMarket, ADayOfQuotesKeepsAnExchangesTypicalRange) {
     marketgen::SyntheticMarket market(20260105, 20261216);
     marketgen::QuoteBook books(market);
-    std::vector<double> contracts, options;
+    std::vector<double> contracts, options, stocks;
     int limited = 0;
-    double worstFirstHour = 0;
+    double worstFirstHour = 0, worstFirstMinute = 0;
     for (const auto& m : market.Markets()) {
-        if (m.kind == marketgen::MarketKind::DomesticStock) continue;
         for (size_t i = 0; i < m.instruments.size(); ++i) {
-            const uint8_t kind = m.varieties[m.instruments[i].variety].kind;
-            const bool option = kind == marketgen::kVarietyFuturesOption || kind == marketgen::kVarietyIndexOption;
-            const marketgen::Book open = books.At(m.id, int(i), 9 * 3600);
-            if (open.last <= 0) continue;
-            int32_t high = open.last, low = open.last;
-            for (int second = 9 * 3600; second <= 15 * 3600; ++second) {
-                const marketgen::Book b = books.At(m.id, int(i), second);
+            const marketgen::VarietyDef& variety = m.varieties[m.instruments[i].variety];
+            const uint8_t kind = variety.kind;
+            const bool option = kind == marketgen::kVarietyFuturesOption || kind == marketgen::kVarietyIndexOption ||
+                                kind == marketgen::kVarietyStockOption;
+            const int32_t open = books.AtStep(m.id, int(i), market.TradingDate(), 1).last;
+            if (open <= 0) continue;
+            int32_t high = open, low = open;
+            const int steps = marketgen::TradingSecondsADay(variety);
+            for (int step = 1; step <= steps; ++step) {
+                const marketgen::Book b = books.AtStep(m.id, int(i), market.TradingDate(), step);
                 high = std::max(high, b.last);
                 low = std::min(low, b.last);
                 limited += b.last >= b.upper || b.last <= b.lower ? 1 : 0;
-                if (second == 10 * 3600 && !option)
-                    worstFirstHour = std::max(worstFirstHour, double(high - low) / open.last);
+                if (option) continue;
+                if (step == 60) worstFirstMinute = std::max(worstFirstMinute, double(high - low) / open);
+                if (step == 3600) worstFirstHour = std::max(worstFirstHour, double(high - low) / open);
             }
-            (option ? options : contracts).push_back(double(high - low) / open.last);
+            (option                                           ? options
+             : m.kind == marketgen::MarketKind::DomesticStock ? stocks
+                                                              : contracts)
+                .push_back(double(high - low) / open);
         }
     }
     ASSERT_GT(contracts.size(), 20u);
     ASSERT_GT(options.size(), 20u);
-    std::sort(contracts.begin(), contracts.end());
+    ASSERT_GT(stocks.size(), 20u);
+    for (auto* ranges : {&contracts, &stocks}) {
+        std::sort(ranges->begin(), ranges->end());
+        const double median = (*ranges)[ranges->size() / 2];
+        EXPECT_GT(median, 0.005);
+        EXPECT_LT(median, 0.03);
+        EXPECT_LT((*ranges)[ranges->size() * 9 / 10], 0.045) << "nine in ten days within 4.5 %";
+    }
     std::sort(options.begin(), options.end());
-    const double median = contracts[contracts.size() / 2];
-    EXPECT_GT(median, 0.005);
-    EXPECT_LT(median, 0.03);
-    EXPECT_LT(contracts[contracts.size() * 9 / 10], 0.04) << "nine in ten days within 4 %";
     EXPECT_LT(worstFirstHour, 0.05);
+    EXPECT_LT(worstFirstMinute, 0.01) << "never percents within the first minute";
     EXPECT_LT(options[options.size() / 2], 0.20);
     EXPECT_LT(limited, 6 * 3600) << "the limit band is rare";
 }
@@ -378,4 +395,204 @@ TEST(SyntheticMarket, TurnoverIsVolumeTimesPriceTimesContractUnitInEveryKind) {
         EXPECT_NEAR(marketgen::TurnoverOf(*v, c.volume, c.price), c.amount, 0.01) << c.kind;
         EXPECT_EQ(marketgen::AveragePriceOf(*v, c.volume, c.amount), c.price) << c.kind;
     }
+}
+
+// The sessions each product trades, by its exchange's rule: the commodity exchanges' nights before the day, the
+// financial exchange's day alone; a futures option trades its underlying's sessions.
+TEST(SyntheticMarket, EachProductTradesItsExchangesSessionsNightIncluded) {
+    using Sessions = std::vector<std::pair<uint16_t, uint16_t>>;
+    const Sessions day = {{900, 1130}, {1300, 1500}};
+    const auto night = [&](uint16_t end) {
+        Sessions s = {{2100, end}};
+        s.insert(s.end(), day.begin(), day.end());
+        return s;
+    };
+    struct Case {
+        uint16_t market;
+        const char* product;
+        Sessions sessions;
+    };
+    const marketgen::SyntheticMarket market(3, 20261216);
+    for (const Case& c : std::vector<Case>{
+             {2100, "cu", night(2500)},
+             {2100, "al", night(2500)},
+             {2100, "au", night(2630)},
+             {2100, "rb", night(2300)},
+             {2100, "ru", {{2100, 2300}, {900, 1015}, {1030, 1130}, {1330, 1500}}},
+             {2200, "i", night(2300)},
+             {2200, "m", night(2300)},
+             {2000, "SR", night(2300)},
+             {2000, "CF", night(2300)},
+             {2300, "IF", day},
+             {2300, "T", day},
+             {2400, "sc", {{2100, 2630}, {900, 1015}, {1030, 1130}, {1330, 1500}}},
+             {2101, "cu", night(2500)},
+             {2101, "au", night(2630)},
+             {2201, "i", night(2300)},
+             {2001, "SR", night(2300)},
+             {2301, "IO", day},
+             {1002, "ETF", day},
+         }) {
+        const marketgen::MarketDef* m = market.FindMarket(c.market);
+        ASSERT_NE(m, nullptr) << c.market;
+        const auto v = std::find_if(m->varieties.begin(), m->varieties.end(),
+                                    [&](const marketgen::VarietyDef& d) { return d.code == c.product; });
+        ASSERT_NE(v, m->varieties.end()) << c.market << " " << c.product;
+        EXPECT_EQ(v->sessions, c.sessions) << c.market << " " << c.product;
+        // A market with a night opens at 21:00 and closes at 15:00 on the extended clock.
+        const bool hasNight = c.sessions.front().first == 2100;
+        if (hasNight) {
+            EXPECT_EQ(m->open, 2100) << c.market;
+            EXPECT_EQ(m->close, 3900) << c.market;
+        } else if (c.market == 2300 || c.market == 1002) {
+            EXPECT_EQ(m->open, 900) << c.market;
+            EXPECT_EQ(m->close, 1500) << c.market;
+        }
+    }
+}
+
+// The book steps through a day's sessions alone, night first: nothing moves in a break or before the night, and a
+// variety's small hours may be written from 0 or past 24:00.
+TEST(SyntheticMarket, TradingSecondsCountTheSessionsInTheDaysOrder) {
+    const marketgen::SyntheticMarket market(3, 20261216);
+    const marketgen::VarietyDef& copper = market.FindMarket(2100)->varieties[0];
+    const marketgen::VarietyDef& index = market.FindMarket(2300)->varieties[0];
+    struct Case {
+        const marketgen::VarietyDef* variety;
+        int second;
+        int elapsed;
+    };
+    const int night = 4 * 3600;
+    for (const Case& c : std::vector<Case>{{&copper, 20 * 3600, 0},
+                                           {&copper, 21 * 3600 + 5, 5},
+                                           {&copper, 30 * 60, 3 * 3600 + 1800},
+                                           {&copper, 24 * 3600 + 30 * 60, 3 * 3600 + 1800},
+                                           {&copper, 3 * 3600, night},
+                                           {&copper, 9 * 3600 + 10, night + 10},
+                                           {&copper, 12 * 3600, night + 9000},
+                                           {&copper, 16 * 3600, night + 16200},
+                                           {&index, 8 * 3600, 0},
+                                           {&index, 12 * 3600, 9000},
+                                           {&index, 13 * 3600 + 60, 9060},
+                                           {&index, 21 * 3600, 16200}}) {
+        EXPECT_EQ(marketgen::TradingSecondsBefore(*c.variety, c.second), c.elapsed)
+            << c.variety->code << " " << c.second;
+    }
+    EXPECT_EQ(marketgen::TradingSecondsADay(copper), night + 16200);
+}
+
+namespace {
+
+// A name's width in pixels in the board's name font as the fallback fonts draw it: a full-width character 16, a
+// digit or letter 10 (wider than half of one).
+int NameWidth(const std::string& gbk) {
+    int width = 0;
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        const bool wide = static_cast<unsigned char>(gbk[i]) >= 0x80;
+        width += wide ? 16 : 10;
+        i += wide ? 1 : 0;
+    }
+    return width;
+}
+
+}  // namespace
+
+// Every kind's names fit the name column of the board table that kind is shown in (12 half-width characters for
+// stocks, funds, bonds and futures, 24 for options), so no board shows "***" in their place.
+TEST(SyntheticMarket, EveryKindsNamesFitItsBoardsNameColumn) {
+    struct Case {
+        uint8_t kind;
+        int columnChars;
+    };
+    const std::vector<Case> cases = {{marketgen::kVarietyStock, 12},       {marketgen::kVarietyIndex, 12},
+                                     {marketgen::kVarietyFutures, 12},     {marketgen::kVarietyTreasuryFutures, 12},
+                                     {marketgen::kVarietySpot, 12},        {marketgen::kVarietyFuturesOption, 24},
+                                     {marketgen::kVarietyIndexOption, 24}, {marketgen::kVarietyStockOption, 24}};
+    std::set<uint8_t> seen;
+    for (int date : {20261216, 20270104}) {
+        const marketgen::SyntheticMarket market(5, date);
+        for (const auto& m : market.Markets()) {
+            for (const auto& i : m.instruments) {
+                const uint8_t kind = m.varieties[i.variety].kind;
+                const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.kind == kind; });
+                ASSERT_NE(c, cases.end()) << int(kind);
+                seen.insert(kind);
+                EXPECT_LE(NameWidth(i.name), (c->columnChars + 1) / 2 * 16) << m.folder << " " << i.code;
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), cases.size());
+}
+
+// Options series trade to their last trading day and are gone the day after, the next month's listed in their
+// place: on 2026-12-16 the copper and iron ore options on December's contracts (last traded 2026-11-24) are
+// delisted; the index options on December run to its third Friday, the 18th, the fund options to its fourth
+// Wednesday, the 23rd.
+TEST(SyntheticMarket, ExpiredOptionSeriesAreDelistedAndTheNextListed) {
+    struct Case {
+        int date;
+        uint16_t market;
+        const char* product;
+        std::set<int> months;
+    };
+    for (const Case& c : std::vector<Case>{{20261216, 2101, "cu", {202701, 202702}},
+                                           {20261216, 2201, "i", {202701}},
+                                           {20261216, 2001, "SR", {202701, 202702}},
+                                           {20261216, 2301, "IO", {202612, 202701}},
+                                           {20261218, 2301, "IO", {202612, 202701}},
+                                           {20261221, 2301, "IO", {202701, 202702}},
+                                           {20261223, 1002, "ETF", {202612, 202701}},
+                                           {20261224, 1002, "ETF", {202701, 202702}},
+                                           {20261224, 1003, "ETF", {202701, 202702}}}) {
+        const marketgen::SyntheticMarket market(11, c.date);
+        const marketgen::MarketDef* m = market.FindMarket(c.market);
+        ASSERT_NE(m, nullptr);
+        std::set<int> months;
+        for (const auto& o : m->instruments) {
+            const marketgen::VarietyDef& v = m->varieties[o.variety];
+            if (v.code != c.product) continue;
+            months.insert(o.option.expiryMonth);
+            EXPECT_GE(marketgen::OptionExpiryDate(v, o), c.date) << o.code << " on " << c.date;
+        }
+        EXPECT_EQ(months, c.months) << c.product << " on " << c.date;
+    }
+}
+
+// A month's roll: from one trading date to the next across a month's end (the synthetic calendar trades every
+// weekday), every contract listed on both keeps its own path (its seed and level), opens the new day at the close
+// the book gave it on the last, and a new month's contract takes nothing over from the list slot it lands in.
+TEST(SyntheticMarket, AMonthsRollKeepsEachContractsOwnContinuousPath) {
+    const marketgen::SyntheticMarket december(20260105, 20261231), january(20260105, 20270101);
+    marketgen::QuoteBook books(december);
+    int kept = 0;
+    for (const uint16_t id : {2100, 2200, 2000, 2300, 2400, 4000, 5000}) {
+        const marketgen::MarketDef* before = december.FindMarket(id);
+        const marketgen::MarketDef* after = january.FindMarket(id);
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(after, nullptr);
+        for (size_t slot = 0; slot < after->instruments.size(); ++slot) {
+            const marketgen::InstrumentDef& contract = after->instruments[slot];
+            const marketgen::InstrumentDef* old = december.FindInstrument(id, contract.code);
+            if (!old) continue;
+            ++kept;
+            EXPECT_EQ(contract.walkSeed, old->walkSeed) << contract.code;
+            const int index = int(old - before->instruments.data());
+            const marketgen::VarietyDef& variety = before->varieties[old->variety];
+            const marketgen::Book close = books.AtStep(id, index, 20261231, marketgen::TradingSecondsADay(variety));
+            EXPECT_EQ(contract.basePrice, close.last) << contract.code << " opens where it closed";
+            // It moved on from its slot: the slot's contract in December is another one, at another price.
+            if (size_t(index) != slot) {
+                EXPECT_NE(before->instruments[slot].code, contract.code);
+            }
+        }
+    }
+    EXPECT_GT(kept, 30);
+    // cu2612 left the list; cu2701, second in December, heads January's at its own price.
+    const marketgen::InstrumentDef* dec2612 = december.FindInstrument(2100, "cu2612");
+    const marketgen::InstrumentDef* jan2701 = january.FindInstrument(2100, "cu2701");
+    ASSERT_NE(dec2612, nullptr);
+    ASSERT_NE(jan2701, nullptr);
+    EXPECT_EQ(january.FindMarket(2100)->instruments[0].code, "cu2701");
+    EXPECT_EQ(january.FindInstrument(2100, "cu2612"), nullptr);
+    EXPECT_NE(jan2701->walkSeed, dec2612->walkSeed);
 }

@@ -259,7 +259,8 @@ TEST_F(PaperSession, TheAskTheSimulatorPushesIsWhereALimitBuyFillsInThatSecond) 
         break;
     }
     ASSERT_NE(ask, 0) << "no quote of the contract pushed";
-    EXPECT_EQ(shown, 102137u);
+    // Copper trades at night: its market's clock runs past 24:00 from the evening before.
+    EXPECT_EQ(shown, 342137u);
 
     LogIn();
     char ref[32] = {}, message[1024] = {};
@@ -286,8 +287,11 @@ TEST_F(PaperSession, RefusalsBeforeAndAfterAcceptance) {
     EXPECT_NE(TraderApi.OrderInsert("cu2601", "SHFE", 70000, 1, '0', '0', '1', '2', ref, message), 0);
     EXPECT_STREQ(message, "不是交易时间");
     clock_.SetLocal(2026, 1, 5, 10, 0, 0);
-    // Closing what is not held is accepted, then refused by event 6 and an order push '4'/'4'.
-    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", 70000, 1, '1', '1', '1', '2', ref, message), 0);
+    // Closing what is not held is accepted, then refused by event 6 and an order push '4'/'4'; the price is the
+    // contract's own, within its limits.
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    const double price = market.FindInstrument(2100, "cu2601")->basePrice;
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", price, 1, '1', '1', '1', '2', ref, message), 0);
     const TradeEvent* refusal = WaitFor(6);
     ASSERT_NE(refusal, nullptr);
     EXPECT_NE(refusal->status, 0);

@@ -7,34 +7,52 @@
 
 namespace marketgen {
 
-namespace {
-
-constexpr int kWalkStart = 9 * 3600;
-
-}  // namespace
+int QuoteBook::DateShown(const VarietyDef& variety, int second) const {
+    const bool night = std::any_of(variety.sessions.begin(), variety.sessions.end(),
+                                   [](const auto& session) { return session.first >= 1800; });
+    return !night && second % 86400 >= 18 * 3600 ? PreviousWeekday(market_.TradingDate()) : market_.TradingDate();
+}
 
 Book QuoteBook::At(uint16_t marketId, int instrument, int second) {
+    const MarketDef* market = market_.FindMarket(marketId);
+    if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return {};
+    const VarietyDef& variety = market->varieties[market->instruments[size_t(instrument)].variety];
+    const int date = DateShown(variety, second);
+    const int step =
+        date == market_.TradingDate() ? TradingSecondsBefore(variety, second) : TradingSecondsADay(variety);
+    Book book = AtStep(marketId, instrument, date, step);
+    for (int i = 0; i < 5; ++i) {
+        book.bids[size_t(i)].volume = uint32_t(5 + (second + i) % 40);
+        book.asks[size_t(i)].volume = uint32_t(5 + (second + 2 * i) % 40);
+    }
+    return book;
+}
+
+Book QuoteBook::AtStep(uint16_t marketId, int instrument, int date, int step) {
     Book book;
     const MarketDef* market = market_.FindMarket(marketId);
     if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return book;
     const InstrumentDef& def = market->instruments[size_t(instrument)];
-    const int32_t tick = market->varieties[def.variety].tick;
-    const int step = second > kWalkStart ? second - kWalkStart : 0;
-    auto key = std::make_pair(marketId, instrument);
-    auto it = walks_.find(key);
-    if (it == walks_.end() || it->second.step > step)
-        it = walks_.insert_or_assign(key, Walked{market_.SecondWalkOf(*market, def), 0}).first;
-    Walked& w = it->second;
-    while (w.step < step) {
-        w.walk.Next();
-        ++w.step;
-    }
-    book.last = w.walk.Current();
-    book.upper = w.walk.Upper();
-    book.lower = w.walk.Lower();
+    const VarietyDef& variety = market->varieties[def.variety];
+    const int32_t tick = variety.tick;
+    auto it = days_.find({marketId, instrument, date});
+    if (it == days_.end())
+        it = days_
+                 .emplace(std::make_tuple(marketId, instrument, date),
+                          Day{DayPath(variety, def, date), DayVolumes(variety, def, date)})
+                 .first;
+    DayPath& path = it->second.path;
+    book.last = path.At(step);
+    book.upper = path.Upper();
+    book.lower = path.Lower();
+    book.open = path.Open();
+    book.prevClose = path.Level();
+    book.high = path.High();
+    book.low = path.Low();
+    book.volume = it->second.volumes.Before(step);
     for (int i = 0; i < 5; ++i) {
-        book.bids[size_t(i)] = {book.last - tick * (i + 1), uint32_t(5 + (second + i) % 40)};
-        book.asks[size_t(i)] = {book.last + tick * (i + 1), uint32_t(5 + (second + 2 * i) % 40)};
+        book.bids[size_t(i)] = {book.last - tick * (i + 1), uint32_t(5 + (step + i) % 40)};
+        book.asks[size_t(i)] = {book.last + tick * (i + 1), uint32_t(5 + (step + 2 * i) % 40)};
     }
     return book;
 }
@@ -43,23 +61,21 @@ int32_t QuoteBook::Settlement(uint16_t marketId, int instrument) const {
     const MarketDef* market = market_.FindMarket(marketId);
     if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return 0;
     const InstrumentDef& def = market->instruments[size_t(instrument)];
-    const int32_t tick = std::max(market->varieties[def.variety].tick, 1);
-    std::vector<std::pair<int, int>> day;
-    for (auto [start, end] : market->varieties[def.variety].sessions)
-        if (start >= 600 && start < 1800 && end <= 2400)
-            day.emplace_back(start / 100 * 3600 + start % 100 * 60, end / 100 * 3600 + end % 100 * 60);
-    std::sort(day.begin(), day.end());
-    PriceWalk walk = market_.SecondWalkOf(*market, def);
-    int step = 0;
+    const VarietyDef& variety = market->varieties[def.variety];
+    const int32_t tick = std::max(variety.tick, 1);
+    // The day trades its night first, so the day sessions are the steps after the night's seconds.
+    int night = 0;
+    for (auto [start, end] : variety.sessions)
+        if (start >= 1800) night += (end / 100 * 3600 + end % 100 * 60) - (start / 100 * 3600 + start % 100 * 60);
+    const int total = TradingSecondsADay(variety);
+    DayPath path(variety, def, market_.TradingDate());
     double sum = 0;
     long count = 0;
-    for (auto [from, to] : day)
-        for (int second = from; second < to; ++second) {
-            for (const int target = std::max(second - kWalkStart, 0); step < target; ++step) walk.Next();
-            sum += walk.Current();
-            ++count;
-        }
-    if (count == 0) return walk.Current();
+    for (int step = night; step < total; ++step) {
+        sum += path.At(step);
+        ++count;
+    }
+    if (count == 0) return path.At(total);
     return int32_t(std::lround(sum / double(count) / tick)) * tick;
 }
 

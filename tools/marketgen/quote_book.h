@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <utility>
 
+#include "tools/marketgen/day_path.h"
 #include "tools/marketgen/synthetic_market.h"
 
 namespace marketgen {
@@ -18,25 +20,35 @@ struct BookSide {
 
 struct Book {
     int32_t last = 0, upper = 0, lower = 0;
+    int32_t open = 0, high = 0, low = 0;  // the day's so far: the previous close before its first deal
+    int32_t prevClose = 0;                // the close of the day before the date shown
+    double volume = 0;                    // the day's volume so far
     std::array<BookSide, 5> bids{}, asks{};
 };
 
 class QuoteBook {
   public:
     explicit QuoteBook(const SyntheticMarket& market) : market_(market) {}
-    // second: seconds since midnight of the trading day; the walk takes one step a second from 09:00.
+    // second: a second of the trading day's clock (a night's small hours from 0 or past 24:00); the walk takes a
+    // step each second of the variety's sessions, from the first session's open. A variety without a night shows
+    // the day before's close from 18:00, when the trading day has moved on to the next.
     Book At(uint16_t marketId, int instrument, int second);
     // The day's settlement price: the mean of the last price over every second of the day sessions (a night
     // session's seconds left out), on the nearest tick; 0 for an unknown instrument.
     int32_t Settlement(uint16_t marketId, int instrument) const;
+    // The book of a trading date after that many of its trading seconds.
+    Book AtStep(uint16_t marketId, int instrument, int date, int step);
+    // The trading date a second of the clock shows: the market's, or for a variety without a night the day before
+    // from 18:00.
+    int DateShown(const VarietyDef& variety, int second) const;
 
   private:
-    struct Walked {
-        PriceWalk walk;
-        int step;
-    };
     const SyntheticMarket& market_;
-    std::map<std::pair<uint16_t, int>, Walked> walks_;
+    struct Day {
+        DayPath path;
+        DayVolumes volumes;
+    };
+    std::map<std::tuple<uint16_t, int, int>, Day> days_;  // by market, instrument and date
 };
 
 }  // namespace marketgen

@@ -1,6 +1,9 @@
 // The exchanges and products of the synthetic market, and the instruments drawn from them.
 #include "tools/marketgen/synthetic_market.h"
 
+#include "tools/marketgen/day_path.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -107,6 +110,10 @@ std::vector<ExchangeSetup> Exchanges() {
         return VarietySetup{{code, name, tick, scale, decimals, unit, reference, limit, kind, sessions},
                             Listing::Months};
     };
+    // A night session from 21:00 to the given end, then the day's.
+    const auto night = [](uint16_t end) {
+        return std::vector<std::pair<uint16_t, uint16_t>>{{2100, end}, {900, 1130}, {1300, 1500}};
+    };
     auto shortNamed = [](VarietySetup v, const char* prefix) {
         v.namePrefix = prefix;
         return v;
@@ -135,34 +142,47 @@ std::vector<ExchangeSetup> Exchanges() {
           {fund, Listing::Fixed, {{"159919", "300ETF", 3900}}},
           {boardOf("SZSE3", "深证B股", 800), Listing::Numbered, {}, "20", 4, "深B样本"},
           {bonds("SZSE10", "深证国债"), Listing::Numbered, {}, "1019", 2, "深国债"}}},
+        // The commodity exchanges trade a night session before each day's, on the evening before: base metals to
+        // 01:00, precious metals to 02:30, the others to 23:00 (written past 24:00 on the evening's clock).
         {2100,
          "上海期货交易所",
          "SQS",
          "sf",
          MarketKind::DomesticFutures,
-         {futures("cu", "沪铜", 10, 1, 0, 5, 72000, 8), futures("al", "沪铝", 5, 1, 0, 5, 19500, 7),
-          futures("au", "沪金", 2, 100, 2, 1000, 56000, 8), futures("rb", "螺纹钢", 1, 1, 0, 10, 3600, 7),
+         {futures("cu", "沪铜", 10, 1, 0, 5, 72000, 8, kVarietyFutures, night(2500)),
+          futures("al", "沪铝", 5, 1, 0, 5, 19500, 7, kVarietyFutures, night(2500)),
+          futures("au", "沪金", 2, 100, 2, 1000, 56000, 8, kVarietyFutures, night(2630)),
+          futures("rb", "螺纹钢", 1, 1, 0, 10, 3600, 7, kVarietyFutures, night(2300)),
           // A commodity with the mid-morning break from 10:15 to 10:30 and the afternoon from 13:30.
-          futures("ru", "橡胶", 5, 1, 0, 10, 14000, 7, kVarietyFutures, {{900, 1015}, {1030, 1130}, {1330, 1500}})}},
+          futures("ru", "橡胶", 5, 1, 0, 10, 14000, 7, kVarietyFutures,
+                  {{2100, 2300}, {900, 1015}, {1030, 1130}, {1330, 1500}})},
+         2100,
+         3900},
         {2200,
          "大连商品交易所",
          "DSS",
          "dc",
          MarketKind::DomesticFutures,
-         {futures("m", "豆粕", 1, 1, 0, 10, 3100, 7), futures("i", "铁矿石", 5, 10, 1, 100, 8000, 11)}},
+         {futures("m", "豆粕", 1, 1, 0, 10, 3100, 7, kVarietyFutures, night(2300)),
+          futures("i", "铁矿石", 5, 10, 1, 100, 8000, 11, kVarietyFutures, night(2300))},
+         2100,
+         3900},
         {2000,
          "郑州商品交易所",
          "ZSS",
          "zc",
          MarketKind::DomesticFutures,
-         {futures("SR", "白糖", 1, 1, 0, 10, 6200, 7), futures("CF", "棉花", 5, 1, 0, 5, 15000, 7)}},
+         {futures("SR", "白糖", 1, 1, 0, 10, 6200, 7, kVarietyFutures, night(2300)),
+          futures("CF", "棉花", 5, 1, 0, 5, 15000, 7, kVarietyFutures, night(2300))},
+         2100,
+         3900},
         {2300,
          "中国金融期货交易所",
          "ZJS",
          "cf",
          MarketKind::DomesticFutures,
          {shortNamed(futures("IF", "沪深300", 2, 10, 1, 300, 38000, 10), "沪深"),
-          futures("T", "十年国债", 5, 1000, 3, 10000, 101000, 2, kVarietyTreasuryFutures)}},
+          shortNamed(futures("T", "十年国债", 5, 1000, 3, 10000, 101000, 2, kVarietyTreasuryFutures), "国债")}},
         // A night market: crude oil trades from 21:00 to 02:30 past midnight, then the next day's sessions.
         {2400,
          "上海国际能源交易中心",
@@ -258,6 +278,22 @@ std::vector<OptionMarketSetup> OptionMarkets() {
     };
 }
 
+}  // namespace
+
+uint64_t DaySeed(const InstrumentDef& instrument, int tradingDate) {
+    return SeededRandom(instrument.walkSeed ^ (uint64_t(uint32_t(tradingDate)) * 0x9E3779B97F4A7C15ull)).Next();
+}
+
+namespace {
+
+// A listed contract's own stream: its code and market, never its place in the list, so a contract keeps its
+// prices from the day it is listed to the day it expires, whatever rolls in before it.
+SeededRandom ContractRandom(const SeededRandom& root, uint16_t marketId, const std::string& code) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (unsigned char c : code) hash = (hash ^ c) * 0x100000001B3ull;
+    return root.Fork(uint64_t(marketId) << 48 ^ hash);
+}
+
 // Base prices spread 10% around the reference, on the price step.
 int32_t DrawBase(SeededRandom& random, int32_t reference, int32_t tick) {
     int32_t spread = reference / 10;
@@ -323,7 +359,7 @@ std::string OptionName(const OptionVarietySetup& v, const InstrumentDef& underly
 
 // Calls and puts of one underlying and month over a ladder of strikes around the underlying's base price.
 void AddOptionSeries(MarketDef& market, uint8_t varietyIndex, const OptionVarietySetup& v, const MarketDef& under,
-                     const InstrumentDef& underlying, int month, int monthsOut, SeededRandom& random, int& number) {
+                     const InstrumentDef& underlying, int month, int monthsOut, const SeededRandom& root, int& number) {
     const VarietyDef& uv = under.varieties[underlying.variety];
     const VarietyDef& ov = v.def;
     const int32_t step = v.strikeStep;
@@ -349,20 +385,29 @@ void AddOptionSeries(MarketDef& market, uint8_t varietyIndex, const OptionVariet
             const double intrinsic =
                 call ? (spot > strikeUnits ? spot - strikeUnits : 0) : (strikeUnits > spot ? strikeUnits - spot : 0);
             // The time value falls away from the money, never faster than the intrinsic value grows, so calls fall
-            // and puts rise with the strike; the draw it once took is kept so every seed keeps its walks.
-            random.Below(1000);
+            // and puts rise with the strike.
             const double away = std::fabs(strikeUnits - spot);
             const double time = spot * 0.02 * (1 + monthsOut) * std::exp(-away / (spot * 0.1 * (1 + monthsOut)));
             int64_t premium = std::llround((intrinsic + time) * ov.priceScale / ov.tick) * ov.tick;
             // At least twenty steps, so the day's walk has room below the base.
             if (premium < 20 * ov.tick) premium = 20 * ov.tick;
             option.basePrice = int32_t(premium);
-            option.walkSeed = random.Next();
-            // Drawn all the same, so the other options keep their prices.
+            // A series' own stream, by its underlying, month, side and strike: never its place among the listed.
+            option.walkSeed = ContractRandom(root, market.id,
+                                             underlying.code + "/" + std::to_string(month) + (call ? "C" : "P") +
+                                                 std::to_string(strike))
+                                  .Next();
             if (v.oneSidedEnds && ((call && k == lowest) || (!call && k == highest))) continue;
             market.instruments.push_back(option);
         }
     }
+}
+
+// A month's series trade to their last trading day; the day after, the next month's are listed in their place.
+bool SeriesTrades(const VarietyDef& variety, int month, int tradingDate) {
+    InstrumentDef probe;
+    probe.option.expiryMonth = month;
+    return OptionExpiryDate(variety, probe) >= tradingDate;
 }
 
 }  // namespace
@@ -409,8 +454,16 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
                     instrument.code = listed[n].code;
                     instrument.name = listed[n].name;
                 }
-                instrument.basePrice = DrawBase(random, listed[n].reference, variety.tick);
-                instrument.walkSeed = random.Next();
+                if (vs.listing == Listing::Months) {
+                    SeededRandom own = ContractRandom(root, setup.id, instrument.code);
+                    instrument.basePrice = DrawBase(own, listed[n].reference, variety.tick);
+                    instrument.walkSeed = own.Next();
+                } else {
+                    instrument.basePrice = DrawBase(random, listed[n].reference, variety.tick);
+                    instrument.walkSeed = random.Next();
+                }
+                instrument.anchorPrice = instrument.basePrice;
+                instrument.basePrice = DayLevel(variety, instrument, tradingDate);
                 market.instruments.push_back(instrument);
             }
         }
@@ -420,18 +473,23 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
     for (auto& setup : OptionMarkets()) {
         MarketDef market{setup.id, setup.name, setup.folder, setup.extension, setup.kind, {}, {}, 900, 1500};
         for (auto& v : setup.varieties) market.varieties.push_back(v.def);
-        SeededRandom random = root.Fork(setup.id);
         for (size_t vi = 0; vi < setup.varieties.size(); ++vi) {
             const OptionVarietySetup& v = setup.varieties[vi];
             const MarketDef* under = FindMarket(v.underlyingMarket);
             if (!under) continue;
             int number = v.firstNumber;
             if (v.underlyings.empty()) {
+                // A futures option trades in its underlying's sessions, its night included.
+                for (const VarietyDef& uv : under->varieties)
+                    if (uv.code == v.def.code) market.varieties[vi].sessions = uv.sessions;
+                market.open = under->open;
+                market.close = under->close;
                 int taken = 0;
                 for (const auto& contract : under->instruments) {
                     if (under->varieties[contract.variety].code != v.def.code || taken == v.months) continue;
-                    AddOptionSeries(market, uint8_t(vi), v, *under, contract, ContractMonth(contract.code), taken,
-                                    random, number);
+                    if (!SeriesTrades(v.def, ContractMonth(contract.code), tradingDate)) continue;
+                    AddOptionSeries(market, uint8_t(vi), v, *under, contract, ContractMonth(contract.code), taken, root,
+                                    number);
                     ++taken;
                 }
                 continue;
@@ -439,10 +497,11 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
             for (const auto& code : v.underlyings) {
                 const InstrumentDef* underlying = FindInstrument(v.underlyingMarket, code);
                 if (!underlying) continue;
-                for (int m = 0; m < v.months; ++m) {
+                for (int m = 0, taken = 0; taken < v.months && m < 24; ++m) {
                     const int at = firstMonth % 100 - 1 + m;
                     const int expiry = (firstMonth / 100 + at / 12) * 100 + at % 12 + 1;
-                    AddOptionSeries(market, uint8_t(vi), v, *under, *underlying, expiry, m, random, number);
+                    if (!SeriesTrades(v.def, expiry, tradingDate)) continue;
+                    AddOptionSeries(market, uint8_t(vi), v, *under, *underlying, expiry, taken++, root, number);
                 }
             }
         }
@@ -509,10 +568,54 @@ PriceWalk SyntheticMarket::SecondWalkOf(const MarketDef& market, const Instrumen
     const VarietyDef& variety = market.varieties[instrument.variety];
     const bool option = variety.kind == kVarietyFuturesOption || variety.kind == kVarietyIndexOption ||
                         variety.kind == kVarietyStockOption;
-    // The seconds from 09:00 to 15:00 the book walks through in a day.
-    constexpr int kSecondsADay = 6 * 3600;
-    return PriceWalk(instrument.walkSeed, instrument.basePrice, variety.tick, variety.limitPercent, kSecondsADay,
-                     option ? 5.0 : 1.0);
+    return PriceWalk(DaySeed(instrument, tradingDate_), instrument.basePrice, variety.tick, variety.limitPercent,
+                     TradingSecondsADay(variety), option ? 5.0 : 1.0);
+}
+
+int TradingSecondsBefore(const VarietyDef& variety, int second) {
+    const auto evening = [](uint16_t start) { return start >= 1800 ? 86400 : 0; };
+    bool night = false;
+    for (const auto& session : variety.sessions) night |= evening(session.first) != 0;
+    // The extended clock's small hours and next day are the calendar's.
+    if (second >= 86400) second -= 86400;
+    const int key = night && second >= 18 * 3600 ? second - 86400 : second;
+    int elapsed = 0;
+    for (const auto& [start, end] : variety.sessions) {
+        const int from = start / 100 * 3600 + start % 100 * 60 - evening(start);
+        const int to = end / 100 * 3600 + end % 100 * 60 - evening(start);
+        elapsed += std::clamp(key - from, 0, to - from);
+    }
+    return elapsed;
+}
+
+int TradingSecondsADay(const VarietyDef& variety) {
+    int total = 0;
+    for (const auto& [start, end] : variety.sessions)
+        total += (end / 100 * 3600 + end % 100 * 60) - (start / 100 * 3600 + start % 100 * 60);
+    return total;
+}
+
+double DayVolumeBefore(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate,
+                       int tradingSeconds) {
+    return DayVolumes(variety, instrument, tradingDate).Before(tradingSeconds);
+}
+
+DayVolumes::DayVolumes(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate) {
+    const uint64_t seed = DaySeed(instrument, tradingDate) ^ 0x766F6C756D65ull;
+    double volume = 0;
+    for (int minute = 0; minute * 60 < TradingSecondsADay(variety); ++minute) {
+        minutes_.push_back(10 + SeededRandom(seed + uint64_t(minute)).Below(64));
+        before_.push_back(volume);
+        volume += minutes_.back();
+    }
+    before_.push_back(volume);
+}
+
+double DayVolumes::Before(int tradingSeconds) const {
+    const int seconds = std::clamp(tradingSeconds, 0, int(minutes_.size()) * 60);
+    const size_t minute = size_t(seconds / 60);
+    const double partial = minute < minutes_.size() ? minutes_[minute] * (seconds % 60) / 60 : 0;
+    return std::floor(before_[minute] + partial);
 }
 
 }  // namespace marketgen

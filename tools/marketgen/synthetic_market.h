@@ -55,10 +55,11 @@ struct OptionTerms {
 
 struct InstrumentDef {
     std::string code;
-    std::string name;  // GBK
-    uint8_t variety;   // index into the market's varieties
-    int32_t basePrice;
+    std::string name;   // GBK
+    uint8_t variety;    // index into the market's varieties
+    int32_t basePrice;  // the trading day's opening level: the previous close
     uint64_t walkSeed;
+    int32_t anchorPrice = 0;  // the level drawn for the contract, from which its days walk; 0: the base price
     OptionTerms option;
 };
 
@@ -85,11 +86,33 @@ int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option);
 double TurnoverOf(const VarietyDef& variety, double volume, double price);
 // The average price, in the price scale, of a volume traded for that money; 0 for no volume.
 int32_t AveragePriceOf(const VarietyDef& variety, double volume, double turnover);
+// The seed of an instrument's walk on one trading day.
+uint64_t DaySeed(const InstrumentDef& instrument, int tradingDate);
+
+// Seconds of a trading day's sessions before a second of its clock, in the order the day trades them (a night
+// session first, its small hours written either from 0 or past 24:00); the whole day's from its last close on.
+int TradingSecondsBefore(const VarietyDef& variety, int second);
+int TradingSecondsADay(const VarietyDef& variety);
+// Lots (or the variety's volume units) traded in the day's sessions up to that many of its trading seconds: each
+// minute of the sessions its own volume, drawn from the instrument and the date, traded evenly through it.
+double DayVolumeBefore(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate, int tradingSeconds);
+
+// The same volumes, the day's minutes drawn once.
+class DayVolumes {
+  public:
+    DayVolumes(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate);
+    double Before(int tradingSeconds) const;
+
+  private:
+    std::vector<double> minutes_;  // each minute's own
+    std::vector<double> before_;   // the whole minutes' before each
+};
 
 class SyntheticMarket {
   public:
     // tradingDate as yyyymmdd; futures contracts run for the six months from that date on, options for the first
-    // two of them over five strikes, and iron ore's options for the first alone over forty strikes.
+    // two of them whose series still trade over five strikes, and iron ore's options for the first alone over forty
+    // strikes; index and fund options for the first two months whose series still trade.
     SyntheticMarket(uint64_t seed, int tradingDate);
 
     uint64_t Seed() const { return seed_; }
@@ -99,8 +122,9 @@ class SyntheticMarket {
     const MarketDef* FindMarket(uint16_t id) const;
     const InstrumentDef* FindInstrument(uint16_t marketId, const std::string& code) const;
     PriceWalk WalkOf(const MarketDef& market, const InstrumentDef& instrument) const;
-    // The walk a trading day's quotes take, a step a second: an exchange's typical day, about 1 % for the
-    // contracts (the limit band only on rare days) and a few times that for option premiums.
+    // The walk a trading day's quotes take, a step a trading second, drawn from the instrument and the date: an
+    // exchange's typical day, about 1 % for the contracts (the limit band only on rare days) and a few times that
+    // for option premiums.
     PriceWalk SecondWalkOf(const MarketDef& market, const InstrumentDef& instrument) const;
 
   private:

@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "tools/quotesim/info_history.h"
+#include "tools/marketgen/day_path.h"
 #include "tools/marketgen/quote_book.h"
 #include "tools/quotesim/quote_sim.h"
 
@@ -162,98 +167,126 @@ struct BarValues {
 };
 static_assert(sizeof(BarValues) == 40);
 
-// Sets the intraday bars' path apart from the day bars' walk.
-constexpr uint64_t kMinutePathSeed = 0x6D696E75746573ull;
+// The trading date whose day the quote shows at the feed's clock (HHMMSS; 0: none): the market's, or for a variety
+// without a night the day before from 18:00, when the market's day has moved on to the next.
+int ShownDate(const QuoteSim& sim, const marketgen::VarietyDef& variety, uint32_t time) {
+    marketgen::QuoteBook books(sim.Market());
+    return time == 0 ? sim.Market().TradingDate()
+                     : books.DateShown(variety, int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100));
+}
+
+// A date's bar of the day's path between two of its trading seconds: prices, highs and lows the quote book's, the
+// volume the minutes' own.
+struct PathBar {
+    int32_t open, high, low, close;
+    double volume;
+};
+PathBar BarBetween(marketgen::DayPath& path, const marketgen::VarietyDef& variety,
+                   const marketgen::InstrumentDef& instrument, int date, int from, int to) {
+    PathBar bar{};
+    bar.open = bar.high = bar.low = path.At(from);
+    for (int step = from + 1; step <= to; ++step) {
+        const int32_t price = path.At(step);
+        if (step == from + 1) bar.open = bar.high = bar.low = price;
+        bar.high = std::max(bar.high, price);
+        bar.low = std::min(bar.low, price);
+    }
+    bar.close = path.At(to);
+    bar.volume = marketgen::DayVolumeBefore(variety, instrument, date, to) -
+                 marketgen::DayVolumeBefore(variety, instrument, date, from);
+    return bar;
+}
+
+// A whole day's bar, kept once made: a date's bar is the same for every request.
+PathBar DayBar(const marketgen::VarietyDef& variety, const marketgen::InstrumentDef& instrument, int date) {
+    static std::mutex lock;
+    static std::map<std::tuple<uint64_t, int32_t, int>, PathBar> made;
+    const auto key = std::make_tuple(instrument.walkSeed, instrument.anchorPrice, date);
+    {
+        std::lock_guard hold(lock);
+        if (auto it = made.find(key); it != made.end()) return it->second;
+    }
+    marketgen::DayPath path(variety, instrument, date);
+    const PathBar bar = BarBetween(path, variety, instrument, date, 0, marketgen::TradingSecondsADay(variety));
+    std::lock_guard hold(lock);
+    return made.emplace(key, bar).first->second;
+}
 
 // Bars of a class (1, 4 or 7 minutes-classes of 1, 5 and 60 minutes; 8 days), newest last, within [first, last]
-// when those are set, at most wanted of them.
+// when those are set, at most wanted of them. Each is the quote book's path of its date, so a date's bars are the
+// same whatever the request, today's end at the feed's clock where the live quotes go on, and the trading day's own
+// day bar is the live one.
 std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass, uint32_t first, uint32_t last,
                               uint32_t wanted) {
-    // Times newest first, far enough back to hold the bars wanted within the range.
-    std::vector<uint32_t> times;
-    Day day = Day::Of(sim.Market().TradingDate());
-    // The trading day's own bar is the live one: day bars run to the trading day before.
-    if (barClass >= 8) day.BackToWeekday();
-    const int step = barClass == 7 ? 60 : barClass == 4 ? 5 : 1;
-    const auto inRange = [&](uint32_t time) { return (first == 0 || time >= first) && (last == 0 || time <= last); };
-    // The trading day's minutes end at the feed's clock, as its trend does; past days stand whole.
     LiveFigures live;
     const auto index = uint16_t(t.instrument - t.market->instruments.data());
     const bool clocked = sim.DueFiguresOf(t.market->id, index, live) && live.time != 0;
     const marketgen::VarietyDef& traded = t.market->varieties[t.instrument->variety];
+    const int today = ShownDate(sim, traded, clocked ? live.time : 0);
+    // Before 18:00 a day variety's trading day is still today; after it, the day shown is the one before.
+    const bool partial = today == sim.Market().TradingDate();
     const int now = ClockInDayOrder(live.time, traded);
+    Day day = Day::Of(today);
+    if (barClass >= 8 && partial) day.BackToWeekday();
+    const int step = barClass == 7 ? 60 : barClass == 4 ? 5 : 1;
+    const auto inRange = [&](uint32_t time) { return (first == 0 || time >= first) && (last == 0 || time <= last); };
+    struct Slot {
+        uint32_t time;
+        int date;
+        int minute;  // of the sessions' clock; 0 for a day bar
+    };
+    std::vector<Slot> slots;  // newest first
     uint32_t matching = 0;
     bool done = false;
+    const std::vector<int> minutes = SessionMinutes(traded);
     for (int days = 0; days < 4000 && !done; ++days, day.BackToWeekday()) {
-        std::vector<uint32_t> ofDay;
+        const int date = day.year * 10000 + day.month * 100 + day.day;
+        std::vector<Slot> ofDay;
         if (barClass >= 8) {
-            ofDay.push_back(Packed(day.year, day.month, day.day, 0, 0));
+            ofDay.push_back({Packed(day.year, day.month, day.day, 0, 0), date, 0});
         } else {
-            const std::vector<int> minutes = SessionMinutes(traded);
             for (size_t i = minutes.size(); i-- > 0;) {
                 if (minutes[i] % step != 0) continue;
-                if (days == 0 && clocked && DayOrder(minutes[i]) * 60 > now) continue;
+                if (days == 0 && partial && clocked && DayOrder(minutes[i]) * 60 > now) continue;
                 const CalendarMinute at = OnCalendar(day, minutes[i]);
-                ofDay.push_back(Packed(at.day.year, at.day.month, at.day.day, at.hour, at.minute));
+                ofDay.push_back({Packed(at.day.year, at.day.month, at.day.day, at.hour, at.minute), date, minutes[i]});
             }
         }
-        for (uint32_t time : ofDay) {
-            times.push_back(time);
-            matching += inRange(time) ? 1 : 0;
-            if (matching >= wanted || (first != 0 && time < first)) done = true;
+        for (const Slot& slot : ofDay) {
+            slots.push_back(slot);
+            matching += inRange(slot.time) ? 1 : 0;
+            if (matching >= wanted || (first != 0 && slot.time < first)) done = true;
             if (done) break;
         }
     }
     std::vector<std::string> out;
-    const auto record = [&out](uint32_t time, const BarValues& v) {
+    std::unique_ptr<marketgen::DayPath> path;
+    for (size_t i = slots.size(); i-- > 0;) {
+        const Slot& slot = slots[i];
+        if (!inRange(slot.time)) continue;
+        PathBar bar;
+        if (barClass >= 8) {
+            bar = DayBar(traded, *t.instrument, slot.date);
+        } else {
+            if (!path || path->Date() != slot.date)
+                path = std::make_unique<marketgen::DayPath>(traded, *t.instrument, slot.date);
+            const int to = marketgen::TradingSecondsBefore(traded, slot.minute * 60);
+            const int from = marketgen::TradingSecondsBefore(traded, (slot.minute - step) * 60);
+            bar = BarBetween(*path, traded, *t.instrument, slot.date, from, to);
+        }
+        BarValues v{bar.close,
+                    bar.open,
+                    bar.high,
+                    bar.low,
+                    bar.volume,
+                    uint32_t(5000 + (bar.close & 0xFF)),
+                    float(marketgen::TurnoverOf(traded, bar.volume, bar.close)),
+                    bar.close,
+                    float(bar.volume / 4)};
         std::string bytes(2, '\0');
-        Append(bytes, time);
+        Append(bytes, slot.time);
         Append(bytes, v);
         out.push_back(bytes);
-    };
-    if (barClass >= 8) {
-        marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
-        for (size_t i = times.size(); i-- > 0;) {
-            const uint32_t time = times[i];
-            const int32_t open = walk.Current();
-            const int32_t close = walk.Next();
-            if (!inRange(time)) continue;
-            const double volume = 100 + (close & 0x3FF);
-            record(time, BarValues{close, open, std::max(open, close) + 1, std::min(open, close) - 1, volume,
-                                   uint32_t(5000 + (close & 0xFF)), float(marketgen::TurnoverOf(traded, volume, close)),
-                                   close, float(volume / 4)});
-        }
-    } else {
-        // Intraday bars follow a path of their own, a step a minute, each bar the minutes it spans; the path is moved
-        // so that its newest minute ends where the day's trend begins.
-        const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
-        marketgen::PriceWalk walk(t.instrument->walkSeed ^ kMinutePathSeed, t.instrument->basePrice, variety.tick,
-                                  variety.limitPercent);
-        std::vector<std::pair<uint32_t, BarValues>> bars;
-        for (size_t i = times.size(); i-- > 0;) {
-            const int32_t open = walk.Current();
-            int32_t high = open, low = open;
-            double volume = 0;
-            for (int m = 0; m < step; ++m) {
-                const int32_t price = walk.Next();
-                high = std::max(high, price);
-                low = std::min(low, price);
-                volume += 10 + (price & 0x3F);
-            }
-            const int32_t close = walk.Current();
-            if (inRange(times[i]))
-                bars.push_back({times[i], BarValues{close, open, high, low, volume, uint32_t(5000 + (close & 0xFF)), 0,
-                                                    close, float(volume / 4)}});
-        }
-        marketgen::PriceWalk day = sim.Market().WalkOf(*t.market, *t.instrument);
-        int32_t shift = day.Next() - walk.Current();
-        // Never a price at or below nothing, whatever the move.
-        for (const auto& bar : bars) shift = std::max(shift, variety.tick - bar.second.low);
-        for (auto& [time, v] : bars) {
-            v.open += shift, v.high += shift, v.low += shift, v.close += shift, v.settlement += shift;
-            v.amount = float(marketgen::TurnoverOf(variety, v.volume, v.close));
-            record(time, v);
-        }
     }
     if (out.size() > wanted) out.erase(out.begin(), out.end() - long(wanted));
     return out;
@@ -270,14 +303,11 @@ struct Tick {
 #pragma pack(pop)
 static_assert(sizeof(Tick) == 21);
 
-// The day's ticks: one every five seconds of the sessions, up to the feed's market clock. They end at the quote the
-// feed shows (its last push, or the first it is about to make) as a server's do and agree with it: the day's high
-// and low bound them, the last is its last price, and the volume and open interest end at its figures. Asked before
-// the feed reached the instrument, they would otherwise end elsewhere and move the terminal's last price away from
-// the quote it is then pushed.
+// The day's ticks: one every five seconds of the sessions, up to the feed's market clock: the quote book's deal and
+// volume at each tick's second, so the deal list and the tick chart run into the quotes the feed pushes. They end
+// at the quote the feed shows (its last push, or the first it is about to make) as a server's do: the day's high and
+// low bound them, the last is its last price, and the volume and open interest end at its figures.
 std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
-    const Day day = Day::Of(sim.Market().TradingDate());
-    marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     LiveFigures live;
     const auto index = uint16_t(t.instrument - t.market->instruments.data());
     const bool shown = sim.DueFiguresOf(t.market->id, index, live);
@@ -285,47 +315,30 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     // Even without the feed's figures, the day ends at the market's clock.
     const bool clocked = live.time != 0;
     const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
+    const int date = ShownDate(sim, variety, live.time);
+    const bool partial = date == sim.Market().TradingDate();
+    const Day day = Day::Of(date);
     const int now = ClockInDayOrder(live.time, variety);
-    // A future's deals are the feed's own quote book at each tick's second, so the deal list and the tick chart run
-    // into the quotes the feed pushes.
-    const bool booked = t.market->kind != marketgen::MarketKind::DomesticStock;
     marketgen::QuoteBook books(sim.Market());
     std::vector<Tick> ticks;
-    double volume = 0;
     for (int minute : SessionMinutes(variety)) {
         for (int second = 0; second < 60; second += 5) {
-            if (clocked && DayOrder(minute - 1) * 60 + second > now) break;
+            if (partial && clocked && DayOrder(minute - 1) * 60 + second > now) break;
             const CalendarMinute at = OnCalendar(day, minute - 1);
-            volume += 1 + (walk.Current() & 7);
-            const uint8_t side = uint8_t(1 + (walk.Current() & 1));
-            const int32_t walked = walk.Next();
-            const int32_t price = booked ? books.At(t.market->id, index, (minute - 1) * 60 + second).last : walked;
+            const int step = marketgen::TradingSecondsBefore(variety, (minute - 1) * 60 + second);
+            const marketgen::Book book = books.AtStep(t.market->id, index, date, step);
+            const uint8_t side = uint8_t(1 + (step / 5 & 1));
             ticks.push_back(Tick{uint32_t(second) | uint32_t(at.minute) << 6 | uint32_t(at.hour) << 12 |
                                      uint32_t(at.day.day) << 18 | uint32_t(at.day.month) << 23,
-                                 side, price, volume, kServedOpenInterest});
+                                 side, book.last, book.volume, kServedOpenInterest});
         }
     }
-    if (fed && booked && !ticks.empty()) {
-        const double scale = volume > 0 ? live.volume / volume : 0;
+    if (fed && !ticks.empty()) {
         for (Tick& k : ticks) {
             const int32_t price = k.price;  // packed: no reference to the field
             k.price = std::clamp(price, live.low, live.high);
-            k.volume = std::round(k.volume * scale);
-            k.openInterest = live.openInterest;
-        }
-        ticks.back().price = live.last;
-        ticks.back().volume = live.volume;
-    } else if (fed && !ticks.empty()) {
-        const auto [lowest, highest] = std::minmax_element(
-            ticks.begin(), ticks.end(), [](const Tick& a, const Tick& b) { return a.price < b.price; });
-        const double from = lowest->price, span = double(highest->price) - lowest->price;
-        const int32_t step = std::max<int32_t>(t.market->varieties[t.instrument->variety].tick, 1);
-        const double steps = double(live.high - live.low) / step;
-        const double scale = volume > 0 ? live.volume / volume : 0;
-        for (Tick& k : ticks) {
-            const double at = span > 0 ? (k.price - from) / span : 1;
-            k.price = live.low + int32_t(std::lround(at * steps)) * step;
-            k.volume = std::round(k.volume * scale);
+            const double volume = k.volume;
+            k.volume = std::min(volume, live.volume);
             k.openInterest = live.openInterest;
         }
         ticks.back().price = live.last;
@@ -342,35 +355,24 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
 
 // The day's trend as 44-byte reply records, point 0 before the first minute. With the feed's clock it ends at the
 // minute that clock has reached, as a server's does: a point past it would be a later volume that the terminal's
-// quote catches up with, taking that point's price for its last. A future's points are the feed's own quote book
-// at the end of each minute (its walk steps once a second), so the trend runs into the quotes the feed pushes
-// instead of dropping to them in the current minute; the volume keeps the minute walk DayVolumeAt counts.
+// quote catches up with, taking that point's price for its last. Each point is the quote book at the end of its
+// minute, price and volume, so the trend runs into the quotes the feed pushes.
 std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
-    marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     LiveFigures live;
     const int index = int(t.instrument - t.market->instruments.data());
-    const bool fed = sim.DueFiguresOf(t.market->id, uint16_t(index), live) && live.time != 0;
+    sim.DueFiguresOf(t.market->id, uint16_t(index), live);
     const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
+    const int date = ShownDate(sim, variety, live.time);
+    const bool partial = date == sim.Market().TradingDate();
     const int now = ClockInDayOrder(live.time, variety);
-    const bool booked = t.market->kind != marketgen::MarketKind::DomesticStock;
     marketgen::QuoteBook books(sim.Market());
     std::vector<std::pair<int32_t, double>> points;  // price, the day's volume so far
-    double volume = 0;
     const std::vector<int> minutes = SessionMinutes(variety);
     for (size_t i = 0; i <= minutes.size(); ++i) {
-        if (live.time != 0 && i > 0 && DayOrder(minutes[i - 1]) * 60 > now) break;
-        const int32_t walked = walk.Next();
-        if (i > 0) volume += 10 + (walked & 0x3F);
-        const int32_t price = booked ? books.At(t.market->id, index, i > 0 ? minutes[i - 1] * 60 : 0).last : walked;
-        points.emplace_back(price, volume);
-    }
-    // The feed trades more a second than the walk counts a minute: once it has traded past the walk's volume, the
-    // volume is spread over the minutes in the walk's proportions and ends at the feed's, or the terminal would put
-    // the whole difference in its current minute.
-    if (fed && volume > 0 && live.volume > volume) {
-        const double scale = live.volume / volume;
-        for (auto& point : points) point.second = std::round(point.second * scale);
-        points.back().second = live.volume;
+        if (partial && live.time != 0 && i > 0 && DayOrder(minutes[i - 1]) * 60 > now) break;
+        const int step = i > 0 ? marketgen::TradingSecondsBefore(variety, minutes[i - 1] * 60) : 0;
+        const marketgen::Book book = books.AtStep(t.market->id, index, date, step);
+        points.emplace_back(book.last, book.volume);
     }
     std::vector<std::string> records;
     // The day's amount and its volume-weighted average price so far, as the live quote counts them (each minute's
@@ -399,37 +401,30 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
 }  // namespace
 
 double DayVolumeAt(const marketgen::MarketDef& market, const marketgen::InstrumentDef& instrument, uint32_t time) {
-    // As the day's trend counts it: a point at the end of each session minute that has passed.
+    // As the day's trend counts it: the quote book's volume at that moment of the clock.
     const marketgen::VarietyDef& variety = market.varieties[instrument.variety];
-    marketgen::PriceWalk walk(instrument.walkSeed, instrument.basePrice, variety.tick, variety.limitPercent);
-    // A night market's day begins the evening before: its morning minutes count after its night's.
-    const int open = market.close > 2400 ? market.open / 100 * 60 + market.open % 100 : 0;
-    const auto inDay = [open](int minute) { return minute < open ? minute + 24 * 60 : minute; };
-    const int now = inDay(int(time / 10000 * 60 + time / 100 % 100));
-    double volume = 0;
-    walk.Next();
-    for (int minute : SessionMinutes(variety)) {
-        const int32_t price = walk.Next();
-        if (inDay(minute) > now) break;
-        volume += 10 + (price & 0x3F);
-    }
-    return volume;
+    const int second = int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100);
+    return marketgen::DayVolumeBefore(variety, instrument, 0, marketgen::TradingSecondsBefore(variety, second));
 }
 
 namespace {
 
-// A past day's trend as 36-byte records, point 0 before the first minute; the second minute has no trade.
+// A past day's trend as 36-byte records, point 0 before the first minute; the second minute has no trade. The
+// points are that date's quote book at the end of each minute, the path its bars are made of.
 std::vector<std::string> HistTrendRecords(const QuoteSim& sim, const Target& t, uint32_t day) {
-    marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
-    for (uint32_t skip = day % 97; skip > 0; --skip) walk.Next();
+    const int date = int((day >> 20) * 10000 + (day >> 16 & 0xF) * 100 + (day >> 11 & 0x1F));
+    const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
+    const int index = int(t.instrument - t.market->instruments.data());
+    marketgen::QuoteBook books(sim.Market());
     std::vector<std::string> records;
-    double volume = 0;
-    const size_t minutes = SessionMinutes(t.market->varieties[t.instrument->variety]).size();
-    for (size_t i = 0; i <= minutes; ++i) {
-        const int32_t price = walk.Next();
+    const std::vector<int> minutes = SessionMinutes(variety);
+    for (size_t i = 0; i <= minutes.size(); ++i) {
+        const int step = i > 0 ? marketgen::TradingSecondsBefore(variety, minutes[i - 1] * 60) : 0;
+        const marketgen::Book book = books.AtStep(t.market->id, index, date, step);
         std::string r(36, '\0');
         if (i != 2) {
-            volume += 5 + (price & 0x1F);
+            const int32_t price = book.last;
+            const double volume = book.volume;
             Put32(r, 0, uint32_t(price));
             Put32(r, 4, uint32_t(price));
             Put32(r, 8, 6000);
@@ -499,8 +494,15 @@ void ServeTrend(QuoteSim& sim, int client, const Frame& request) {
     head.resize(26, '\0');
     std::string firstHead = head;
     firstHead.resize(50, '\0');
-    Put32(firstHead, 26, uint32_t(t.instrument->basePrice));  // the previous close
-    Put32(firstHead, 30, uint32_t(t.instrument->basePrice));  // the previous settlement
+    // The previous close of the day the trend shows (a day variety's closed day in the evening).
+    LiveFigures live;
+    const auto index = uint16_t(t.instrument - t.market->instruments.data());
+    sim.DueFiguresOf(t.market->id, index, live);
+    marketgen::QuoteBook books(sim.Market());
+    const int date = ShownDate(sim, t.market->varieties[t.instrument->variety], live.time);
+    const int32_t previous = books.AtStep(t.market->id, index, date, 0).prevClose;
+    Put32(firstHead, 26, uint32_t(previous));  // the previous close
+    Put32(firstHead, 30, uint32_t(previous));  // the previous settlement
     SendPackets(sim, client, 10, head, firstHead, points, 180);
 }
 

@@ -75,6 +75,10 @@ int KindOf(const marketgen::MarketDef& m, const marketgen::VarietyDef& v) {
     }
 }
 
+int SecondOf(uint32_t clock) {
+    return int(clock / 10000 * 3600 + clock / 100 % 100 * 60 + clock % 100);
+}
+
 std::string StockCode(uint16_t marketId, int n) {
     char code[8];
     snprintf(code, sizeof code, marketId == 1000 ? "6%05d" : "00%04d", n + 1);
@@ -240,6 +244,13 @@ void RealtimeFeed::WidenMarket(uint16_t marketId, int count) {
     }
 }
 
+bool RealtimeFeed::Booked(const FeedEntry& e) const {
+    const marketgen::MarketDef* m = nullptr;
+    const marketgen::InstrumentDef* def = DefOf(e, &m);
+    const marketgen::MarketDef* source = def ? source_.FindMarket(e.marketId) : nullptr;
+    return source && e.index < source->instruments.size() && source->instruments[e.index].code == def->code;
+}
+
 const marketgen::InstrumentDef* RealtimeFeed::DefOf(const FeedEntry& e, const marketgen::MarketDef** market) const {
     for (auto& m : markets_) {
         if (m.id != e.marketId) continue;
@@ -264,8 +275,16 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
     fresh.futures = m->kind != marketgen::MarketKind::DomesticStock;
     // The day so far, as the served trend has it, is where the live volume goes on from.
     const uint64_t seconds = SecondsAt(serial_);
-    fresh.volume = DayVolumeAt(*m, *def, ClockAt(e.marketId, seconds).second);
-    fresh.turnover = marketgen::TurnoverOf(v, fresh.volume, def->basePrice);
+    const uint32_t clock = ClockAt(seconds).second;
+    if (Booked(e)) {
+        // The day the book shows at the clock, a day variety's closed day in the evening, from its own previous close.
+        const marketgen::Book book = books_.At(e.marketId, e.index, SecondOf(clock));
+        fresh.volume = book.volume;
+        fresh.prevClose = fresh.high = fresh.low = book.prevClose;
+    } else {
+        fresh.volume = DayVolumeAt(*m, *def, ClockAt(e.marketId, seconds).second);
+    }
+    fresh.turnover = marketgen::TurnoverOf(v, fresh.volume, fresh.prevClose);
     fresh.day = ClockAt(e.marketId, seconds).first;
     return instruments_.emplace(key, std::move(fresh)).first->second;
 }
@@ -381,19 +400,6 @@ std::string RealtimeFeed::Greeting() const {
     return RecordsFrame(records, Packing::Plain);
 }
 
-namespace {
-
-// The calendar second whose book a future's quote shows: the clock's while it trades, the day's close once its last
-// session is over, so a market shut for the evening shows the close its trend ends at.
-int BookSecond(const marketgen::VarietyDef& variety, int second, bool trading) {
-    if (trading || variety.sessions.empty()) return second;
-    const uint16_t end = variety.sessions.back().second;
-    const int close = end / 100 * 3600 + end % 100 * 60;
-    return close < 86400 && second >= close ? close : second;
-}
-
-}  // namespace
-
 bool RealtimeFeed::Trading(const FeedEntry& e, uint64_t seconds) const {
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
@@ -415,22 +421,18 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     Instrument& ins = InstrumentOf(e);
     const int32_t tick = m->varieties[def->variety].tick;
     std::string out;
-    // A future's quote is the book's at the calendar second of the feed's clock, as the paper-trading library reads
-    // its own clock; other instruments walk a step a record.
-    const uint32_t clock = ClockAt(SecondsAt(serial)).second;
-    const int second = int(clock / 10000 * 3600 + clock / 100 % 100 * 60 + clock % 100);
-    const marketgen::MarketDef* sourceMarket = ins.futures ? source_.FindMarket(e.marketId) : nullptr;
-    const bool booked = sourceMarket && e.index < sourceMarket->instruments.size() &&
-                        sourceMarket->instruments[e.index].code == def->code;
-    const marketgen::Book book =
-        booked ? books_.At(e.marketId, e.index,
-                           BookSecond(m->varieties[def->variety], second, Trading(e, SecondsAt(serial))))
-               : marketgen::Book{};
+    // A listed instrument's quote is the book's at the calendar second of the feed's clock, as the paper-trading
+    // library reads its own clock: the same day's path whenever the feed starts. Instruments a test adds walk a
+    // step a record.
+    const int second = SecondOf(ClockAt(SecondsAt(serial)).second);
+    const bool booked = Booked(e);
+    const marketgen::Book book = booked ? books_.At(e.marketId, e.index, second) : marketgen::Book{};
     int32_t upper = ins.prevClose + ins.prevClose / 10, lower = ins.prevClose - ins.prevClose / 10;
     if (booked) upper = book.upper, lower = book.lower;
     // Yesterday's open interest a little below today's, so the day's change in it is a few hundred lots.
     const int32_t prevInterest = ins.futures ? int32_t(kServedOpenInterest - def->walkSeed % 500) : 0;
-    const std::array<int32_t, 8> base = {ins.prevClose, ins.prevClose, prevInterest, ins.prevClose, 0, 0, upper, lower};
+    const int32_t open = booked ? book.open : ins.prevClose;
+    const std::array<int32_t, 8> base = {ins.prevClose, ins.prevClose, prevInterest, open, 0, 0, upper, lower};
     if (client.baseSent.insert({e.marketId, e.index}).second)
         out += BaseRecordBytes(e.marketId, def->code, base, 100000.0);
     // Closed: the quote as it stood, no new deal.
@@ -438,13 +440,15 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
         return out + (ins.kind == 10 ? IndexRecordBytes(ins.quote) : QuoteRecordBytes(ins.kind, ins.quote));
     const int32_t last = booked ? book.last : ins.walk.Next();
     ins.pushed = true;
-    ins.high = std::max(ins.high, last);
-    ins.low = std::min(ins.low, last);
-    const double traded = double((serial % 7 + 1) * 10);
+    ins.high = booked ? book.high : std::max(ins.high, last);
+    ins.low = booked ? book.low : std::min(ins.low, last);
+    // The book's day counts its own volume by the minute; a quote carries what traded since the last.
+    const double traded = booked ? std::max(0.0, book.volume - ins.volume) : double((serial % 7 + 1) * 10);
     ins.volume += traded;
     const marketgen::VarietyDef& variety = m->varieties[def->variety];
     ins.turnover += marketgen::TurnoverOf(variety, traded, last);
-    ins.openInterest = kServedOpenInterest + uint32_t(serial % 3);
+    // Within the deal of the served history's, so the terminal never reads the difference as missed deals.
+    ins.openInterest = kServedOpenInterest + uint32_t(std::min(double(serial % 3), traded));
     QuoteFields q;
     q.marketId = e.marketId;
     q.code = def->code;
@@ -468,7 +472,8 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
             q.asks[i] = {book.asks[i].price, book.asks[i].volume};
         }
     if (auto path = paths_.find({e.marketId, def->code}); path != paths_.end()) {
-        const PricePath::Quote given = path->second.At(q.time);
+        // A path's times are the calendar's (a night market's quote time runs past 24:00).
+        const PricePath::Quote given = path->second.At(ClockAt(SecondsAt(serial)).second);
         // The book keeps its shape, moved to stand around the path's price.
         const int32_t shift = given.last - q.last;
         for (size_t i = 0; i < 10; ++i) {
@@ -656,26 +661,23 @@ bool RealtimeFeed::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& 
     // The first push's figures, as QuoteOf will make them: the book's quote of the clock's second for a future, the
     // walk's next step (on a copy, so the push still takes it) for the others, a test's path over both.
     const uint64_t seconds = SecondsAt(serial_);
-    const uint32_t clock = ClockAt(seconds).second;
-    const int second = int(clock / 10000 * 3600 + clock / 100 % 100 * 60 + clock % 100);
-    const marketgen::MarketDef* sourceMarket = ins.futures ? source_.FindMarket(marketId) : nullptr;
-    const bool booked =
-        sourceMarket && index < sourceMarket->instruments.size() && sourceMarket->instruments[index].code == def->code;
+    const bool booked = Booked(e);
+    const marketgen::Book book =
+        booked ? books_.At(marketId, index, SecondOf(ClockAt(seconds).second)) : marketgen::Book{};
     marketgen::PriceWalk walk = ins.walk;
-    const int32_t last =
-        booked ? books_.At(marketId, index, BookSecond(m->varieties[def->variety], second, Trading(e, seconds))).last
-               : walk.Next();
+    const int32_t last = booked ? book.last : walk.Next();
     figures = LiveFigures{};
     figures.prevClose = figures.open = ins.prevClose;
-    figures.high = std::max(ins.high, last);
-    figures.low = std::min(ins.low, last);
+    if (booked) figures.open = book.open;
+    figures.high = booked ? book.high : std::max(ins.high, last);
+    figures.low = booked ? book.low : std::min(ins.low, last);
     figures.last = last;
-    figures.volume = ins.volume;
+    figures.volume = booked ? std::max(ins.volume, book.volume) : ins.volume;
     figures.turnover = ins.turnover;
     figures.openInterest = kServedOpenInterest + uint32_t(serial_ % 3);
     figures.time = ClockAt(marketId, seconds).second;
     if (auto path = paths_.find({marketId, def->code}); path != paths_.end()) {
-        const PricePath::Quote given = path->second.At(figures.time);
+        const PricePath::Quote given = path->second.At(ClockAt(seconds).second);
         figures.last = given.last;
         figures.high = given.high;
         figures.low = given.low;

@@ -198,6 +198,8 @@ class RealtimeFeed {
     // Milliseconds of the feed's clock: the injected one, or the wall clock since it was served.
     uint64_t ElapsedMs() const;
     Instrument& InstrumentOf(const FeedEntry& entry);
+    // A listed instrument of the synthetic market, whose quotes are its quote book's.
+    bool Booked(const FeedEntry& e) const;
     const marketgen::InstrumentDef* DefOf(const FeedEntry& entry, const marketgen::MarketDef** market) const;
     std::string QuoteOf(ClientState& client, const FeedEntry& entry, uint64_t serial);
     // Whether the instrument's variety is within one of its sessions at the feed's second.

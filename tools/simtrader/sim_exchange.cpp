@@ -89,10 +89,11 @@ bool Exchange::InSession(int contract, int second, std::string& why) const {
     const int hhmm = second / 3600 * 100 + second / 60 % 60;
     for (auto [start, end] : c.sessions)
         if (Within(hhmm, start, end)) return true;
-    // Between the day's first open and last close the exchange is on a break; outside it there is no trading.
+    // Between the day's first open and last close the exchange is on a break; outside it (its night included) there
+    // is no trading.
     uint16_t first = 2400, last = 0;
     for (auto [start, end] : c.sessions)
-        if (end <= 2400) {
+        if (start < 1800 && end <= 2400) {
             first = std::min(first, start);
             last = std::max(last, end);
         }

@@ -1,0 +1,104 @@
+#include "tools/marketgen/day_path.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace marketgen {
+
+namespace {
+
+// Levels are walked from here; a date before it opens at the contract's drawn level.
+constexpr int kLevelEpoch = 20230102;
+constexpr int kLevelStepsADay = 4;
+
+std::chrono::sys_days DaysOf(int date) {
+    using namespace std::chrono;
+    return sys_days{year_month_day{year{date / 10000}, month{unsigned(date / 100 % 100)}, day{unsigned(date % 100)}}};
+}
+
+int DateOf(std::chrono::sys_days days) {
+    const std::chrono::year_month_day ymd{days};
+    return int(ymd.year()) * 10000 + int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day()));
+}
+
+// Weekdays from the epoch up to the date, the date not counted.
+int WeekdaysBefore(int date) {
+    const auto from = DaysOf(kLevelEpoch), to = DaysOf(date);
+    const int weeks = int((to - from).count() / 7);
+    int weekdays = weeks * 5;
+    for (auto d = from + std::chrono::days{weeks * 7}; d < to; d += std::chrono::days{1}) {
+        const std::chrono::weekday w{d};
+        weekdays += w != std::chrono::Saturday && w != std::chrono::Sunday;
+    }
+    return weekdays;
+}
+
+bool IsOption(const VarietyDef& variety) {
+    return variety.kind == kVarietyFuturesOption || variety.kind == kVarietyIndexOption ||
+           variety.kind == kVarietyStockOption;
+}
+
+}  // namespace
+
+int NextWeekday(int date) {
+    auto d = DaysOf(date);
+    do d += std::chrono::days{1};
+    while (std::chrono::weekday{d} == std::chrono::Saturday || std::chrono::weekday{d} == std::chrono::Sunday);
+    return DateOf(d);
+}
+
+int PreviousWeekday(int date) {
+    auto d = DaysOf(date);
+    do d -= std::chrono::days{1};
+    while (std::chrono::weekday{d} == std::chrono::Saturday || std::chrono::weekday{d} == std::chrono::Sunday);
+    return DateOf(d);
+}
+
+int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int date) {
+    const int32_t anchor = instrument.anchorPrice > 0 ? instrument.anchorPrice : instrument.basePrice;
+    if (IsOption(variety) || date <= kLevelEpoch) return anchor;
+    // A day's move about a third of the limit band at most, never more than the band.
+    const double dayPercent = std::min(1.2, variety.limitPercent / 4.0);
+    PriceWalk walk(instrument.walkSeed ^ 0x6C6576656Cull, anchor, variety.tick, 30, kLevelStepsADay, dayPercent);
+    for (int steps = WeekdaysBefore(date) * kLevelStepsADay; steps > 0; --steps) walk.Next();
+    return walk.Current();
+}
+
+DayPath::DayPath(const VarietyDef& variety, const InstrumentDef& instrument, int date)
+    : variety_(&variety), instrument_(instrument), date_(date), steps_(TradingSecondsADay(variety)), walk_(Fresh()) {
+    // The walk's own end, then the drift that takes it to the next day's opening level by the close.
+    PriceWalk end = walk_;
+    for (int i = 0; i < steps_; ++i) end.Next();
+    drift_ = int64_t(DayLevel(variety, instrument, NextWeekday(date))) - end.Current();
+    level_ = open_ = price_ = high_ = low_ = walk_.Current();
+}
+
+PriceWalk DayPath::Fresh() const {
+    InstrumentDef opening = instrument_;
+    opening.basePrice = DayLevel(*variety_, instrument_, date_);
+    const double dayPercent = IsOption(*variety_) ? 5.0 : 1.0;
+    return PriceWalk(DaySeed(instrument_, date_), opening.basePrice, variety_->tick, variety_->limitPercent, steps_,
+                     dayPercent);
+}
+
+int32_t DayPath::At(int step) {
+    step = std::clamp(step, 0, steps_);
+    if (step < step_) {
+        walk_ = Fresh();
+        step_ = 0;
+        open_ = price_ = high_ = low_ = walk_.Current();
+    }
+    const int32_t tick = variety_->tick > 0 ? variety_->tick : 1;
+    while (step_ < step) {
+        walk_.Next();
+        ++step_;
+        const int64_t pulled = walk_.Current() + drift_ * step_ / steps_ / tick * tick;
+        price_ = int32_t(std::clamp<int64_t>(pulled, walk_.Lower(), walk_.Upper()));
+        if (step_ == 1) open_ = high_ = low_ = price_;
+        high_ = std::max(high_, price_);
+        low_ = std::min(low_, price_);
+    }
+    return price_;
+}
+
+}  // namespace marketgen

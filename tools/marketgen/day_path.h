@@ -1,0 +1,50 @@
+// An instrument's prices through one trading day, a step a trading second: the day's seeded walk from the day's
+// opening level, drawn so that it closes where the next day opens. A date's path depends on the contract and the
+// date alone, so the live quote, the day's history and every later request for that date tell the same day.
+#pragma once
+
+#include <cstdint>
+
+#include "tools/marketgen/price_walk.h"
+#include "tools/marketgen/synthetic_market.h"
+
+namespace marketgen {
+
+// The level a contract opens a trading day at (yyyymmdd; the previous day's close), from a slow walk of its own
+// over the weekdays; an option's stays at its listed premium.
+int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int date);
+
+// The weekday after and before a date, yyyymmdd.
+int NextWeekday(int date);
+int PreviousWeekday(int date);
+
+class DayPath {
+  public:
+    DayPath(const VarietyDef& variety, const InstrumentDef& instrument, int date);
+
+    // The price after that many trading seconds of the day (0: before the first deal); steps forward only, starting
+    // again for an earlier step.
+    int32_t At(int step);
+    int32_t High() const { return high_; }
+    int32_t Low() const { return low_; }
+    int32_t Open() const { return open_; }
+    int32_t Level() const { return level_; }  // where the day opens from: the day before's close
+    int32_t Upper() const { return walk_.Upper(); }
+    int32_t Lower() const { return walk_.Lower(); }
+    int Steps() const { return steps_; }
+    int Date() const { return date_; }
+
+  private:
+    PriceWalk Fresh() const;
+
+    const VarietyDef* variety_;
+    InstrumentDef instrument_;
+    int date_;
+    int steps_;
+    int64_t drift_ = 0;  // what the walk's own end is short of the next day's level
+    PriceWalk walk_;
+    int step_ = 0;
+    int32_t level_ = 0, price_ = 0, open_ = 0, high_ = 0, low_ = 0;
+};
+
+}  // namespace marketgen
