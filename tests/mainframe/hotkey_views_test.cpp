@@ -22,6 +22,7 @@
 #include "charts/tech_host.h"
 #include "charts/trend_form.h"
 #include "controls/msg_draw_grid.h"
+#include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
 #include "controls/xp_price_edit.h"
 #include "core/cycle_order.h"
@@ -448,7 +449,8 @@ TEST_F(HotkeyViews, EditFieldsAndTheTradingAreaKeepTheirKeysButNotTheFunctionKey
         c->BringToFront();
     }
     combo->GetHandle();
-    ASSERT_NE(combo->EditHandle, nullptr);
+    const HWND comboEdit = combo->EditHandle;
+    ASSERT_NE(comboEdit, nullptr);
     std::vector<WORD> areaKeys;
     frame_->XPButton5->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { areaKeys.push_back(key); };
     // Home and then F7 with the focus on the window; whether Home reached it, and F7 zoomed or restored the cell.
@@ -474,7 +476,7 @@ TEST_F(HotkeyViews, EditFieldsAndTheTradingAreaKeepTheirKeysButNotTheFunctionKey
             return start == 0 && end == 0;
         };
     };
-    for (HWND edit : {combo->EditHandle, price->GetHandle(), memo->GetHandle(), rich->GetHandle()}) {
+    for (HWND edit : {comboEdit, price->GetHandle(), memo->GetHandle(), rich->GetHandle()}) {
         SCOPED_TRACE(edit);
         SetFocus(edit);
         ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == edit; }));
