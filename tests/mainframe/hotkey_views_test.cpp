@@ -434,8 +434,8 @@ TEST_F(HotkeyViews, EditFieldsAndTheTradingAreaKeepTheirKeysButNotTheFunctionKey
     Press(VK_HOME);
     EXPECT_TRUE(chart->keys.empty()) << "on the page Home is the candlestick chart's hot key";
 
-    SendMessageA(frame_->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
-    ASSERT_TRUE(frame_->Panel7->Visible);
+    // No broker library is bound here: the area is shown on its login page as the trading button would.
+    frame_->Panel7->Visible = true;
     ASSERT_TRUE(vxtest::Drain(frame_->GetHandle()));
     auto* combo = new TComboBox(frame_);
     combo->Style = csDropDown;
