@@ -120,20 +120,23 @@ bool HasNonBlank(const std::string& bytes) {
     return false;
 }
 
-// A block file an editor saved as UTF-8: a byte-order mark, or non-ASCII text that decodes whole as UTF-8 (Chinese
-// names in GBK practically never do, as their second bytes are rarely UTF-8 continuation bytes in the right places).
+// A block file an editor saved as UTF-8: non-ASCII text that decodes whole as UTF-8 (a byte-order mark alone says
+// nothing: GBK files carry one too). Chinese names in GBK practically never decode so.
 bool IsUtf8File(const char* file) {
     const std::string bytes = ReadFileWhole(file);
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return true;
+    size_t from = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     bool wide = false;
-    for (char c : bytes) wide |= static_cast<uint8_t>(c) >= 0x80;
-    return wide && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
-                                       nullptr, 0) > 0;
+    for (size_t i = from; i < bytes.size(); ++i) wide |= static_cast<uint8_t>(bytes[i]) >= 0x80;
+    return wide && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + from,
+                                       static_cast<int>(bytes.size() - from), nullptr, 0) > 0;
 }
 
 // A section name of the file as the system's own text: block names are GBK everywhere else.
-std::string BlockNameFromFile(const std::string& section, bool utf8) {
+std::string BlockNameFromFile(std::string section, bool utf8) {
     if (!utf8 || section.empty()) return section;
+    // The profile reader reads GBK pairs: a UTF-8 character whose last byte is a GBK lead byte takes the closing
+    // bracket with it.
+    if (section.back() == ']') section.pop_back();
     const int units = MultiByteToWideChar(CP_UTF8, 0, section.data(), static_cast<int>(section.size()), nullptr, 0);
     if (units <= 0) return section;
     std::vector<WCHAR> wide(static_cast<size_t>(units));
