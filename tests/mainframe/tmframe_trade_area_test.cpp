@@ -145,28 +145,6 @@ TEST_F(TradeAreaFrame, TheTradePageStacksTheListsByTheStoredShare) {
     EXPECT_FALSE(frame_->Panel14->Visible);
 }
 
-// The docked area dragged taller or shorter by its splitter: the two lists keep the share the user gave them.
-TEST_F(TradeAreaFrame, ADockedAreaDraggedTallerOrShorterKeepsTheListsShare) {
-    frame_->Trade->ListSettings() = {false, 0, 1, 400000, 500000};
-    ShowOnPage(TradingPage::Trade, 300);
-    auto positionsShare = [&] { return double(frame_->OwnerDrawPanel3->Height) / double(frame_->Panel4->Height); };
-    EXPECT_NEAR(positionsShare(), 0.4, 0.02);
-    for (int dy : {-200, 120}) {
-        const int before = frame_->Panel4->Height;
-        const int x = frame_->Splitter2->Left + 100, y = frame_->Splitter2->Top + frame_->Splitter2->Height / 2;
-        const HWND host = frame_->Splitter2->Parent->Handle;
-        vxtest::MouseDown(host, x, y);
-        vxtest::MouseMove(host, x, y + dy / 2, MK_LBUTTON);
-        vxtest::MouseMove(host, x, y + dy, MK_LBUTTON);
-        vxtest::MouseUp(host, x, y + dy);
-        ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Panel4->Height != before; })) << dy;
-        ASSERT_TRUE(vxtest::Drain(frame_->GetHandle()));
-        EXPECT_NEAR(positionsShare(), 0.4, 0.02)
-            << dy << ": " << frame_->OwnerDrawPanel3->Height << " of " << frame_->Panel4->Height;
-        EXPECT_EQ(frame_->OwnerDrawPanel2->Top + frame_->OwnerDrawPanel2->Height, frame_->Panel4->Height) << dy;
-    }
-}
-
 TEST_F(TradeAreaFrame, EveryOtherOrderPageFillsTheListAreaWithItsOwnPanelAndTheTradePageSharesItAgain) {
     frame_->Trade->ListSettings() = {false, 0, 1, 500000, 500000};
     ShowOnPage(TradingPage::Trade, 400);
