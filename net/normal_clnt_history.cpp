@@ -137,7 +137,7 @@ void TrendPointOf(const char* r, bool indexLayout, TrendPoint& p) {
 // Intraday trend: the first packet writes the file header and replaces the last stored point, later packets
 // append.
 void TNormalClnt::ReplyTrend(const char* body, int length, bool first, bool last) {
-    if (length < 27 || (first && length < 51)) return;
+    if (length < 27 || (first && length < 51) || TheRequestQueue.AnswersForgotten(kRequestTrend)) return;
     ReplyTarget target;
     if (!target.Find(body, body + 2)) return;
     const std::string path = target.File("trend", ".tr4");
@@ -246,7 +246,7 @@ void TNormalClnt::ReplyWeights(const char* body, int length, bool last) {
 
 // Ticks of the day: appended to the tick file; a file still short of the day's total asks for the rest.
 void TNormalClnt::ReplyTicks(const char* body, int length, bool last) {
-    if (length < 33) return;
+    if (length < 33 || TheRequestQueue.AnswersForgotten(kRequestTicks)) return;
     ReplyTarget target;
     if (!target.Find(body, body + 2)) return;
     const std::string path = target.File("tick", ".tk1");

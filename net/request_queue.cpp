@@ -77,7 +77,7 @@ bool SameData(const RequestRecord& a, const RequestRecord& b) {
 }
 
 bool Matches(const RequestRecord& r, const char* code, int market, int kind) {
-    return r.Kind == kind && r.Market == market && strncmp(r.Code, code, sizeof r.Code) == 0;
+    return r.Kind == kind && !r.Forgotten && r.Market == market && strncmp(r.Code, code, sizeof r.Code) == 0;
 }
 
 TNormalClnt* LiveInfoClient() {
@@ -131,7 +131,7 @@ bool RequestQueue::HistoryRepeat(const RequestRecord& r, uint32_t now, bool anyA
         if (h.Kind == kRequestNone) continue;
         bool recent = !TicksElapsed(h.Stamp, now, kRepeatMillis);
         if (!anyAge && !recent) return false;
-        if (h.Kind == r.Kind && SameData(h, r)) return true;
+        if (h.Kind == r.Kind && !h.Forgotten && SameData(h, r)) return true;
     }
     return false;
 }
@@ -145,7 +145,7 @@ int RequestQueue::Admit(const RequestRecord& r) {
     for (uint8_t i = write_; i != nextToSend_;) {
         --i;
         RequestRecord& w = slots_[i];
-        if (w.Kind != kind) continue;
+        if (w.Kind != kind || w.Forgotten) continue;
         bool sameRequester = w.Requester == r.Requester;
         if (kind == kRequestRanking) {
             if (!sameRequester) continue;
@@ -172,7 +172,7 @@ int RequestQueue::Admit(const RequestRecord& r) {
     for (uint8_t i = nextToSend_; i != oldest_;) {
         --i;
         const RequestRecord& f = slots_[i];
-        if (f.Kind == kind && SameData(f, r)) return 0;
+        if (f.Kind == kind && !f.Forgotten && SameData(f, r)) return 0;
     }
 
     const uint32_t now = GetTickCount();
@@ -187,6 +187,21 @@ void RequestQueue::ForgetMarket(int market) {
         if (h.Market == market && (h.Kind == kRequestTrend || h.Kind == kRequestTicks || h.Kind == kRequestWeights))
             h.Kind = kRequestNone;
     }
+    // Waiting and in-flight requests stay in their places, since replies complete them in order; each names the
+    // points or ticks held of a file that is gone, so its reply would be laid over the new day's.
+    for (uint8_t i = oldest_; i != write_; ++i) {
+        RequestRecord& r = slots_[i];
+        if (r.Market == market && (r.Kind == kRequestTrend || r.Kind == kRequestTicks)) r.Forgotten = true;
+    }
+}
+
+bool RequestQueue::AnswersForgotten(int kind) const {
+    for (uint8_t i = oldest_; i != nextToSend_; ++i) {
+        const RequestRecord& r = slots_[i];
+        if (r.Kind == kRequestNone) continue;
+        return r.Kind == kind && r.Forgotten;
+    }
+    return false;
 }
 
 void RequestQueue::SendWaiting() {

@@ -59,6 +59,8 @@ struct RequestRecord {
     uint32_t Requester;      // where the reply is routed, 0 for none
     uint32_t Stamp;          // GetTickCount when sent, replaced by the completion time
     const uint8_t* Content;  // kRequestBlockFiles1: the Count bytes to send (never queued)
+    // Asked for a day its market has since left: the reply is taken off the wire but not stored.
+    bool Forgotten = false;
 };
 
 class RequestQueue {
@@ -81,9 +83,11 @@ class RequestQueue {
     // The delivery mode of the first ranking request in flight, with its requester and request id; -1 when none.
     int FindPendingSort(uint32_t* requester, uint32_t* requestId);
     void Reset();
-    // A market whose day was reset has lost its files: what was fetched for it before is no repeat of what its
-    // agents ask for now.
+    // A market whose day was reset has lost its files: what was fetched or asked for it before is no repeat of what
+    // its agents ask for now, and a reply still owed to such a request belongs to the day before.
     void ForgetMarket(int market);
+    // Whether the reply now arriving, of the given request kind, answers a request its market's reset forgot.
+    bool AnswersForgotten(int kind) const;
 
     // For tests and the latency view: the regions' sizes.
     int InFlight() const { return uint8_t(nextToSend_ - oldest_); }

@@ -499,24 +499,36 @@ TEST_F(NightShellEndToEnd, ANightContractsTrendAndDealsRunOnFromTheOpenAtTheirOw
     auto clockMinutes = [&] { return market->marketClock.hour * 60 + market->marketClock.minute; };
     EXPECT_EQ(clockMinutes(), calendarMinutes()) << "the night's clock is the evening's own";
     EXPECT_TRUE(market->TradingDayOfNow().IsSameDate(DateTimeParts(2026, 1, 6, 0, 0, 0)));
-    // Point 0 stands before 21:00, point k + 1 is minute k of the night: the trend has begun its night and holds
-    // no more points than the minutes since 21:00 (not a flat run to the next morning).
+    // Point 0 stands before 21:00, point k + 1 is minute k of the night: the trend has begun its night, reaches the
+    // clock's minute (not a flat run to the next morning) and goes on minute by minute with the live quotes.
     CDataAgent* detail = GetDataAgent(deals);
     ASSERT_NE(detail, nullptr);
     void* buffer = nullptr;
     int count = 0;
+    auto nightPoints = [&] { return size_t(clockMinutes() - 21 * 60 + 2); };
     ASSERT_TRUE(vxtest::PumpUntil(
         [&] {
             detail->GetData(&buffer, &count);
-            return TrendPrices().size() >= 2 && count > 0 && TheRequestQueue.Pending() == 0;
+            return TrendPrices().size() >= nightPoints() && count > 0 && TheRequestQueue.Pending() == 0;
         },
         60000))
-        << TrendPrices().size() << " points, " << count << " deals, " << TheRequestQueue.Pending()
-        << " requests waiting";
-    EXPECT_LE(TrendPrices().size(), size_t(clockMinutes() - 21 * 60 + 2)) << "the trend runs on past the clock";
+        << TrendPrices().size() << " points at " << clockMinutes() << ", " << count << " deals, "
+        << TheRequestQueue.Pending() << " requests waiting";
+    EXPECT_LE(TrendPrices().size(), nightPoints()) << "the trend runs on past the clock";
+    for (int minute = 0; minute < 2; ++minute) {
+        const size_t before = TrendPrices().size();
+        feedJump_ += 60 * 1000;
+        clock_.Advance(60 * 1000);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return TrendPrices().size() > before; }, 60000))
+            << TrendPrices().size() << " points at " << clockMinutes() << ", " << TheRequestQueue.Pending()
+            << " requests waiting";
+        EXPECT_LE(TrendPrices().size(), nightPoints()) << "the trend runs on past the clock";
+    }
+    detail->GetData(&buffer, &count);
+    ASSERT_GT(count, 0);
     // The newest deal at its own time of the night.
     const TickTime last = TickTime::FromValue(static_cast<const TickRecord*>(buffer)[count - 1].time);
     EXPECT_EQ(int(last.hour), 21);
-    EXPECT_LT(int(last.minute), 10);
+    EXPECT_LE(int(last.hour) * 60 + int(last.minute), clockMinutes());
     DataAgentRelease(deals, intptr_t(form_), 0);
 }

@@ -300,6 +300,33 @@ TEST_F(HistoryReplies, TrendFirstPacketReplacesTheLastStoredPoint) {
     EXPECT_EQ(Pushes()[2].progress, 100);
 }
 
+// The market's day is reset (a night market's day changes at its open) while a trend request of the day before is
+// on the wire: its reply, which starts at the point the old file held, is not laid over the new day's file, and the
+// reload's own request goes out rather than waiting for it as a repeat.
+TEST_F(HistoryReplies, ATrendReplyOwedFromBeforeTheMarketsResetIsNotStoredAndTheReloadAsksAgain) {
+    TrendFileHeader header{};
+    header.clock = DateTimeParts(2026, 1, 5, 9, 10, 0);
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    TrendPoint stale{};
+    stale.price = -1;
+    for (int i = 0; i < 3; ++i) bytes.append(reinterpret_cast<const char*>(&stale), sizeof stale);
+    WriteCopper("trend/cu2601.tr4", bytes);
+    client_->RequestTrend(0, copper_, 2);
+    ASSERT_EQ(TheRequestQueue.InFlight(), 1);
+
+    GetMarket(0)->ResetForNewDayWithTrend();
+    TheRequestQueue.ForgetMarket(0);
+    client_->RequestTrend(0, copper_, 2);
+    ASSERT_TRUE(AnsweredWith(kServerPushTrend, 2));
+    EXPECT_EQ(Requests(kFrameTrend).size(), 2u);
+    const std::string file = CopperFile("trend/cu2601.tr4");
+    // The day's 271 points from the opening point on, each once.
+    ASSERT_EQ(file.size(), sizeof(TrendFileHeader) + 271 * sizeof(TrendPoint));
+    TrendPoint first;
+    memcpy(&first, file.data() + sizeof(TrendFileHeader), sizeof first);
+    EXPECT_GT(first.price, 0);
+}
+
 TEST_F(HistoryReplies, TrendFollowsTheSessionsOfTheVariety) {
     // Rubber trades its night from 21:00 to 23:00, breaks from 10:15 to 10:30 and resumes at 13:30: 345 minutes and
     // the opening point.
