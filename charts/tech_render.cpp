@@ -15,6 +15,7 @@
 #include "charts/tech_render.h"
 #include "charts/tech_settings.h"
 #include "charts/tech_window_dc.h"
+#include "charts/trend_form.h"
 #include "charts/trend_paint_tools.h"
 #include "core/price_change.h"
 #include "vcl/grids.h"
@@ -234,7 +235,7 @@ bool TTechForm::RenderedStateOf(const TechPaint& paint, TechRenderedState& state
     if (!timeAxis || axisCount == 0 || axisCount != barCount || !bars || overlays || InArbitrage() ||
         (P1 && P1->GetChecked()) || intervalSet || splitterDrag || axisDrag || loadPercent != 100)
         return false;
-    if (!(attr.property & 0x4000)) {
+    if (!(attr.property & kPropertyNoMarks)) {
         static const LinkPositionRow kNoPosition{};
         static const LinkOrderRow kNoOrder{};
         for (int k = 0; k < 4; ++k)
@@ -587,7 +588,7 @@ void TTechForm::PaintPricePane(const TechPaint& paint) {
                       paint.zoom.width, paint.zoom.gap, r.lo, r.hi, paint.inverted, 1.0, 0, paint.decorations, nullptr,
                       0, nullptr, 0, 0.0, 0);
     if (!ok || !Computed(panes[0])) return;
-    const bool marks = !(attr.property & 0x4000);
+    const bool marks = !(attr.property & kPropertyNoMarks);
     const QuoteRecord* quote = QuoteOfContract(attr.contract.Get());
     const double last = quote ? ValueOrZeroOf(quote->last) / paint.scale : 0.0;
     DrawIndex(panes[0], offscreen, r0, paint.first, paint.capacity, timeAxis, axisCount, bars, barCount,
