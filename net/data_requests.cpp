@@ -413,8 +413,9 @@ void TNormalClnt::RequestHistoryBars(int market, int instrument, int refresh, in
     if (path.empty()) return;
     if (BarFileStale(path.c_str(), market)) {
         // A file that still ends at the bar it ended at when its newest bars were last asked for waits its turn,
-        // untrimmed, so a reply that leaves it stale does not bring the same request back at once.
-        if (!barAsks_.MayAsk(path, LastBarTime(path), GetTickCount())) return;
+        // untrimmed, so a reply that leaves it stale does not bring the same request back at once. The user's own
+        // refresh is asked at once.
+        if (!barAsks_.MayAsk(path, LastBarTime(path), GetTickCount()) && !refresh) return;
         TrimBarFile(path, barClass);
     }
     uint32_t first = 0, last = 0;
