@@ -320,8 +320,8 @@ TEST_F(HistoryReplies, ATrendReplyOwedFromBeforeTheMarketsResetIsNotStoredAndThe
     ASSERT_TRUE(AnsweredWith(kServerPushTrend, 2));
     EXPECT_EQ(Requests(kFrameTrend).size(), 2u);
     const std::string file = CopperFile("trend/cu2601.tr4");
-    // The day's 271 points from the opening point on, each once.
-    ASSERT_EQ(file.size(), sizeof(TrendFileHeader) + 271 * sizeof(TrendPoint));
+    // The day's 511 points (its night's 240 minutes first) from the opening point on, each once.
+    ASSERT_EQ(file.size(), sizeof(TrendFileHeader) + 511 * sizeof(TrendPoint));
     TrendPoint first;
     memcpy(&first, file.data() + sizeof(TrendFileHeader), sizeof first);
     EXPECT_GT(first.price, 0);
