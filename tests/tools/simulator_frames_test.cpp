@@ -75,7 +75,9 @@ class SimulatorFrames : public testing::Test {
         return p;
     }
     // The 44-byte records of the day's trend the info channel serves for one contract, across its packets.
-    static std::vector<std::string> ServedTrend(TNormalClnt& client, uint16_t market, const std::string& code) {
+    // updates: the count of updates the first packet's head says the day's average was taken over.
+    static std::vector<std::string> ServedTrend(TNormalClnt& client, uint16_t market, const std::string& code,
+                                                uint32_t* updates = nullptr) {
         std::string body(26, '\0');
         memcpy(&body[0], &market, 2);
         memcpy(&body[2], code.data(), code.size());
@@ -91,6 +93,7 @@ class SimulatorFrames : public testing::Test {
             const FrameHeader header = ReadFrameHeader(frame);
             if (ReceiveUpTo(client, frame, header.bodyLength) != static_cast<int>(header.bodyLength)) break;
             const size_t skip = header.packetIndex == 0 ? 50 : 26;
+            if (header.packetIndex == 0 && updates && header.bodyLength >= 50) memcpy(updates, frame + 46, 4);
             for (size_t at = skip; at + 44 <= header.bodyLength; at += 44) points.emplace_back(frame + at, 44);
             if (header.packetIndex + 1 >= header.packetCount) break;
         }
@@ -453,6 +456,42 @@ TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
     EXPECT_EQ(last.price, shown.last);
     EXPECT_EQ(last.volume, shown.volume);
     feed.Stop();
+}
+
+// The terminal's average line goes on from the trend's last average with the live quotes: the quote's day turnover
+// is what the trend's minutes traded at their prices, and the trend's head says over how many updates its average
+// was taken, so neither the quote's average nor the line's steps where the live minutes begin.
+TEST_F(SimulatorFrames, TheLiveAverageGoesOnFromTheTrendsAverage) {
+    for (uint16_t market : {uint16_t(2100), uint16_t(2300)}) {
+        quotesim::FeedOptions options;
+        options.date = 20261216;
+        options.time = 101000;
+        options.elapsedMs = [] { return uint64_t(0); };
+        quotesim::RealtimeFeed feed(sim_.Market(), options);
+        feed.Serve(sim_);
+        auto client = Client(Channel::Info);
+        const marketgen::MarketDef* m = sim_.Market().FindMarket(market);
+        const std::string code = m->instruments.at(0).code;
+        std::string subscription(1030, '\0');
+        memcpy(&subscription[0], &market, 2);
+        const uint16_t one = 1;
+        memcpy(&subscription[1024], &one, 2);
+        ASSERT_TRUE(feed.Subscribe(0, subscription));
+        feed.NextFrames(0, 20);
+        quotesim::LiveFigures shown;
+        ASSERT_TRUE(sim_.DueFiguresOf(market, 0, shown)) << code;
+        uint32_t updates = 0;
+        const std::vector<std::string> points = ServedTrend(*client, market, code, &updates);
+        ASSERT_GT(points.size(), 30u) << code;
+        const TrendPoint last = PointOf(points.back());
+        ASSERT_EQ(last.volume, shown.volume) << code;
+        const marketgen::VarietyDef& variety = m->varieties[m->instruments.at(0).variety];
+        const int32_t average = marketgen::AveragePriceOf(variety, shown.volume, shown.turnover);
+        EXPECT_NEAR(average, last.average, std::max(variety.tick, 1)) << code;
+        // One update a trading second at least, from the first session's open to the trend's last minute.
+        EXPECT_GE(updates, uint32_t(60 * (points.size() - 1))) << code;
+        feed.Stop();
+    }
 }
 
 // At night a market without a night session stands closed: its quote is the day's close, the price and volume its

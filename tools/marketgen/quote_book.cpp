@@ -28,20 +28,27 @@ Book QuoteBook::At(uint16_t marketId, int instrument, int second) {
     return book;
 }
 
-Book QuoteBook::AtStep(uint16_t marketId, int instrument, int date, int step) {
-    Book book;
+QuoteBook::Day* QuoteBook::DayOf(uint16_t marketId, int instrument, int date) {
     const MarketDef* market = market_.FindMarket(marketId);
-    if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return book;
+    if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return nullptr;
     const InstrumentDef& def = market->instruments[size_t(instrument)];
     const VarietyDef& variety = market->varieties[def.variety];
-    const int32_t tick = variety.tick;
     auto it = days_.find({marketId, instrument, date});
     if (it == days_.end())
         it = days_
                  .emplace(std::make_tuple(marketId, instrument, date),
                           Day{DayPath(variety, def, date), DayVolumes(variety, def, date)})
                  .first;
-    DayPath& path = it->second.path;
+    return &it->second;
+}
+
+Book QuoteBook::AtStep(uint16_t marketId, int instrument, int date, int step) {
+    Book book;
+    Day* day = DayOf(marketId, instrument, date);
+    if (!day) return book;
+    const MarketDef* market = market_.FindMarket(marketId);
+    const int32_t tick = market->varieties[market->instruments[size_t(instrument)].variety].tick;
+    DayPath& path = day->path;
     book.last = path.At(step);
     book.upper = path.Upper();
     book.lower = path.Lower();
@@ -49,12 +56,29 @@ Book QuoteBook::AtStep(uint16_t marketId, int instrument, int date, int step) {
     book.prevClose = path.Level();
     book.high = path.High();
     book.low = path.Low();
-    book.volume = it->second.volumes.Before(step);
+    book.volume = day->volumes.Before(step);
     for (int i = 0; i < 5; ++i) {
         book.bids[size_t(i)] = {book.last - tick * (i + 1), uint32_t(5 + (step + i) % 40)};
         book.asks[size_t(i)] = {book.last + tick * (i + 1), uint32_t(5 + (step + 2 * i) % 40)};
     }
     return book;
+}
+
+double QuoteBook::TurnoverAt(uint16_t marketId, int instrument, int second) {
+    const MarketDef* market = market_.FindMarket(marketId);
+    if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return 0;
+    const VarietyDef& variety = market->varieties[market->instruments[size_t(instrument)].variety];
+    const int date = DateShown(variety, second);
+    const int step =
+        date == market_.TradingDate() ? TradingSecondsBefore(variety, second) : TradingSecondsADay(variety);
+    Day* day = DayOf(marketId, instrument, date);
+    double amount = 0, before = 0;
+    for (int s = std::min(60, step); s > 0; s = s == step ? 0 : std::min(s + 60, step)) {
+        const double volume = day->volumes.Before(s);
+        amount += TurnoverOf(variety, volume - before, day->path.At(s));
+        before = volume;
+    }
+    return amount;
 }
 
 int32_t QuoteBook::Settlement(uint16_t marketId, int instrument) const {

@@ -38,11 +38,17 @@ class QuoteBook {
     int32_t Settlement(uint16_t marketId, int instrument) const;
     // The book of a trading date after that many of its trading seconds.
     Book AtStep(uint16_t marketId, int instrument, int date, int step);
+    // The day's turnover so far at a second of the clock, as the day's trend counts it: each minute's volume at the
+    // price it closed on.
+    double TurnoverAt(uint16_t marketId, int instrument, int second);
     // The trading date a second of the clock shows: the market's, or for a variety without a night the day before
     // from 18:00.
     int DateShown(const VarietyDef& variety, int second) const;
 
   private:
+    struct Day;
+    Day* DayOf(uint16_t marketId, int instrument, int date);
+
     const SyntheticMarket& market_;
     struct Day {
         DayPath path;

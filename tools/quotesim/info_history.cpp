@@ -357,7 +357,7 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
 // minute that clock has reached, as a server's does: a point past it would be a later volume that the terminal's
 // quote catches up with, taking that point's price for its last. Each point is the quote book at the end of its
 // minute, price and volume, so the trend runs into the quotes the feed pushes.
-std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
+std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t, int* lastStep) {
     LiveFigures live;
     const int index = int(t.instrument - t.market->instruments.data());
     sim.DueFiguresOf(t.market->id, uint16_t(index), live);
@@ -373,6 +373,7 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
         const int step = i > 0 ? marketgen::TradingSecondsBefore(variety, minutes[i - 1] * 60) : 0;
         const marketgen::Book book = books.AtStep(t.market->id, index, date, step);
         points.emplace_back(book.last, book.volume);
+        *lastStep = step;
     }
     std::vector<std::string> records;
     // The day's amount and its volume-weighted average price so far, as the live quote counts them (each minute's
@@ -487,7 +488,8 @@ void ServeTrend(QuoteSim& sim, int client, const Frame& request) {
     if (b.size() < 26) return Refuse(sim, client);
     Target t = Find(sim, Get16(b, 0), CodeAt(b, 2));
     if (!t.instrument) return Refuse(sim, client);
-    std::vector<std::string> points = TrendRecords(sim, t);
+    int updates = 0;
+    std::vector<std::string> points = TrendRecords(sim, t, &updates);
     const size_t from = std::min<size_t>(Get16(b, 23), points.size());
     points.erase(points.begin(), points.begin() + long(from));
     std::string head = b.substr(0, 23);
@@ -503,6 +505,9 @@ void ServeTrend(QuoteSim& sim, int client, const Frame& request) {
     const int32_t previous = books.AtStep(t.market->id, index, date, 0).prevClose;
     Put32(firstHead, 26, uint32_t(previous));  // the previous close
     Put32(firstHead, 30, uint32_t(previous));  // the previous settlement
+    // The feed quotes a traded contract once a trading second: the count of updates the day's average price was
+    // taken over, which the terminal's own average of updates goes on from.
+    Put32(firstHead, 46, uint32_t(updates));
     SendPackets(sim, client, 10, head, firstHead, points, 180);
 }
 

@@ -281,10 +281,13 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
         const marketgen::Book book = books_.At(e.marketId, e.index, SecondOf(clock));
         fresh.volume = book.volume;
         fresh.prevClose = fresh.high = fresh.low = book.prevClose;
+        // What traded so far at the prices it traded at, as the served trend adds it up, so the day's average
+        // price runs on from the trend's.
+        fresh.turnover = books_.TurnoverAt(e.marketId, e.index, SecondOf(clock));
     } else {
         fresh.volume = DayVolumeAt(*m, *def, ClockAt(e.marketId, seconds).second);
+        fresh.turnover = marketgen::TurnoverOf(v, fresh.volume, fresh.prevClose);
     }
-    fresh.turnover = marketgen::TurnoverOf(v, fresh.volume, fresh.prevClose);
     fresh.day = ClockAt(e.marketId, seconds).first;
     return instruments_.emplace(key, std::move(fresh)).first->second;
 }
