@@ -65,7 +65,8 @@ TEST_F(LiveDetailScreen, EveryChartsDealListGoesOnAppendingTheFeedsDeals) {
 // The chart below the title band (the title's figures change with every quote) and left of the side panel.
 constexpr int kChartLeft = 5, kChartTop = 150, kChartRight = 1250, kChartBottom = 1000;
 
-// The tick chart's deals end at the feed's last quote and go on with the deals it pushes: the line moves.
+// The tick chart's deals end at the feed's last quote and go on with the deals it pushes: the line moves. A night
+// session first makes each minute a pixel or two wide, so the wait runs past the next minute's first deals.
 TEST_F(LiveDetailScreen, TheTickChartGoesOnDrawingTheFeedsDeals) {
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
@@ -87,7 +88,7 @@ TEST_F(LiveDetailScreen, TheTickChartGoesOnDrawingTheFeedsDeals) {
         "tick", first, [&](const Grab& s) { return s.width > 0; }, 30));
     EXPECT_TRUE(GrabUntil(
         "tick_later", later,
-        [&](const Grab& s) { return s.Differing(first, kChartLeft, kChartTop, kChartRight, kChartBottom) > 200; }, 30))
+        [&](const Grab& s) { return s.Differing(first, kChartLeft, kChartTop, kChartRight, kChartBottom) > 40; }, 120))
         << "the tick chart stayed as it was";
 }
 

@@ -24,8 +24,8 @@ constexpr int kViewItem = 2, kLinkItem = 6, kPrintItem = 5;
 constexpr int kChartToolsX = 331, kZoneItem = 6;
 // A point inside the chart; the 联动 row of the chart's menu, after eleven items and four separators.
 constexpr int kChartX = 700, kChartY = 500, kChartLinkY = kMenuBorder + 11 * kMenuItem + 4 * 9 + kMenuItem / 2;
-// The time axis's labels from 11:00 on.
-constexpr int kAxisLeft = 700, kAxisTop = 1038, kAxisRight = 1560, kAxisBottom = 1056;
+// The time axis's labels from 10:00 on (copper's night comes first), right of the pointer's time box at kChartX.
+constexpr int kAxisLeft = 950, kAxisTop = 1038, kAxisRight = 1560, kAxisBottom = 1056;
 // The print dialog's output file.
 constexpr int kOutputX = 189, kOutputY = 118;
 
