@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mainframe/page_bar.h"
+#include "net/request_queue.h"
 #include "tests/mainframe_xvfb/menu_tree_fixture.h"
 
 using namespace vxtest;
@@ -209,9 +210,10 @@ TEST_F(MenuTreeViews, TheRefreshItemReloadsATrendOrCandlestickChartAndLeavesABoa
             ASSERT_NO_FATAL_FAILURE(ShowInCell(c.shows, c.kind));
         }
         ASSERT_EQ(frame_->Page->CellViewKind(frame_->Page->ActiveCell()), c.kind);
-        // The view's first load asked for its data before the reload is tried.
+        // The view's first load asked for its data and had its answer before the reload is tried: a reload while
+        // that request is still owed waits for its answer rather than asking again.
         if (c.waitsFor) {
-            ASSERT_TRUE(PumpUntil([&] { return asked()[c.waitsFor] > 0; }));
+            ASSERT_TRUE(PumpUntil([&] { return asked()[c.waitsFor] > 0 && TheRequestQueue.Pending() == 0; }));
         }
         ASSERT_TRUE(PeekMenu(frame_->MenuItem166));
         const std::map<std::string, int> before = asked();
