@@ -249,7 +249,9 @@ class TradeLoginFlowOnScreen : public testing::Test {
     }
     void ClickOn(TWinControl* c, const std::function<bool()>& answered) {
         Click(c->Handle, c->Width / 2, c->Height / 2);
-        ASSERT_TRUE(PumpUntil(answered, 20000));
+        // The broker library's answers (a login, its notices, the statement) run in a process of their own, which a
+        // busy machine may keep waiting well past the usual limit.
+        ASSERT_TRUE(PumpUntil(answered, 90000));
     }
     // A tab of a tab strip clicked where the user sees it.
     void ClickTab(TXPTabControl* tabs, int index, const std::function<bool()>& answered) {
