@@ -95,6 +95,19 @@ VX_WINDOW_BENCHMARK(DEVSQ);
 // AVEDEV also over windows either side of the length from which it keeps its values in order instead of walking.
 VX_WINDOW_BENCHMARK(AVEDEV)->Arg(2048)->Arg(8192);
 
+// The floor of every formula over CLOSE: the line of the closes alone, against BM_PlainCloses.
+void BM_FormulaCloses(benchmark::State& state) {
+    FormulaEvaluation(state, "X:CLOSE;");
+}
+BENCHMARK(BM_FormulaCloses)->Unit(benchmark::kMillisecond);
+
+// The moving averages of the standard MA indicator: four windows over the one column of closes, read once for
+// them all, against four plain loops over closes converted beforehand (BM_PlainFourMas).
+void BM_FormulaFourMas(benchmark::State& state) {
+    FormulaEvaluation(state, "MA1:MA(CLOSE,5);MA2:MA(CLOSE,10);MA3:MA(CLOSE,20);MA4:MA(CLOSE,60);");
+}
+BENCHMARK(BM_FormulaFourMas)->Unit(benchmark::kMillisecond);
+
 // The same built-ins where a line goes bar by bar (a condition around them keeps it from whole series), up to a
 // window longer than the rings the steps keep their values in.
 void BM_FormulaWindowBarByBar(benchmark::State& state, const char* function) {
@@ -180,6 +193,27 @@ void BM_PlainMa(benchmark::State& state) {
     state.counters["bars"] = kBars;
 }
 BENCHMARK(BM_PlainMa)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_PlainFourMas(benchmark::State& state) {
+    const std::vector<double>& x = Closes();
+    std::vector<double> out(4 * size_t(kBars));
+    for (auto _ : state) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t n = k == 0 ? 5 : k == 1 ? 10 : k == 2 ? 20 : 60;
+            double* line = out.data() + size_t(k) * kBars;
+            double sum = 0;
+            for (uint32_t i = 0; i < kBars; ++i) {
+                sum += x[i];
+                if (i >= n) sum -= x[i - n];
+                line[i] = sum / (i < n ? i + 1 : n);
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bars"] = kBars;
+}
+BENCHMARK(BM_PlainFourMas)->Unit(benchmark::kMillisecond);
 
 // What every formula over CLOSE pays before its own arithmetic: the closes read out of the bar records (48 bytes
 // each, so 6.7 MB for 140,000 bars, beyond the second-level cache) and divided by the contract's divisor.

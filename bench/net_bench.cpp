@@ -1,6 +1,6 @@
-// Decoding of compressed reply bodies: 10,000 bodies of 8 KB of bar records, as the info client receives them; and
-// the history replies of a 500-bar and a 2000-tick request in several packets, cut from the stream and written into
-// the data tree, against the bare file writes of the same data.
+// Decoding of compressed reply bodies: 10,000 bodies of 8 KB of bar records, as the info client receives them,
+// beside zlib's inflate of the same bodies; and the history replies of a 500-bar and a 2000-tick request in several
+// packets, cut from the stream and written into the data tree, against the bare file writes of the same data.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "bench/bench_tree.h"
 #include "core/current_packed_time.h"
@@ -48,7 +50,7 @@ std::string BarBody(marketgen::PriceWalk& walk, uint32_t& minute) {
     return body;
 }
 
-std::vector<std::string> CompressedBodies(int count) {
+std::vector<std::string> PlainBodies(int count) {
     marketgen::SyntheticMarket market(20260105, 20260105);
     std::vector<std::string> bodies;
     for (const auto& m : market.Markets())
@@ -56,13 +58,24 @@ std::vector<std::string> CompressedBodies(int count) {
             if (static_cast<int>(bodies.size()) == count) return bodies;
             marketgen::PriceWalk walk = market.WalkOf(m, instrument);
             uint32_t minute = 0;
-            bodies.push_back(quotesim::EncodeWmc15(BarBody(walk, minute)));
+            bodies.push_back(BarBody(walk, minute));
         }
     return bodies;
 }
 
+const std::vector<std::string>& Plain64() {
+    static const std::vector<std::string> bodies = PlainBodies(64);
+    return bodies;
+}
+
+std::vector<std::string> CompressedBodies() {
+    std::vector<std::string> bodies;
+    for (const std::string& plain : Plain64()) bodies.push_back(quotesim::EncodeWmc15(plain));
+    return bodies;
+}
+
 void DecodeTenThousandBodies(benchmark::State& state) {
-    static const std::vector<std::string> bodies = CompressedBodies(64);
+    static const std::vector<std::string> bodies = CompressedBodies();
     static LCompressLite decoder;
     static char out[kDecompressBufferSize];
     for (auto _ : state) {
@@ -78,6 +91,43 @@ void DecodeTenThousandBodies(benchmark::State& state) {
         benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(DecodeTenThousandBodies)->Unit(benchmark::kMillisecond);
+
+// The reference beside it: zlib's inflate of the same 8 KB bodies deflated at its default level, one stream reset
+// per body as a client that keeps its stream would do.
+void InflateTenThousandBodiesWithZlib(benchmark::State& state) {
+    static const std::vector<std::string> bodies = [] {
+        std::vector<std::string> deflated;
+        for (const std::string& plain : Plain64()) {
+            uLongf size = compressBound(plain.size());
+            std::string body(size, '\0');
+            compress2(reinterpret_cast<Bytef*>(&body[0]), &size, reinterpret_cast<const Bytef*>(plain.data()),
+                      plain.size(), Z_DEFAULT_COMPRESSION);
+            body.resize(size);
+            deflated.push_back(body);
+        }
+        return deflated;
+    }();
+    static char out[kDecompressBufferSize];
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return state.SkipWithError("no inflate stream");
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            const std::string& body = bodies[static_cast<size_t>(i) % bodies.size()];
+            inflateReset(&stream);
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+            stream.avail_in = static_cast<uInt>(body.size());
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            const int result = inflate(&stream, Z_FINISH);
+            benchmark::DoNotOptimize(result);
+            benchmark::DoNotOptimize(stream.total_out);
+        }
+    }
+    inflateEnd(&stream);
+    state.counters["per_body"] =
+        benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(InflateTenThousandBodiesWithZlib)->Unit(benchmark::kMillisecond);
 
 // One futures market with one instrument in a temporary runtime tree.
 bench::Market Copper() {

@@ -224,9 +224,11 @@ void BM_BuyKeyToOrderInsert(benchmark::State& state) {
             return end(lastBox.c_str());
         }
         state.SetIterationTime(std::chrono::duration<double>(g_entered - pressed).count());
-        // The order's answers, and the focus back on 买入 for the next key.
+        // The order's answers, and the focus back on 买入 for the next key, out of the CPU column too.
+        state.PauseTiming();
         PumpFor(20);
         SetFocus(buy);
+        state.ResumeTiming();
     }
     TraderApi.OrderInsert = g_insert;
     lastBox = "a box was shown for an express order: " + lastBox;

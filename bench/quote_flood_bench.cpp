@@ -383,10 +383,12 @@ void BM_FeedAtRate(benchmark::State& state) {
         keyMs += feedKeyWaitMs - waitBefore;
         if (failed) return state.SkipWithError("the simulator could not send the feed");
         if (!page.ClientOpen()) return state.SkipWithError("the terminal closed the real-time channel");
-        // The rest of the feed is read before the next round.
+        // The rest of the feed is read before the next round, out of the CPU column as out of the time.
+        state.PauseTiming();
         const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
         while (applied() < pushedNow && Clock::now() < limit) PumpOnce();
         sent = pushedNow;
+        state.ResumeTiming();
     }
     KillTimer(keys, 1);
     DestroyWindow(keys);

@@ -1,5 +1,6 @@
 // The real-time quote path: 10,000 pushed records of ten-level quotes (kind 3) over 256 subscribed instruments in
-// four markets of 10,000 instruments each, cut from the stream, parsed and applied to the market table.
+// four markets of 10,000 instruments each, cut from the stream, parsed and applied to the market table; beside it
+// the bare copy of the same records.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -67,9 +68,9 @@ class QuoteTree {
     bool ok_ = false;
 };
 
-// The pushed stream: plain frames of kind 3 records, the subscribed instruments in turn with moving prices.
-std::string Stream() {
-    std::string stream, records;
+// The pushed records (with their 2-byte headers), the subscribed instruments in turn with moving prices.
+std::vector<std::string> Records() {
+    std::vector<std::string> records;
     for (int r = 0; r < kRecords; ++r) {
         const int n = r % kSubscribed;
         const int market = n % kMarkets;
@@ -86,8 +87,18 @@ std::string Stream() {
             q.bids[size_t(i)] = {q.last - 1 - i, uint32_t(10 + (r + i) % 30)};
             q.asks[size_t(i)] = {q.last + 1 + i, uint32_t(10 + (r + 2 * i) % 30)};
         }
-        records += quotesim::QuoteRecordBytes(3, q);
-        if ((r + 1) % kRecordsPerFrame == 0 || r + 1 == kRecords) {
+        records.push_back(quotesim::QuoteRecordBytes(3, q));
+    }
+    return records;
+}
+
+// The records in plain frames of kRecordsPerFrame.
+std::string Stream() {
+    std::string stream, records;
+    const std::vector<std::string> all = Records();
+    for (size_t r = 0; r < all.size(); ++r) {
+        records += all[r];
+        if ((r + 1) % kRecordsPerFrame == 0 || r + 1 == all.size()) {
             stream += quotesim::RecordsFrame(records, quotesim::Packing::Plain);
             records.clear();
         }
@@ -117,6 +128,24 @@ void BM_ApplyKind3Records10kOver256(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_ApplyKind3Records10kOver256)->Unit(benchmark::kMillisecond);
+
+// The reference beside it: each record's bytes copied by memcpy into its instrument's place in a table of 256, the
+// least any apply of it does.
+void BM_CopyKind3Records10kOver256(benchmark::State& state) {
+    const std::vector<std::string> records = Records();
+    std::string bytes;
+    for (const std::string& r : records) bytes += r;
+    const size_t size = records[0].size();
+    std::vector<char> table(size * kSubscribed);
+    for (auto _ : state) {
+        for (int r = 0; r < kRecords; ++r)
+            memcpy(&table[size * size_t(r % kSubscribed)], bytes.data() + size * size_t(r), size);
+        benchmark::DoNotOptimize(table.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_CopyKind3Records10kOver256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

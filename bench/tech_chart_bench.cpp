@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "bench/application_main.h"
-#include "bench/cpu_time.h"
 #include "bench/tech_chart_page.h"
 #include "charts/tech_exrights.h"
 #include "charts/tech_form.h"
@@ -77,32 +76,26 @@ void LiveBurst(benchmark::State& state) {
 }
 BENCHMARK(LiveBurst)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 
-using bench::ThreadCpuSeconds;
-
 // The one-second pass after a live bar: the chain behind pane 0 and the sub panes, incrementally, without the
-// render it asks for. The time column is the pass alone; the CPU column also holds the live bar's change between
-// passes, so the pass's own CPU time is the counter pass_cpu_us.
+// render it asks for. Both columns are the pass alone: the live bar's change and the bars taken in are paused out.
 void DeferredPass(benchmark::State& state) {
     bench::TechChartPage page(static_cast<int>(state.range(0)), 1600, 900);
     TTechForm* chart = LiveChart(state, page);
     if (!chart) return;
     CDataAgent* agent = GetDataAgent(chart->barAgent);
     auto* bars = static_cast<BarRecord*>(agent->records);
-    // The pass alone is timed, by the steady clock read either side of it: pausing the benchmark's own timer for
-    // the live bar's change costs as much as the pass and would be counted in it.
+    // The time is the steady clock read either side of the pass, which leaves out the pause's own clock reads.
     int step = 0;
-    double passCpu = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         bars[agent->count - 1].close += (++step % 2) ? 20 : -20;
         chart->TakeBars(chart->barAgent, true);
-        const double cpu0 = ThreadCpuSeconds();
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(chart->DeferredCalc());
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        passCpu += ThreadCpuSeconds() - cpu0;
     }
     benchmark::DoNotOptimize(chart->panes[2]->computedCount);
-    state.counters["pass_cpu_us"] = benchmark::Counter(passCpu * 1e6 / double(state.iterations()));
 }
 BENCHMARK(DeferredPass)->Arg(140000)->Arg(15000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -518,7 +518,10 @@ void BM_ProgramAtRate(benchmark::State& state) {
         const Phase a = FeedPhase(session, watch, rate, false);
         if (a.failed) return state.SkipWithError("the simulator could not push the feed");
         if (!session.Running()) return state.SkipWithError("the program ended");
+        // The keyed phase is read from its counters; the columns are the first phase's, time and CPU alike.
+        state.PauseTiming();
         const Phase b = FeedPhase(session, watch, rate, true);
+        state.ResumeTiming();
         if (b.failed) return state.SkipWithError("the simulator could not push the feed");
         if (!session.Running()) return state.SkipWithError("the program ended");
         quotes.read += a.read;

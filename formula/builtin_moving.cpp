@@ -166,14 +166,16 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
             // A full window steps by the difference of the value entering and the one leaving, as the
             // whole-series evaluation does.
             const double entering = kind == WindowKind::Count ? (x != 0) : x;
+            bool afresh = false;
             if (current >= n) {
                 const double leaving = valueAt(current - n);
+                afresh = SumsAfreshAsItLeaves(leaving);
                 block->running += entering - (kind == WindowKind::Count ? (leaving != 0) : leaving);
             } else {
                 block->running += entering;
             }
             if (!wide) block->ring[current % kRing] = x;
-            if (kind == WindowKind::Sum && current >= n && current % n == 0)
+            if (kind == WindowKind::Sum && current >= n && (current % n == 0 || afresh))
                 Resum(context, args, block, kind, first, current, wide);
             value = Finish(kind, average, block->running, current + 1 < n ? current + 1 : n);
         } else if (extreme) {
@@ -190,14 +192,17 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         } else {
             // Weighted: a full window's weights all drop by one as it moves, which takes the plain sum off.
             const uint32_t k = current - first + 1;
+            bool afresh = false;
             if (current >= n) {
+                const double leaving = valueAt(current - n);
+                afresh = current % n == 0 || SumsAfreshAsItLeaves(leaving);
                 block->weighted -= block->running;
-                block->running -= valueAt(current - n);
+                block->running -= leaving;
             }
             if (!wide) block->ring[current % kRing] = x;
             block->running += x;
             block->weighted += static_cast<double>(k) * x;
-            if (current >= n && current % n == 0) Resum(context, args, block, kind, first, current, wide);
+            if (afresh) Resum(context, args, block, kind, first, current, wide);
             value = Finish(kind, average, block->weighted, k);
         }
         AdvanceState(list, &block->header, context);
@@ -230,8 +235,15 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         WindowFold anchored(WindowKind::Sum);
         for (uint32_t u = anchor - n + 1; u <= anchor; ++u) anchored.Add(ArgValueAt(context, args, u));
         total = anchored.Total();
-        for (uint32_t u = anchor + 1; u <= current; ++u)
-            total += ArgValueAt(context, args, u) - ArgValueAt(context, args, u - n);
+        for (uint32_t u = anchor + 1; u <= current; ++u) {
+            const double leaving = ArgValueAt(context, args, u - n);
+            total += ArgValueAt(context, args, u) - leaving;
+            if (SumsAfreshAsItLeaves(leaving)) {
+                WindowFold window(WindowKind::Sum);
+                for (uint32_t w = u + 1 - n; w <= u; ++w) window.Add(ArgValueAt(context, args, w));
+                total = window.Total();
+            }
+        }
     }
     if (block) {
         block->start = n;
@@ -315,8 +327,10 @@ double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         block->sum += d;
         block->squares += d * d;
         if (treed) DeviationTreeInsert(block->tree, current, d);
-        // Afresh once a window, so the rounding of what left never builds up beyond one window's worth.
-        if (marker != 0 && first > 0 && current % n == 0) Resum(context, args, block, first, current, wide, treed);
+        // Afresh once a window, so the rounding of what left never builds up beyond one window's worth. The leaving
+        // value is less the shift, so a shift that is not finite is taken afresh too once its value has left.
+        if (marker != 0 && first > 0 && (current % n == 0 || SumsAfreshAsItLeaves(leaving)))
+            Resum(context, args, block, first, current, wide, treed);
         const uint32_t k = current - first + 1;
         const double value =
             treed ? DeviationTreeSum(block->tree, block->sum / k) / k

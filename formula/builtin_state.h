@@ -91,6 +91,12 @@ inline uint32_t WindowFirst(uint32_t current, uint32_t n) {
     return n == 0 || current + 1 <= n ? 0 : current - n + 1;
 }
 
+// Whether a window's running sums are taken afresh as this value leaves the window: a NaN or an infinity taken out
+// of a running sum leaves it NaN, though the window no longer holds one. Both evaluations ask it at the same bars.
+inline bool SumsAfreshAsItLeaves(double leaving) {
+    return !std::isfinite(leaving);
+}
+
 enum class SpreadKind { Var, VarP, DevSq, AveDev };
 
 // The sums of the values at first..last (positions taken through mask) less shift, a value near them: the shift

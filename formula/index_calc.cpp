@@ -250,6 +250,7 @@ void CVxIndexVariable::Evaluate(CVxIndex* index, const char* code, uint8_t perio
 void CalcIndex(CVxIndex* index, HWND window, const char* code, uint8_t periodKind, int32_t periodParam,
                NAMEITEM* contract, BarRecord* bars, uint32_t count, bool chained, bool incremental) {
     AssertGuiThread();
+    const SeriesColumnsScope columns;
     for (CVxIndex* i = index; i; i = chained ? i->next : nullptr)
         if (CalcOne(i, window, code, periodKind, periodParam, contract, bars, count, incremental) == Outcome::Stop)
             return;

@@ -294,6 +294,52 @@ void DivideSums(double* sums, uint32_t filling, uint32_t n, uint32_t count) {
     for (; j < count; ++j) sums[j] /= n;
 }
 
+// The prices and volumes of the bars as doubles, each read out of the bar records once in a calculation and
+// reused by every function and line of it (and of the indicators chained to it) that reads them whole. Valid only
+// while a calculation runs, during which its bars do not change; the room is kept for the next one. The GUI
+// thread's, as the whole engine is.
+struct Column {
+    const BarRecord* bars = nullptr;
+    uint32_t count = 0;
+    double scale = 0;
+    double* data = nullptr;
+    size_t room = 0;
+};
+enum ColumnSlot { kColumnClose, kColumnOpen, kColumnHigh, kColumnLow, kColumnVolume, kColumnSlots };
+Column columns[kColumnSlots];
+int columnScopes = 0;
+
+// The column of a price (field, divided by scale) or, without a field, of the volumes, read now unless only one
+// already read is wanted; null outside a calculation or without memory for it.
+const double* ColumnOf(const BarRecord* bars, uint32_t count, int32_t BarRecord::*field, double scale,
+                       bool readNow = true) {
+    if (columnScopes == 0) return nullptr;
+    const ColumnSlot slot = !field                       ? kColumnVolume
+                            : field == &BarRecord::close ? kColumnClose
+                            : field == &BarRecord::open  ? kColumnOpen
+                            : field == &BarRecord::high  ? kColumnHigh
+                                                         : kColumnLow;
+    if (slot == kColumnLow && field != &BarRecord::low) return nullptr;
+    Column& c = columns[slot];
+    if (c.data && c.bars == bars && c.count == count && c.scale == scale) return c.data;
+    if (!readNow) return nullptr;
+    if (c.room < count) {
+        GuardedFree(c.data);
+        c = Column{};
+        c.data = static_cast<double*>(GuardedAlloc(static_cast<size_t>(count) * sizeof(double)));
+        if (!c.data) return nullptr;
+        c.room = count;
+    }
+    if (field)
+        DividePrices(c.data, bars, field, scale, count);
+    else
+        for (uint32_t j = 0; j < count; ++j) c.data[j] = bars[j].volume;
+    c.bars = bars;
+    c.count = count;
+    c.scale = scale;
+    return c.data;
+}
+
 struct Chain {
     CallKind kind = CallKind::None;
     CVxIndexFunctionParam* args = nullptr;
@@ -557,6 +603,8 @@ class Evaluator {
     // A price or volume read from the bars, put in memory for the operators that go over whole series.
     Series Stored(const Series& s) {
         if (s.form != Series::Form::Price && s.form != Series::Form::Volume) return s;
+        if (const double* column = ColumnOf(s.bars, n_, s.form == Series::Form::Price ? s.field : nullptr, s.constant))
+            return Series::Of(column);
         double* out = Take();
         if (s.form == Series::Form::Volume)
             for (uint32_t j = 0; j < n_; ++j) out[j] = s.bars[j].volume;
@@ -715,12 +763,15 @@ class Evaluator {
             running += x[j];
             out[j] = running;
         }
+        // Whether every total was finite, looked at once a window: a value that is not finite leaves every total
+        // after it so until the next fresh sum.
+        bool finite = std::isfinite(running);
         // The bar-by-bar evaluation sums the window afresh at every multiple of n, and so here. From one multiple to
         // the next the total depends on nothing before it, so four long stretches of whole windows go side by side,
         // their additions overlapping instead of each waiting on the one before.
         const uint32_t stretch = j < n_ ? (n_ - j) / n / 4 * n : 0;
         if (stretch > 0) {
-            RunningSideBySide(x, n, stretch, out);
+            finite = RunningSideBySide(x, n, stretch, out) && finite;
             j += 4 * stretch;
         }
         // The rest one at a time; the multiples are counted down rather than found by a division at every bar.
@@ -735,6 +786,7 @@ class Evaluator {
             running += x[j] - x[j - n];
             fresh += x[j];
             if (untilAfresh == 0) {
+                finite = finite && std::isfinite(running);
                 running = fresh;
                 fresh = 0;
                 untilAfresh = n;
@@ -742,14 +794,33 @@ class Evaluator {
             --untilAfresh;
             out[j] = running;
         }
+        finite = finite && std::isfinite(running);
+        // A NaN or an infinity stays in a running total after it leaves the window; a total that was never one
+        // means no value was, else the sums are formed again minding them.
+        if (!finite) Mended(x, n, filling, out);
         // Apart from the sums, the divisions wait on nothing; beside them they would hold up the running total.
         if (average) DivideSums(out, filling, n, n_);
+    }
+
+    // The running sums as the bar-by-bar evaluation forms them where values are not finite: besides at every
+    // multiple of n, the window is summed afresh (from zero, in order) at each bar where such a value leaves it.
+    void Mended(const double* x, uint32_t n, uint32_t filling, double* out) const {
+        double running = filling > 0 ? out[filling - 1] : 0;
+        for (uint32_t j = filling; j < n_; ++j) {
+            running += x[j] - x[j - n];
+            if (j % n == 0 || SumsAfreshAsItLeaves(x[j - n])) {
+                running = 0;
+                for (uint32_t u = j + 1 - n; u <= j; ++u) running += x[u];
+            }
+            out[j] = running;
+        }
     }
 
     // Four stretches of whole windows from bar n on, each `stretch` bars long, each step as the one-at-a-time loop
     // takes it: at a multiple of n the sum taken afresh (from zero, in order), at the other bars the running total
     // plus the difference of the value entering and the one leaving.
-    void RunningSideBySide(const double* x, uint32_t n, uint32_t stretch, double* out) const {
+    // Whether every total was finite.
+    bool RunningSideBySide(const double* x, uint32_t n, uint32_t stretch, double* out) const {
         double fresh[4];
         uint32_t start[4];
         for (uint32_t k = 0; k < 4; ++k) {
@@ -760,7 +831,9 @@ class Evaluator {
         double r0 = 0, r1 = 0, r2 = 0, r3 = 0;
         double f0 = fresh[0], f1 = fresh[1], f2 = fresh[2], f3 = fresh[3];
         const uint32_t s0 = start[0], s1 = start[1], s2 = start[2], s3 = start[3];
+        bool finite = true;
         for (uint32_t block = 0; block < stretch; block += n) {
+            finite = finite && std::isfinite(r0 + r1 + r2 + r3);
             auto afresh = [&](double& r, double& f, uint32_t j) {
                 f += x[j];
                 r = f;
@@ -783,6 +856,7 @@ class Evaluator {
                 step(r3, f3, s3 + i);
             }
         }
+        return finite && std::isfinite(r0 + r1 + r2 + r3);
     }
 
     // HHV and LLV over blocks of n bars from bar 0: a full window is the tail of one block and the head of the
@@ -827,7 +901,7 @@ class Evaluator {
     }
 
     // WMA: a full window's weights all drop by one as it moves, which takes the plain sum off; both sums are taken
-    // afresh once a window.
+    // afresh once a window and where a NaN or an infinity leaves it.
     void Weighted(const double* x, uint32_t n, double* out) const {
         auto divisor = [](uint32_t k) { return static_cast<double>(k) * (k + 1.0) / 2.0; };
         const uint32_t filling = n == 0 || n > n_ ? n_ : n;  // the bars before the window is full
@@ -841,12 +915,13 @@ class Evaluator {
         const double full = divisor(n);
         uint32_t resumAt = n;  // the next multiple of n, where both sums are taken afresh
         for (; j < n_; ++j) {
+            const double leaving = x[j - n];
             weighted -= plain;
-            plain -= x[j - n];
+            plain -= leaving;
             plain += x[j];
             weighted += static_cast<double>(n) * x[j];
-            if (j == resumAt) {
-                resumAt += n;
+            if (j == resumAt || SumsAfreshAsItLeaves(leaving)) {
+                if (j == resumAt) resumAt += n;
                 WeightedSums([x](uint32_t u) { return x[u]; }, j - n + 1, j, plain, weighted);
             }
             out[j] = weighted / full;
@@ -854,8 +929,8 @@ class Evaluator {
     }
 
     // VAR, VARP, STD, STDP, DEVSQ and AVEDEV from sums of the values less a shift near them (the window's oldest
-    // value when the sums were last taken afresh, which is once a window); one loop per kind, so the kind is not
-    // asked again at every bar.
+    // value when the sums were last taken afresh, which is once a window and where a NaN or an infinity leaves it);
+    // one loop per kind, so the kind is not asked again at every bar.
     void Spreads(CallKind kind, const double* x, uint32_t n, double* out) const {
         switch (kind) {
             case CallKind::Var:
@@ -882,8 +957,9 @@ class Evaluator {
         uint32_t resumAt = n;  // the next multiple of n, where the sums are taken afresh
         for (uint32_t j = 0; j < n_; ++j) {
             const uint32_t first = WindowFirst(j, n);
+            double leaving = 0;
             if (first > 0 && n != 0) {
-                const double leaving = x[first - 1] - shift;
+                leaving = x[first - 1] - shift;
                 sum -= leaving;
                 squares -= leaving * leaving;
                 if (treed) DeviationTreeErase(tree, first - 1);
@@ -892,8 +968,8 @@ class Evaluator {
             sum += d;
             squares += d * d;
             if (treed) DeviationTreeInsert(tree, j, d);
-            if (n != 0 && j == resumAt) {
-                resumAt += n;
+            if (n != 0 && (j == resumAt || SumsAfreshAsItLeaves(leaving))) {
+                if (j == resumAt) resumAt += n;
                 shift = x[first];
                 ShiftedSums(x, first, j, ~0u, shift, sum, squares);
                 if (treed) {
@@ -1030,7 +1106,26 @@ bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* contex
         return true;
     }
     const Series result = evaluator.Expression(expression, out);
-    if (result.data != out)
+    if (result.form == Series::Form::Price || result.form == Series::Form::Volume) {
+        // A column another line read is copied; else the line reads the bars itself, into its own series.
+        const bool price = result.form == Series::Form::Price;
+        if (const double* column = ColumnOf(result.bars, count, price ? result.field : nullptr, result.constant, false))
+            std::memcpy(out, column, count * sizeof(double));
+        else if (price)
+            DividePrices(out, result.bars, result.field, result.constant, count);
+        else
+            for (uint32_t j = 0; j < count; ++j) out[j] = result.bars[j].volume;
+    } else if (result.data != out) {
         for (uint32_t j = 0; j < count; ++j) out[j] = result.At(j);
+    }
     return true;
+}
+
+SeriesColumnsScope::SeriesColumnsScope() {
+    ++columnScopes;
+}
+
+SeriesColumnsScope::~SeriesColumnsScope() {
+    if (--columnScopes > 0) return;
+    for (Column& c : columns) c.bars = nullptr;
 }

@@ -11,3 +11,13 @@ struct IndexEvalContext;
 // Computes bars 0 to count - 1 of the line into out, with the values the bar-by-bar evaluation gives; false (and
 // nothing written) for an expression of another kind or without scratch memory.
 bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* context, uint32_t count, double* out);
+
+// While one lives, the whole evaluations read each price and volume column out of the bars once and share it: a
+// calculation holds one for its lines, over bars that do not change while it runs.
+class SeriesColumnsScope {
+  public:
+    SeriesColumnsScope();
+    ~SeriesColumnsScope();
+    SeriesColumnsScope(const SeriesColumnsScope&) = delete;
+    SeriesColumnsScope& operator=(const SeriesColumnsScope&) = delete;
+};

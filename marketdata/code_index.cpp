@@ -1,6 +1,8 @@
 // An open-addressing hash of the name table's codes, rebuilt whenever the table it was built over changes.
 #include "marketdata/code_index.h"
 
+#include <cstring>
+
 #include "core/guarded_heap.h"
 #include "core/text_case.h"
 #include "marketdata/stkptr.h"
@@ -76,6 +78,9 @@ int CodeIndex::Find(const NAMEITEM* table, int count, const char* code) {
     for (uint32_t s = h & mask_;; s = (s + 1) & mask_) {
         const Slot& slot = slots_[s];
         if (slot.position < 0) return -1;
-        if (slot.hash == h && EqualsNoCase(table[slot.position].code, code)) return slot.position;
+        // The pushed codes are nearly always spelt as the table spells them: the plain comparison first.
+        if (slot.hash == h &&
+            (strcmp(table[slot.position].code, code) == 0 || EqualsNoCase(table[slot.position].code, code)))
+            return slot.position;
     }
 }

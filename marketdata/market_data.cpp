@@ -188,6 +188,7 @@ NAMEITEM* TMarketData::FindByCode(const char* code) const {
 void TMarketData::NameTableChanged() {
     codeIndex_.Build(nameTable, instrumentCount);
     tradeCodeIndex_.Clear();
+    MarketTableChanged();
 }
 
 bool TMarketData::LoadNameTableAndQuotes(bool loadNameTable, bool downloadPermitted) {

@@ -83,6 +83,11 @@ class TMarketData {
     void SetServerTime(const DateTimeParts& time);
     void AdvanceClock(uint32_t hhmmss);
     void SetClockFromReference();
+    // The day's clock as this market counts it (hours past 24 for a night market's trading day) from a calendar time.
+    DateTimeParts ExtendedClockOf(DateTimeParts calendar) const;
+    // The market clock now: the server's last clock moved on by the time since (the system clock before the server
+    // has set one), never behind the clock the quotes have taken.
+    DateTimeParts ClockNow() const;
     void ComputeTradeDate();
     DateTimeParts TradingDayOfNow() const;
     DateTimeParts TradingDayOfTradeDate() const;
@@ -94,8 +99,10 @@ class TMarketData {
     bool HasNightSession() const { return info.closeMinute >= 1440; }
     bool IsWithinMarketHours(int minute) const { return info.openMinute <= minute && minute < info.closeMinute; }
     bool IsOpenNow() const;
+    // Whether a variety trades now, by ClockNow.
     bool IsInSession() const;
     bool IsInVarietySession(int variety) const;
+    bool IsInVarietySessionAt(int variety, int clockMinute) const;
     bool IsBeforeFirstSession(int variety) const;
 
     // Sessions of a variety.

@@ -8,6 +8,7 @@
 
 #include "core/efile.h"
 #include "core/text_case.h"
+#include "marketdata/market_table.h"
 
 MKTINFO MarketDefinitions[kMaxMarkets];
 uint8_t MarketCount = 0;
@@ -109,6 +110,7 @@ bool MarketTableLoadFrom(const uint8_t* data, size_t size) {
     const uint8_t count = data[8];
     memcpy(MarketDefinitions, data + kMarketTableHeader, sizeof MarketDefinitions);
     MarketCount = count;
+    MarketTableChanged();
     for (MKTINFO& m : MarketDefinitions) {
         Terminate(m.name, sizeof m.name);
         Terminate(m.folder, sizeof m.folder);

@@ -113,9 +113,13 @@ void TMarketData::UpdateSessionPositions() {
 }
 
 bool TMarketData::IsInVarietySession(int variety) const {
+    return IsInVarietySessionAt(variety, currentMinute);
+}
+
+bool TMarketData::IsInVarietySessionAt(int variety, int clockMinute) const {
     if (variety < 0 || variety >= info.varietyCount) return false;
     const VARIETYINFO& v = info.varieties[variety];
-    const int minute = ClockMinute(*this, currentMinute);
+    const int minute = ClockMinute(*this, clockMinute);
     for (int s = 0; s < v.sessionCount; ++s) {
         const int start = ClockMinute(*this, v.sessionStart[s]);
         if (start <= minute && minute < start + v.sessionEnd[s] - v.sessionStart[s]) return true;

@@ -11,6 +11,7 @@ namespace {
 TMarketData* markets[kMaxMarkets];
 unsigned futuresCount = 0;
 int futuresList[kMaxMarkets];
+uint32_t generation = 0;
 
 }  // namespace
 
@@ -20,6 +21,15 @@ TMarketData* MarketInSlot(int position) {
 
 void SetMarketInSlot(int position, TMarketData* market) {
     if (position >= 0 && position < kMaxMarkets) markets[position] = market;
+    MarketTableChanged();
+}
+
+uint32_t MarketTableGeneration() {
+    return generation;
+}
+
+void MarketTableChanged() {
+    ++generation;
 }
 
 TMarketData* GetMarket(int position) {

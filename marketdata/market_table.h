@@ -23,3 +23,8 @@ int GetFuturesMarketIndex(unsigned i);
 // one put there; whoever replaces an object deletes it.
 TMarketData* MarketInSlot(int position);
 void SetMarketInSlot(int position, TMarketData* market);
+
+// A count that moves whenever a market object, a market's definition or a market's name table changes: what was
+// found by code under one count may be kept until it moves.
+uint32_t MarketTableGeneration();
+void MarketTableChanged();

@@ -67,6 +67,43 @@ struct Located {
     RecentTrades* trades;
 };
 
+// Where a pushed code was last found: a few hundred instruments stream all day, and their lookups in tables of
+// tens of thousands of codes miss the caches. A slot chosen by the code holds while the market table's generation
+// stands and the name entry it points at still carries the code; anything else is looked up again.
+struct FoundCode {
+    uint32_t generation;
+    uint16_t position;
+    uint8_t index;
+    bool held;
+};
+constexpr uint32_t kFoundCodes = 4096;
+FoundCode foundCodes[kFoundCodes];
+
+uint32_t FoundCodeSlot(const char (&code)[21], uint8_t index) {
+    uint64_t key[3] = {0, 0, 0};
+    memcpy(key, code, strnlen(code, 20));
+    uint64_t h = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ key[2] ^ index;
+    h ^= h >> 29;
+    return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 40) & (kFoundCodes - 1);
+}
+
+// The instrument of a code in the market at index, from its slot when that still holds.
+NAMEITEM* FindPushedInstrument(uint8_t index, const char (&code)[21]) {
+    FoundCode& found = foundCodes[FoundCodeSlot(code, index)];
+    const uint32_t generation = MarketTableGeneration();
+    TMarketData* market = GetMarket(index);
+    if (!market || !market->nameTable) return nullptr;
+    if (found.held && found.generation == generation && found.index == index &&
+        found.position < market->instrumentCount) {
+        NAMEITEM* item = &market->nameTable[found.position];
+        if (strcmp(item->code, code) == 0) return item;
+    }
+    NAMEITEM* item = FindInstrument(code, index);
+    found.held = item != nullptr;
+    if (item) found = {generation, uint16_t(item - market->nameTable), index, true};
+    return item;
+}
+
 // The market by id and the instrument by code, stamped for the latency recorder; false for either unknown.
 bool Locate(int16_t marketId, const char (&codeField)[21], Located& out) {
     TimeRecorder::Instance().Stamp(0, 1, 0);
@@ -74,7 +111,7 @@ bool Locate(int16_t marketId, const char (&codeField)[21], Located& out) {
     if (index >= MarketCount) return false;
     char code[21];
     CodeOf(codeField, code);
-    NAMEITEM* item = FindInstrument(code, index);
+    NAMEITEM* item = FindPushedInstrument(index, code);
     TimeRecorder::Instance().SetLastInstrument(0, item ? item->code : nullptr);
     TMarketData* market = GetMarket(index);
     if (!item || !market || !market->quotes || item->ownIndex >= market->instrumentCount) return false;

@@ -113,7 +113,8 @@ bool IsMarketInSession(int marketId) {
 }
 
 bool IsInTradingSession() {
-    for (int id : {2000, 2001, 2100, 2200, 2300})
+    // The exchanges the broker trades on, the night market's among them.
+    for (int id : {2000, 2001, 2100, 2200, 2300, 2400})
         if (IsMarketInSession(id)) return true;
     return false;
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -31,7 +32,8 @@ void Spin(std::chrono::microseconds length) {
 
 std::vector<std::string> KillDuringSaves(const std::string& nativePath, int rounds, uint32_t seed,
                                          const std::function<void(uint32_t save)>& save,
-                                         const std::function<bool(const std::string& bytes)>& whole) {
+                                         const std::function<bool(const std::string& bytes)>& whole,
+                                         std::chrono::microseconds spread) {
     std::vector<std::string> failures;
     std::mt19937 draw(seed);
     for (int round = 0; round < rounds; ++round) {
@@ -54,7 +56,7 @@ std::vector<std::string> KillDuringSaves(const std::string& nativePath, int roun
         char byte = 0;
         const bool started = poll(&wait, 1, 60000) == 1 && read(ready[0], &byte, 1) == 1;
         close(ready[0]);
-        if (started) Spin(std::chrono::microseconds(draw() % 4000));
+        if (started) Spin(std::chrono::microseconds(draw() % uint32_t(std::max<int64_t>(spread.count(), 1))));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

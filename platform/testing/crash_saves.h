@@ -2,6 +2,7 @@
 // generator draws, so a test can show that a crash leaves the old file or the new one, never a torn one.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,11 +10,13 @@
 
 namespace vxtest {
 
-// Forks rounds children; each runs save(0), save(1), … until it is killed a drawn while after its first save ends
-// (so the file holds some version). After each kill, whole(bytes of the file at nativePath) must hold. Returns
-// a line for each round where it did not, or where the child failed to start or died on its own.
+// Forks rounds children; each runs save(0), save(1), … until it is killed a drawn while (under spread) after its
+// first save ends (so the file holds some version); a spread about one save's length lands the kills all through
+// the saves that take longer. After each kill, whole(bytes of the file at nativePath) must hold. Returns a line for
+// each round where it did not, or where the child failed to start or died on its own.
 std::vector<std::string> KillDuringSaves(const std::string& nativePath, int rounds, uint32_t seed,
                                          const std::function<void(uint32_t save)>& save,
-                                         const std::function<bool(const std::string& bytes)>& whole);
+                                         const std::function<bool(const std::string& bytes)>& whole,
+                                         std::chrono::microseconds spread = std::chrono::microseconds(4000));
 
 }  // namespace vxtest

@@ -303,12 +303,14 @@ class PaperTradingScreen : public ScreenSession {
                 30))
                 << "no " << name << " page with its 确认";
         };
+        // A statement the broker settled after the last login waits in the book for its confirmation.
+        const bool waiting = ReadPath(tree_.Program() + "/simtrader.acc").find("\tunconfirmed\t") != std::string::npos;
         Click(kLoginX, kLoginY);
         ASSERT_TRUE(WaitForCall("TradeInitialize", logins + 1)) << "the login did not reach the broker\n"
                                                                 << ProgramLog();
         // A day the broker settles at the login comes with its statement, shown first for its 确认; the broker
         // journals the settlement within the login's call.
-        const bool statement = Calls(Journal(), "Settle").size() > settled;
+        const bool statement = waiting || Calls(Journal(), "Settle").size() > settled;
         Grab shown = login;
         if (statement) {
             ASSERT_NO_FATAL_FAILURE(pageAfter("pt_statement", login, shown));
@@ -617,6 +619,52 @@ TEST_F(PaperTradingScreen, TheDayTheBrokerSettledIsReportedByTradeStatistics) {
     // Its own 关闭 closes it.
     Click(dialog.x + kReportCloseX, dialog.y + kReportButtonY);
     EXPECT_TRUE(WindowGone(dialog.id)) << "关闭 left the report open";
+}
+
+// A trader logged in across 18:00: the broker settles the day at the settlement price while the program runs (the
+// working order ended, the position marked to the price and carried), and the next run's login shows that day's
+// statement for its confirmation and finds the book as settled.
+TEST_F(PaperTradingScreen, ASettlementWhileLoggedInIsShownAtTheLoginAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pn", "100000"));
+    // The book's day, as the login wrote it, held with the time of day.
+    const std::string accounts = tree_.Program() + "/simtrader.acc", mark = "@" + tradeAccount_ + "\tday\t";
+    const std::string text = ReadPath(accounts);
+    ASSERT_NE(text.find(mark), std::string::npos) << text;
+    const std::string day = text.substr(text.find(mark) + mark.size(), 8);
+    ASSERT_EQ(port_.Send("clock " + day + "100000"), "ok");
+    Books books;
+    ASSERT_NO_FATAL_FAILURE(BuyCopperAtTheAsk(2, books));
+    const double ask = atof(books.trades[0][7].c_str());
+    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, std::to_string(int(ask) - 500), kBuyX));
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.orders.size() == 2; }, books));
+    const double settlement = atof(port_.Send("settlement cu2601").c_str());
+    ASSERT_GT(settlement, 0);
+
+    ASSERT_EQ(port_.Send("clock " + day + "180000"), "ok");
+    ASSERT_TRUE(WaitForCall("Settle|" + day)) << Journal();
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.orders.empty() && b.positions.size() == 1; }, books))
+        << port_.Send("books") << Journal();
+    EXPECT_EQ(books.positions[0][4], "0");
+    EXPECT_EQ(books.positions[0][5], "2");
+    const double balance = 1000000 - 4 + (settlement - ask) * 5 * 2, margin = settlement * 5 * 2 * 0.1;
+    EXPECT_NEAR(books.balance, balance, 0.005);
+    EXPECT_NEAR(books.margin, margin, 0.005);
+    EXPECT_NEAR(books.available, balance - margin, 0.005) << "margin still frozen for the ended order";
+    GrabScreen("pn_settled");
+    ASSERT_TRUE(StopProgram());
+    ASSERT_NE(ReadPath(accounts).find("\tunconfirmed\t" + day), std::string::npos);
+
+    // The next run: the login shows the settled day's statement before the notice and asks for it again after.
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+    Grab area;
+    ASSERT_TRUE(GrabUntil(
+        "pn_area2", area, [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 60))
+        << "no trading area at the second start";
+    ASSERT_NO_FATAL_FAILURE(TradingLogIn("246802"));
+    EXPECT_EQ(ReadPath(accounts).find("\tunconfirmed\t"), std::string::npos) << "shown once";
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.positions.size() == 1; }, books));
+    EXPECT_EQ(books.positions[0][5], "2");
+    EXPECT_NEAR(books.balance, balance, 0.005);
 }
 
 // An order refused at lunch is kept when the trader agrees, and goes out by itself when the broker's clock reaches

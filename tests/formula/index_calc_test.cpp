@@ -609,3 +609,123 @@ TEST(CalcIndex, WholeEvaluationOfWindowsLongerThanTheRings) {
     ExpectWholeEqualsBarByBar(chart, "A:AVEDEV(C,8250);B:AVEDEV(C,0);");
     ExpectWholeEqualsBarByBar(chart, "A:AVEDEV(C,5000);B:AVEDEV(H-L,4096)+AVEDEV(C,4095);");
 }
+// A NaN within a window makes each window function over running sums NaN; once it has left, the window's value is
+// a number again at once, whether the NaN leaves at a bar where the sums are taken afresh or between them.
+// Reference: each window's statistic computed here directly from its values; each evaluation (whole series, one pass
+// bar by bar, each bar on its own).
+TEST(CalcIndex, WindowSumsAreNumbersAgainOnceANaNHasLeftTheWindow) {
+    // X:ASIN((C-O)*(C-5)): n is NaN, h is pi/2, a is asin(0.5), b is asin(-0.5).
+    struct Bar {
+        char key;
+        double close, open;
+    };
+    const Bar kinds[] = {{'n', 7, 6}, {'h', 6, 5}, {'a', 4, 4.5}, {'b', 6, 6.5}};
+    const char* patterns[] = {
+        "nhabhahbabhbaahbbahbhabhabhbahbabahbabha",  // the first bar
+        "habhnabhahbbahabhbahhabhabhbahbabahbabha",  // one inside
+        "habhabnnhabhabhbahabhabhabhbahbabahbnnha",  // two together, twice
+        "hababhbahbabahbabhbnhabhabhbahbabahbabhn",  // at bars 19 and 39
+        "habnhabhnabhahbnahbhabhabhbahnabahbabhab",  // several apart
+        "habhabhabhabhabhabhabhabhabhabhabhabnhab",  // only late in a long run
+    };
+    enum class Stat { Ma, Sum, Wma, Var, Std, VarP, StdP, DevSq, AveDev };
+    const struct {
+        const char* line;
+        Stat stat;
+        uint32_t n;
+    } lines[] = {
+        {"A:MA(X,2);", Stat::Ma, 2},        {"B:SUM(X,3);", Stat::Sum, 3},        {"C1:MA(X,5);", Stat::Ma, 5},
+        {"D:SUM(X,7);", Stat::Sum, 7},      {"E:MA(X,4);", Stat::Ma, 4},          {"F:SUM(X,0);", Stat::Sum, 0},
+        {"WA:WMA(X,3);", Stat::Wma, 3},     {"WB:WMA(X,6);", Stat::Wma, 6},       {"VA:VAR(X,4);", Stat::Var, 4},
+        {"SA:STD(X,3);", Stat::Std, 3},     {"VB:VARP(X,5);", Stat::VarP, 5},     {"SB:STDP(X,2);", Stat::StdP, 2},
+        {"DQ:DEVSQ(X,4);", Stat::DevSq, 4}, {"AD:AVEDEV(X,3);", Stat::AveDev, 3}, {"AE:AVEDEV(X,6);", Stat::AveDev, 6},
+        {"VC:VAR(X,0);", Stat::Var, 0},
+    };
+    // The statistic of a window, NaN where a NaN in it reaches the result (a root is taken of positives only).
+    auto statistic = [](Stat stat, const std::vector<double>& w) {
+        const double k = static_cast<double>(w.size());
+        double sum = 0, weighted = 0;
+        for (size_t i = 0; i < w.size(); ++i) {
+            sum += w[i];
+            weighted += (i + 1.0) * w[i];
+        }
+        const double mean = sum / k;
+        double squares = 0, absolute = 0;
+        for (double v : w) {
+            squares += (v - mean) * (v - mean);
+            absolute += std::fabs(v - mean);
+        }
+        switch (stat) {
+            case Stat::Ma:
+                return mean;
+            case Stat::Sum:
+                return sum;
+            case Stat::Wma:
+                return weighted / (k * (k + 1) / 2);
+            case Stat::Var:
+                return k < 2 ? 0 : squares / (k - 1);
+            case Stat::Std:
+                return k < 2 || !(squares > 0) ? 0 : std::sqrt(squares / (k - 1));
+            case Stat::VarP:
+                return squares / k;
+            case Stat::StdP:
+                return !(squares > 0) ? 0 : std::sqrt(squares / k);
+            case Stat::DevSq:
+                return squares;
+            case Stat::AveDev:
+                return absolute / k;
+        }
+        return 0.0;
+    };
+    std::string formula = "X:ASIN((C-O)*(C-5));";
+    for (const auto& line : lines) formula += line.line;
+    for (const char* pattern : patterns) {
+        std::vector<double> closes, opens;
+        for (const char* key = pattern; *key; ++key)
+            for (const Bar& k : kinds)
+                if (k.key == *key) {
+                    closes.push_back(k.close);
+                    opens.push_back(k.open);
+                }
+        Chart chart;
+        chart.bars = MakeBars(closes, opens);
+        Compiled compiled(formula.c_str());
+        chart.Calc(compiled.index, false);
+        const std::vector<double> x = compiled.Line(0);
+        ASSERT_EQ(x.size(), closes.size());
+        CVxIndex& index = compiled.index;
+        for (size_t k = 1; k <= std::size(lines); ++k) {
+            const auto& line = lines[k - 1];
+            const uint32_t n = line.n;
+            CVxIndexVariable* v = index.GetVariable(static_cast<int>(k));
+            const std::vector<double> whole = compiled.Line(static_cast<int>(k));
+            IndexEvalContext context;
+            context.bars = chart.bars.data();
+            context.barCount = static_cast<uint32_t>(chart.bars.size());
+            context.priceScale = chart.contract.divisor;
+            context.index = &index;
+            index.currentVariable = v;
+            std::vector<double> pass, alone;
+            context.serial = NextEvalSerial();
+            for (context.current = 0; context.current < context.barCount; ++context.current)
+                pass.push_back(v->expression->Evaluate(&context));
+            for (context.current = 0; context.current < context.barCount; ++context.current) {
+                context.serial = NextEvalSerial();
+                alone.push_back(v->expression->Evaluate(&context));
+            }
+            index.currentVariable = nullptr;
+            for (uint32_t j = 0; j < x.size(); ++j) {
+                const uint32_t first = n == 0 || j + 1 < n ? 0 : j + 1 - n;
+                const double want = statistic(line.stat, std::vector<double>(x.begin() + first, x.begin() + j + 1));
+                for (const auto& [got, how] :
+                     {std::pair{whole[j], "whole"}, std::pair{pass[j], "pass"}, std::pair{alone[j], "alone"}}) {
+                    if (std::isnan(want))
+                        EXPECT_TRUE(std::isnan(got)) << pattern << " line " << v->name << " " << how << " at " << j;
+                    else
+                        EXPECT_NEAR(got, want, 1e-12) << pattern << " line " << v->name << " " << how << " at " << j;
+                }
+            }
+        }
+        ExpectWholeEqualsBarByBar(chart, formula.c_str());
+    }
+}

@@ -239,6 +239,30 @@ TEST_F(RealRecords, ForcedRestartCommandIsPostedAndOtherCommandsAreNot) {
     EXPECT_EQ(FrameEvents()[0].l, 0);
 }
 
+// A code's place is remembered between its records: once the name table is built again with the code elsewhere,
+// and with another code where it was, each record still lands on its own instrument.
+TEST_F(RealRecords, AQuoteLandsOnItsInstrumentAfterTheNameTableMovedIt) {
+    TMarketData* market = GetMarket(0);
+    Quote(0, 0) = {};
+    Quote(0, 2) = {};
+    Apply(QuoteRecordBytes(1, CopperQuote(1000, 1)));
+    Apply(QuoteRecordBytes(1, CopperQuote(1001, 2)));
+    ASSERT_EQ(+Quote(0, 0).last, 1001);
+    std::swap(market->nameTable[0], market->nameTable[2]);  // cu2601 to the third place, bd01 to the first
+    market->nameTable[0].ownIndex = 0;
+    market->nameTable[2].ownIndex = 2;
+    market->NameTableChanged();
+    Quote(0, 0) = {};
+    Apply(QuoteRecordBytes(1, CopperQuote(2000, 3)));
+    EXPECT_EQ(+Quote(0, 2).last, 2000);
+    EXPECT_EQ(+Quote(0, 0).last, 0);
+    QuoteFields bond = CopperQuote(3000, 4);
+    bond.code = "bd01";
+    Apply(QuoteRecordBytes(1, bond));
+    EXPECT_EQ(+Quote(0, 0).last, 3000);
+    EXPECT_EQ(+Quote(0, 2).last, 2000);
+}
+
 TEST_F(RealRecords, RecordsThatLieOrNameTheUnknownAreSkippedByTheirLength) {
     const std::string good = QuoteRecordBytes(1, CopperQuote(1234, 1));
     QuoteFields unknownCode = CopperQuote(1, 1);

@@ -712,6 +712,43 @@ TEST_F(RealFeedEndToEnd, RankingsReportThePricesTheFeedPushed) {
 
 }  // namespace
 
+// Past the close a future's quote carries the settlement price the paper broker settles the day at, not the
+// average of the deals the feed pushed.
+TEST(RealtimeFeed, AfterTheCloseAFutureCarriesTheBrokersSettlementPrice) {
+    marketgen::SyntheticMarket market(9, 20261214);
+    uint64_t ms = 0;
+    FeedOptions options;
+    options.date = 20261214;
+    options.time = 145950;
+    options.elapsedMs = [&ms] { return ms; };
+    RealtimeFeed feed(market, options);
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}})));
+    std::vector<std::string> frames;
+    auto settlements = [&] {
+        const size_t from = frames.size();
+        for (auto& f : feed.NextFrames(0, 300)) frames.push_back(f);
+        const std::vector<std::string> bodies = Unpacked(frames);
+        std::vector<int32_t> out;
+        for (size_t i = from; i < bodies.size(); ++i)
+            for (auto& [kind, body] : Records(bodies[i])) {
+                if (kind != 5 && kind != 6) continue;
+                int32_t settlement = 0;
+                memcpy(&settlement, &body[18], 4);
+                out.push_back(settlement);
+            }
+        return out;
+    };
+    const int32_t broker = marketgen::QuoteBook(market).Settlement(2100, 0);
+    ASSERT_GT(broker, 0);
+    const std::vector<int32_t> trading = settlements();
+    ASSERT_FALSE(trading.empty());
+    ms = 20 * 1000;  // 15:00:10
+    const std::vector<int32_t> closed = settlements();
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0], broker);
+    EXPECT_NE(trading.back(), broker) << "the running average happened to be the settlement; pick another day";
+}
+
 // Outside its sessions a market trades nothing: past the close a client gets each contract's quote as it stood once
 // and no deal after it, and a night market trades again from its night open, on its next day's figures.
 TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
@@ -756,6 +793,14 @@ TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
     ASSERT_EQ(closing.size(), 3u) << "all three trade before the close";
 
     ms = 20 * 1000;  // 15:00:10
+    // The futures once more with the day's settlement price, but no deal.
+    const std::vector<Quote> settled = next(0, 300);
+    EXPECT_EQ(settled.size(), 2u);
+    for (const Quote& q : settled) {
+        EXPECT_NE(q.market, 1000);
+        EXPECT_EQ(q.last, closing[q.market].last) << q.market;
+        EXPECT_EQ(q.volume, closing[q.market].volume) << q.market;
+    }
     EXPECT_TRUE(next(0, 300).empty()) << "a deal past the close";
     // A client that comes after the close sees each quote as it closed, once.
     ASSERT_TRUE(feed.Subscribe(1, subscription));

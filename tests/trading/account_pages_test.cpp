@@ -10,11 +10,15 @@
 #include "trading/order_entry.h"
 #include "marketdata/quote_record.h"
 #include "tests/shared/quote_market.h"
+#include "tests/shared/table_fixture.h"
 #include "tests/trading/event_fixture.h"
 #include "trading/account_pages.h"
 #include "trading/cfmmc_form.h"
 #include "trading/trade_stores.h"
 #include "trading/trading_settings.h"
+#include "testing/harness.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 
 namespace {
 
@@ -382,6 +386,47 @@ TEST_F(AccountPagesTest, TheWithdrawalFloorNoticeIsEmptyAtZero) {
     EXPECT_EQ(Pages().FloorNotice(), "");
     S().WithdrawalFloor = 3000;
     EXPECT_EQ(Pages().FloorNotice(), "交易期间，出金下限为3000元。");
+}
+
+// The history queries are refused while any futures exchange trades, by the clock the server set last moved on with
+// the time since: a feed that falls quiet after the close leaves the clock where its last record put it.
+TEST(HistoryQueriesInSession, RefusedOnlyWhileAnExchangeTrades) {
+    vxtest::MarketSetup day;
+    day.id = 2100;
+    day.folder = "sf";
+    day.varieties = {{100, "cu", {{900, 1015}, {1030, 1130}, {1330, 1500}}}};
+    vxtest::MarketSetup night;
+    night.id = 2400;
+    night.folder = "ne";
+    night.open = 2100;
+    night.close = 3900;
+    night.varieties = {{100, "sc", {{2100, 2630}, {900, 1015}, {1030, 1130}, {1330, 1500}}}};
+    vxtest::MarketTree tree({day, night});
+    ASSERT_TRUE(tree.Init());
+    // Tuesday 6 January 2026 09:00, the last clock the server sends: the day market's, and the night market's on its
+    // trading day begun the evening before.
+    vxtest::TestClock clock(2026, 1, 6, 9, 0, 0);
+    GetMarketByCode(2100)->SetServerTime(DateTimeParts(2026, 1, 6, 9, 0, 0));
+    GetMarketByCode(2400)->SetServerTime(DateTimeParts(2026, 1, 5, 33, 0, 0));
+    struct Case {
+        int day, hour, minute;
+        bool refused;
+    };
+    for (const Case& c : std::vector<Case>{{6, 10, 0, true},
+                                           {6, 10, 20, false},  // the mid-morning break of both
+                                           {6, 11, 45, false},
+                                           {6, 14, 59, true},
+                                           {6, 15, 30, false},
+                                           {6, 18, 6, false},
+                                           {6, 20, 59, false},
+                                           {6, 21, 30, true},
+                                           {7, 2, 29, true},
+                                           {7, 3, 0, false},
+                                           {7, 9, 1, true}}) {
+        SCOPED_TRACE(std::to_string(c.day) + " " + std::to_string(c.hour) + ":" + std::to_string(c.minute));
+        clock.SetLocal(2026, 1, c.day, c.hour, c.minute, 0);
+        EXPECT_EQ(IsInTradingSession(), c.refused);
+    }
 }
 
 TEST(CfmmcForm, TheBodyHoldsEveryFieldInOrderEachValuePercentEncoded) {

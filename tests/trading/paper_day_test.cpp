@@ -7,12 +7,16 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/trading/paper_broker_fixture.h"
 #include "tests/trading/trading_fixture.h"
 #include "tools/marketgen/quote_book.h"
+#include "testing/crash_saves.h"
 #include "tools/simtrader/sim_accounts.h"
+#include "tools/simtrader/sim_records.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_records.h"
@@ -105,12 +109,47 @@ class PaperDay : public PaperBrokerTest {
         if (f) fclose(f);
         return text;
     }
-    double Ask(int second) {
-        const marketgen::SyntheticMarket market(20260105, 20260105);
+    double Ask(int second) { return Quote("cu2601", second).asks[0].price; }
+    // A copper contract's quote and settlement price on the board of a market day (the broker's own by default).
+    static marketgen::Book Quote(const std::string& code, int second, int marketDay = 20260105) {
+        const marketgen::SyntheticMarket market(20260105, marketDay);
         marketgen::QuoteBook board(market);
-        const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
-        const int instrument = int(cu - market.FindMarket(2100)->instruments.data());
-        return board.At(2100, instrument, second).asks[0].price;
+        return board.At(2100, Instrument(market, code), second);
+    }
+    static double Settlement(const std::string& code, int marketDay = 20260105) {
+        const marketgen::SyntheticMarket market(20260105, marketDay);
+        return marketgen::QuoteBook(market).Settlement(2100, Instrument(market, code));
+    }
+    static int Instrument(const marketgen::SyntheticMarket& market, const std::string& code) {
+        const marketgen::InstrumentDef* found = market.FindInstrument(2100, code);
+        EXPECT_NE(found, nullptr) << code;
+        return found ? int(found - market.FindMarket(2100)->instruments.data()) : -1;
+    }
+    // An order sent and its first answer of the code waited for.
+    const TradeEvent* Send(const char* code, double price, int lots, char direction, char offset, int answer) {
+        Events().clear();
+        char ref[32] = {}, message[1024] = {};
+        EXPECT_EQ(TraderApi.OrderInsert(code, "SHFE", price, lots, direction, offset, '1', '2', ref, message), 0)
+            << message;
+        return WaitForCode(answer);
+    }
+    // The account's book lines of a kind, their fields after the kind.
+    std::vector<std::vector<std::string>> BookLines(const std::string& kind) {
+        std::vector<std::vector<std::string>> lines;
+        std::istringstream in(ReadText(AccountFile()));
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> fields;
+            std::istringstream split(line);
+            for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+            if (fields.size() > 2 && fields[0] == "@8001" && fields[1] == kind)
+                lines.emplace_back(fields.begin() + 2, fields.end());
+        }
+        return lines;
+    }
+    std::string Statement(int day) {
+        Events().clear();
+        EXPECT_EQ(TraderApi.QuerySettlementInfo(std::to_string(day).c_str(), 1, 0), 0);
+        return TextAnswer(4);
     }
     std::string AccountFile() const { return tree_.Program() + "/simtrader.acc"; }
 
@@ -242,15 +281,350 @@ TEST_F(PaperDay, TheBookOutlivesARestartAndTheDaysEndCarriesIt) {
     EXPECT_NE(WaitForCode(22), nullptr) << "the old position closes";
 }
 
-// A book the broker cannot read refuses the login and stays in the file as it was, for the trader to mend.
-TEST_F(PaperDay, ABookThatCannotBeReadRefusesTheLoginAndIsKept) {
+// A book the broker cannot read, or whose lines disagree with each other, refuses the login saying the account file
+// is damaged, and stays in the file as it was, for the trader to mend.
+TEST_F(PaperDay, ADamagedBookRefusesTheLoginSayingSoAndIsKept) {
+    ASSERT_EQ(LogIn(), 0);
+    ASSERT_NE(Send("cu2601", Ask(10 * 3600), 1, '0', '0', 22), nullptr);
+    TraderApi.TradeFinalize();
+    const std::string good = ReadText(AccountFile());
+    auto without = [&](std::initializer_list<const char*> kinds) {
+        std::string text = good;
+        for (const char* kind : kinds) {
+            const size_t at = text.find("@8001\t" + std::string(kind) + "\t");
+            EXPECT_NE(at, std::string::npos) << kind;
+            if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
+        }
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string file;
+        const char* journalled;
+    } cases[] = {
+        {"a line it does not write", good + "@8001\tposition\tzz9999\t2\t1\t1\t0\t1\t1\n", "book|line "},
+        {"the position gone", without({"position", "lot"}), "book|the day's fills hold lots the positions do not"},
+        {"the fill gone", without({"fill"}), "book|the fees on the funds line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree_.WriteFile("vexa/program/simtrader.acc", c.file);
+        Events().clear();
+        ASSERT_EQ(TraderApi.TradeInitialize(frame_.FrameWindow(), WM_TRADE_EVENT, 0, "8001", "paper-pass", "", "x"), 0);
+        const TradeEvent* refused = WaitForCode(9);
+        ASSERT_NE(refused, nullptr);
+        EXPECT_NE(refused->status, 0);
+        EXPECT_NE(std::string(refused->bytes.c_str()).find("帐户文件"), std::string::npos) << refused->bytes.c_str();
+        EXPECT_EQ(ReadText(AccountFile()), c.file);
+        EXPECT_NE(Journal().find(c.journalled), std::string::npos) << Journal();
+        TraderApi.TradeFinalize();
+    }
+    tree_.WriteFile("vexa/program/simtrader.acc", good);
+    ASSERT_EQ(LogIn(), 0);
+    EXPECT_EQ(WaitForCode(9)->status, 0) << "the whole book";
+}
+
+// A book of the form before lots (a position's mean price, fills without their lots) loads: what it held is a lot
+// at that mean, and the day settles from it.
+TEST_F(PaperDay, ABookOfTheEarlierFormLoadsAndSettles) {
+    const double ask = Ask(10 * 3600);
+    char price[32];
+    snprintf(price, sizeof price, "%.17g", ask);
     std::string file = ReadText(AccountFile());
-    file += "@8001\tfunds\t1000000\t0\t0\t0\t0\n@8001\tposition\tzz9999\t2\t1\t1\t0\t1\t1\n";
+    for (const std::string& line : std::vector<std::string>{
+             "day\t20260105", "bank\t50000", "funds\t1000000\t0\t0\t0\t2", "next\t1\t1",
+             "order\t1\t      100001\tcu2601\t0\t0\t1\t2\t" + std::string(price) + "\t1\t1\t0\t3\t10:00:00\t\t0\t0\t0",
+             "fill\t1\t1\t      100001\tcu2601\t0\t0\t1\t" + std::string(price) + "\t1\t10:00:00\t0\t2",
+             "position\tcu2601\t2\t1\t1\t0\t" + std::string(price) + "\t0"})
+        file += "@8001\t" + line + "\n";
     tree_.WriteFile("vexa/program/simtrader.acc", file);
-    EXPECT_EQ(TraderApi.TradeInitialize(frame_.FrameWindow(), WM_TRADE_EVENT, 0, "8001", "paper-pass", "", "x"),
-              kTradeInitFailed);
-    EXPECT_EQ(ReadText(AccountFile()), file);
-    EXPECT_NE(Journal().find("book|line 2 of the book"), std::string::npos);
+    clock_.SetLocal(2026, 1, 6, 10, 0, 0);
+    ASSERT_EQ(LogIn(), 0);
+    ASSERT_EQ(WaitForCode(9)->status, 0);
+    const double settlement = Settlement("cu2601");
+    const std::string statement = Statement(20260105);
+    char held[128];
+    snprintf(held, sizeof held, "|cu|2601|1|%g|0|0|%g|%g|%.2f|", ask, ask, settlement, (settlement - ask) * 5);
+    EXPECT_NE(statement.find(held), std::string::npos) << statement;
+    ASSERT_EQ(BookLines("lot").size(), 1u);
+    EXPECT_EQ(BookLines("lot")[0][3], "0") << "an old lot";
+}
+
+// Closes are booked lot by lot: a close of today's takes today's lots oldest first at their own open prices, a
+// close of older lots takes them at the last settlement price; every price stands on a tick.
+TEST_F(PaperDay, ClosesTakeLotsOldestFirstAndOldLotsCountFromTheSettlement) {
+    // Monday: two lots at two asks, settled at the day's settlement price.
+    const double monday[2] = {Ask(10 * 3600), Ask(11 * 3600)};
+    ASSERT_EQ(LogIn(), 0);
+    ASSERT_NE(Send("cu2601", monday[0], 1, '0', '0', 22), nullptr);
+    clock_.SetLocal(2026, 1, 5, 11, 0, 0);
+    ASSERT_NE(Send("cu2601", monday[1], 1, '0', '0', 22), nullptr);
+    clock_.SetLocal(2026, 1, 5, 18, 0, 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Journal().find("Settle|20260105") != std::string::npos; }));
+    const double settled = Settlement("cu2601");
+
+    // Tuesday: three lots of today at three asks; two of today's closed, then one older.
+    double today[3];
+    const int seconds[3] = {10 * 3600, 10 * 3600 + 600, 10 * 3600 + 1200};
+    for (int i = 0; i < 3; ++i) {
+        clock_.SetLocal(2026, 1, 6, seconds[i] / 3600, seconds[i] / 60 % 60, 0);
+        today[i] = Ask(seconds[i]);
+        ASSERT_NE(Send("cu2601", today[i], 1, '0', '0', 22), nullptr);
+    }
+    const double bid = Quote("cu2601", seconds[2]).bids[0].price;
+    ASSERT_NE(Send("cu2601", bid, 2, '1', '3', 22), nullptr);
+    ASSERT_NE(Send("cu2601", bid, 1, '1', '4', 22), nullptr);
+    const auto fills = BookLines("fill");
+    ASSERT_EQ(fills.size(), 5u);
+    EXPECT_DOUBLE_EQ(atof(fills[3][10].c_str()), ((bid - today[0]) + (bid - today[1])) * 5) << "平今, oldest first";
+    EXPECT_EQ(fills[3][12], "2");
+    EXPECT_DOUBLE_EQ(atof(fills[4][10].c_str()), (bid - settled) * 5) << "平昨 from the settlement price";
+    EXPECT_EQ(fills[4][12], "0");
+    // What is held: today's third lot and Monday's second, at their prices.
+    Events().clear();
+    ASSERT_EQ(TraderApi.QueryInvestorPosition(0), 0);
+    const TradeEvent* held = WaitForCode(17);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->bytes.size(), 136u);
+    double open = 0, carry = 0;
+    memcpy(&open, held->bytes.data() + simtrader::position::kOpenAvg.offset, 8);
+    memcpy(&carry, held->bytes.data() + simtrader::position::kPositionAvg.offset, 8);
+    EXPECT_DOUBLE_EQ(open, (today[2] + monday[1]) / 2);
+    EXPECT_DOUBLE_EQ(carry, (today[2] + settled) / 2);
+    // A price between ticks is refused.
+    const TradeEvent* refused = Send("cu2601", bid + 5, 1, '0', '0', 6);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_STREQ(refused->bytes.c_str(), "委托价格不是最小变动价位的整数倍");
+}
+
+// Each kind of day against the book and the statement by hand: bought at the ask at 10:00, the day settled at the
+// board's settlement price when the clock passes 18:00 with the trader logged in (a working order ended and told,
+// a contract of the ending month closed at that price, a weekend carried to Monday), its trades found by the
+// history queries at once.
+TEST_F(PaperDay, EachDaySettlesAtTheSettlementPriceAsTheBookAndStatementShow) {
+    const struct {
+        const char* what;
+        int date;
+        const char* code;
+        int lots;
+        bool working;
+        int after[4];  // the clock once settled: year, month, day, hour
+        int nextDay;
+        bool expires;  // on the markets of the days, as beside the quote simulator on the wall clock
+    } cases[] = {
+        {"an ordinary day", 20260106, "cu2602", 2, false, {2026, 1, 6, 18}, 20260107, false},
+        {"a working order", 20260107, "cu2602", 1, true, {2026, 1, 7, 18}, 20260108, false},
+        {"a month's end", 20260130, "cu2601", 1, false, {2026, 1, 30, 18}, 20260202, true},
+        {"a weekend", 20260109, "cu2603", 1, false, {2026, 1, 10, 10}, 20260112, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A contract ends when the next day's market lists it no more: the markets follow the days.
+        const struct MarketOfTheDay {
+            explicit MarketOfTheDay(bool on) {
+                if (on) setenv("VX_SIM_MARKET_DAY", "clock", 1);
+            }
+            ~MarketOfTheDay() { unsetenv("VX_SIM_MARKET_DAY"); }
+        } marketOfTheDay(c.expires);
+        WriteAccount(tree_, "8001", "paper-pass", 1000000);
+        clock_.SetLocal(c.date / 10000, c.date / 100 % 100, c.date % 100, 10, 0, 0);
+        ASSERT_EQ(LogIn(), 0);
+        const int market = c.expires ? c.date : 20260105;
+        const double ask = Quote(c.code, 10 * 3600, market).asks[0].price, settlement = Settlement(c.code, market);
+        ASSERT_NE(Send(c.code, ask, c.lots, '0', '0', 22), nullptr);
+        std::string working;
+        if (c.working) {
+            const TradeEvent* placed = Send(c.code, ask - 500, 1, '0', '0', 21);
+            ASSERT_NE(placed, nullptr);
+            working = placed->bytes.substr(simtrader::packedorder::kRef.offset, 13).c_str();
+        }
+        Events().clear();
+        clock_.SetLocal(c.after[0], c.after[1], c.after[2], c.after[3], 0, 0);
+        ASSERT_TRUE(
+            vxtest::PumpUntil([&] { return Journal().find("Settle|" + std::to_string(c.date)) != std::string::npos; }));
+        if (c.working) {
+            const TradeEvent* ended = WaitFor([&](const TradeEvent& e) {
+                return e.code == 21 && e.bytes.substr(simtrader::packedorder::kRef.offset, 13).c_str() == working &&
+                       e.bytes[simtrader::packedorder::kStatus.offset] == '5';
+            });
+            EXPECT_NE(ended, nullptr) << "the working order's end was not told";
+        }
+        const double fees = 2.0 * c.lots, move = (settlement - ask) * 5 * c.lots;
+        const double closeProfit = c.expires ? move : 0, held = c.expires ? 0 : move;
+        const double margin = c.expires ? 0 : settlement * 5 * c.lots * 0.1;
+        const double end = 1000000 - fees + closeProfit + held;
+        char line[256];
+        const std::string statement = Statement(c.date);
+        snprintf(line, sizeof line, "期末结存：  %.2f  可用资金：  %.2f", end, end - margin);
+        EXPECT_NE(statement.find(line), std::string::npos) << line << "\n" << statement;
+        snprintf(line, sizeof line, "保证金占用：  %.2f", margin);
+        EXPECT_NE(statement.find(line), std::string::npos) << line << "\n" << statement;
+        snprintf(line, sizeof line, "转让盈亏：  %.2f", closeProfit);
+        EXPECT_NE(statement.find(line), std::string::npos) << line << "\n" << statement;
+        snprintf(line, sizeof line, "持仓盯市盈亏：  %.2f", held);
+        EXPECT_NE(statement.find(line), std::string::npos) << line << "\n" << statement;
+        const std::string month = std::string(c.code).substr(2);
+        if (c.expires) {
+            snprintf(line, sizeof line, "|cu|%s|卖|投|%g|%d|", month.c_str(), settlement, c.lots);
+            EXPECT_NE(statement.find(line), std::string::npos) << "the closing at expiry\n" << statement;
+            EXPECT_NE(statement.find("到期平仓"), std::string::npos) << statement;
+            EXPECT_TRUE(BookLines("position").empty());
+        } else {
+            snprintf(line, sizeof line, "|cu|%s|%d|%g|0|0|%g|%g|%.2f|%.2f|", month.c_str(), c.lots, ask, ask,
+                     settlement, held, margin);
+            EXPECT_NE(statement.find(line), std::string::npos) << line << "\n" << statement;
+            // Carried at the settlement price as an older lot.
+            const auto lots = BookLines("lot");
+            ASSERT_EQ(lots.size(), 1u);
+            EXPECT_EQ(lots[0][3], "0");
+            EXPECT_DOUBLE_EQ(atof(lots[0][6].c_str()), settlement);
+        }
+        char day[16] = {};
+        TraderApi.GetTradeDate(day);
+        EXPECT_EQ(atoi(day), c.nextDay);
+        // The settled day's trades, found by the history queries.
+        const std::string date = std::to_string(c.date), trades = c.expires ? "2" : "1";
+        Events().clear();
+        ASSERT_EQ(TraderApi.QueryTradeStatistics(date.c_str(), date.c_str()), 0);
+        EXPECT_NE(TextAnswer(4).find("成交笔数: " + trades + "\r\n"), std::string::npos);
+        Events().clear();
+        ASSERT_EQ(TraderApi.QueryTrade(date.c_str(), date.c_str(), 0), 0);
+        const std::string history = TextAnswer(4);
+        EXPECT_NE(history.find("成交笔数: " + trades + "\r\n" + date + " 10:00:00 " + c.code + " 买 开"),
+                  std::string::npos)
+            << history;
+        TraderApi.TradeFinalize();
+    }
+}
+
+// Beside the quote simulator on the wall clock the broker lists each day's own contracts: a book bought into
+// December's contract on the year's last day still logs in after the new year, the contract closed at that day's
+// settlement price on the day's statement.
+TEST_F(PaperDay, ABookOfAContractNoLongerListedLogsInAfterTheMonthChange) {
+    struct MarketOfTheDay {
+        MarketOfTheDay() { setenv("VX_SIM_MARKET_DAY", "clock", 1); }
+        ~MarketOfTheDay() { unsetenv("VX_SIM_MARKET_DAY"); }
+    } marketOfTheDay;
+    clock_.SetLocal(2026, 12, 31, 10, 0, 0);
+    ASSERT_EQ(LogIn(), 0);
+    const double ask = Quote("cu2612", 10 * 3600, 20261231).asks[0].price;
+    ASSERT_NE(Send("cu2612", ask, 1, '0', '0', 22), nullptr);
+    TraderApi.TradeFinalize();
+    clock_.SetLocal(2027, 1, 4, 10, 0, 0);
+    ASSERT_EQ(LogIn(), 0);
+    ASSERT_EQ(WaitForCode(9)->status, 0) << WaitForCode(9)->bytes.c_str();
+    const double settlement = Settlement("cu2612", 20261231);
+    const std::string statement = Statement(20261231);
+    char line[128];
+    snprintf(line, sizeof line, "|cu|2612|卖|投|%g|1|", settlement);
+    EXPECT_NE(statement.find(line), std::string::npos) << statement;
+    snprintf(line, sizeof line, "转让盈亏：  %.2f", (settlement - ask) * 5);
+    EXPECT_NE(statement.find(line), std::string::npos) << statement;
+    EXPECT_TRUE(BookLines("position").empty());
+    char day[16] = {};
+    TraderApi.GetTradeDate(day);
+    EXPECT_STREQ(day, "20270104");
+    // The new month's contracts trade.
+    const double next = Quote("cu2701", 10 * 3600, 20270104).asks[0].price;
+    EXPECT_NE(Send("cu2701", next, 1, '0', '0', 22), nullptr);
+}
+
+// Each settled statement waits for its confirmation at the first login after it, once, whether the day was settled
+// with the trader logged in or at the login itself.
+TEST_F(PaperDay, EachSettledStatementIsShownAtTheFirstLoginAfterItOnce) {
+    auto waits = [&](const char* statementDay) {
+        const TradeEvent* login = WaitForCode(9);
+        if (!login || login->bytes.size() < 33) return std::string("no login");
+        const std::string shown = ReadText(login->bytes.c_str() + 32);
+        const bool dated = !statementDay || shown.find(std::string("日期：") + statementDay) != std::string::npos;
+        return login->bytes.substr(0, 2) + (dated ? "" : " of another day");
+    };
+    ASSERT_EQ(LogIn(), 0);
+    EXPECT_EQ(waits(nullptr), "11") << "nothing settled yet";
+    clock_.SetLocal(2026, 1, 5, 18, 0, 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Journal().find("Settle|20260105") != std::string::npos; }));
+    TraderApi.TradeFinalize();
+    ASSERT_EQ(LogIn(), 0);
+    EXPECT_EQ(waits("20260105"), "10") << "settled while logged in";
+    TraderApi.TradeFinalize();
+    ASSERT_EQ(LogIn(), 0);
+    EXPECT_EQ(waits("20260105"), "11");
+    TraderApi.TradeFinalize();
+    clock_.SetLocal(2026, 1, 7, 10, 0, 0);
+    ASSERT_EQ(LogIn(), 0);
+    EXPECT_EQ(waits("20260106"), "10") << "settled at the login";
+    TraderApi.TradeFinalize();
+    ASSERT_EQ(LogIn(), 0);
+    EXPECT_EQ(waits("20260106"), "11");
+}
+
+// A kill during the 18:00 settlement or during a password change leaves the book before it or after it, never a
+// mix: a child process restores the day's book, logs in on the next day (settling at the login) or changes the
+// password, and is killed anywhere in that.
+TEST_F(PaperDay, AKillDuringTheSettlementOrAPasswordChangeLeavesTheOldBookOrTheNew) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the children start the broker's thread after a fork, which the thread checker does not allow";
+#endif
+    ASSERT_EQ(LogIn(), 0);
+    ASSERT_NE(Send("cu2601", Ask(10 * 3600), 2, '0', '0', 22), nullptr);
+    ASSERT_NE(Send("cu2601", Ask(10 * 3600) - 500, 1, '0', '0', 21), nullptr);
+    TraderApi.TradeFinalize();
+    const std::string path = AccountFile();
+    std::string old = ReadText(path);
+    // The book before put back whole, as a save does: a temporary renamed over the file.
+    auto restore = [&] {
+        const std::string temporary = path + ".restore";
+        FILE* f = fopen(temporary.c_str(), "wb");
+        if (!f) return;
+        fwrite(old.data(), 1, old.size(), f);
+        fclose(f);
+        rename(temporary.c_str(), path.c_str());
+    };
+    auto login = [&] {
+        return TraderApi.TradeInitialize(frame_.FrameWindow(), WM_TRADE_EVENT, 0, "8001", "paper-pass", "", "x");
+    };
+
+    clock_.SetLocal(2026, 1, 6, 10, 0, 0);
+    ASSERT_EQ(login(), 0);
+    TraderApi.TradeFinalize();
+    const std::string settled = ReadText(path);
+    ASSERT_NE(settled, old);
+    ASSERT_NE(settled.find("statement\t20260105"), std::string::npos);
+    auto failures = vxtest::KillDuringSaves(
+        path, 20, 126,
+        [&](uint32_t) {
+            restore();
+            if (login() == 0) TraderApi.TradeFinalize();
+        },
+        [&](const std::string& bytes) { return bytes == old || bytes == settled; }, std::chrono::milliseconds(60));
+    EXPECT_TRUE(failures.empty()) << failures.front();
+
+    // The password, on the settled book (nothing working that a second's matching could change): the account
+    // line's hash is the old password's or the new one's, the book the same.
+    old = settled;
+    restore();
+    const std::string book = old.substr(old.find('\n'));
+    auto verifies = [](const std::string& bytes, const char* password) {
+        const size_t first = bytes.find('\t'), second = bytes.find('\t', first + 1);
+        if (first == std::string::npos || second == std::string::npos) return false;
+        const std::string hash = bytes.substr(first + 1, second - first - 1);
+        return crypto_pwhash_str_verify(hash.c_str(), password, strlen(password)) == 0;
+    };
+    failures = vxtest::KillDuringSaves(
+        path, 12, 127,
+        [&](uint32_t) {
+            restore();
+            if (login() != 0) return;
+            TraderApi.ChangePassword(0, "paper-pass", "new-pass");
+            TraderApi.TradeFinalize();
+        },
+        [&](const std::string& bytes) {
+            const size_t end = bytes.find('\n');
+            return end != std::string::npos && bytes.substr(end) == book &&
+                   (verifies(bytes, "paper-pass") || verifies(bytes, "new-pass"));
+        },
+        std::chrono::milliseconds(400));
+    EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ class QuoteBook {
     explicit QuoteBook(const SyntheticMarket& market) : market_(market) {}
     // second: seconds since midnight of the trading day; the walk takes one step a second from 09:00.
     Book At(uint16_t marketId, int instrument, int second);
+    // The day's settlement price: the mean of the last price over every second of the day sessions (a night
+    // session's seconds left out), on the nearest tick; 0 for an unknown instrument.
+    int32_t Settlement(uint16_t marketId, int instrument) const;
 
   private:
     struct Walked {

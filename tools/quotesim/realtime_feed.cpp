@@ -407,6 +407,20 @@ bool RealtimeFeed::Trading(const FeedEntry& e, uint64_t seconds) const {
     return false;
 }
 
+int32_t RealtimeFeed::SettledPrice(const FeedEntry& e, uint64_t seconds) const {
+    const marketgen::MarketDef* m = nullptr;
+    const marketgen::InstrumentDef* def = DefOf(e, &m);
+    const marketgen::MarketDef* sourceMarket = source_.FindMarket(e.marketId);
+    if (!def || !sourceMarket || e.index >= sourceMarket->instruments.size() ||
+        sourceMarket->instruments[e.index].code != def->code || Trading(e, seconds))
+        return 0;
+    const auto& sessions = m->varieties[def->variety].sessions;
+    if (sessions.empty() || sessions.back().second >= 2400) return 0;
+    const uint32_t clock = ClockAt(seconds).second, end = sessions.back().second;
+    if (clock / 100 < end) return 0;
+    return books_.Settlement(e.marketId, int(e.index));
+}
+
 std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint64_t serial) {
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
@@ -431,7 +445,9 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     const std::array<int32_t, 8> base = {ins.prevClose, ins.prevClose, prevInterest, ins.prevClose, 0, 0, upper, lower};
     if (client.baseSent.insert({e.marketId, e.index}).second)
         out += BaseRecordBytes(e.marketId, def->code, base, 100000.0);
-    // Closed: the quote as it stood, no new deal.
+    // Closed: the quote as it stood, no new deal; past the day's close with the settlement the broker settles at.
+    const int32_t settled = ins.futures ? SettledPrice(e, SecondsAt(serial)) : 0;
+    if (settled) ins.quote.settlement = settled;
     if (ins.pushed && !Trading(e, SecondsAt(serial)))
         return out + (ins.kind == 10 ? IndexRecordBytes(ins.quote) : QuoteRecordBytes(ins.kind, ins.quote));
     const int32_t last = booked ? book.last : ins.walk.Next();
@@ -481,6 +497,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
         q.average = given.totalVolume > 0 ? int32_t(given.turnover / given.totalVolume) : given.last;
         q.settlement = q.average;
     }
+    if (settled) q.settlement = settled;
     // What the terminal is shown, a price path's deals included.
     ins.shown = {ins.prevClose, base[3], q.high, q.low, q.last, q.totalVolume, q.turnover, q.openInterest, q.time};
     q.indexCounts = {int16_t(serial % 100), int16_t(serial % 50), int16_t(serial % 25)};
@@ -602,7 +619,11 @@ bool RealtimeFeed::Turn(ClientState& state, std::string& body) {
             other.quoted.erase(key);
         }
     }
-    if (!state.quoted.insert(key).second && !trading) return false;
+    // Past the day's close a future is quoted once more, to carry the settlement price.
+    const bool first = state.quoted.insert(key).second;
+    const bool settles = !trading && InstrumentOf(e).futures && SettledPrice(e, SecondsAt(serial)) != 0;
+    const bool settlementTold = settles && !state.settled.insert(key).second;
+    if (!first && !trading && (!settles || settlementTold)) return false;
     if (InstrumentOf(e).futures) {
         // A futures instrument past its snapshots of this second lets its turn go by.
         const uint64_t second = SecondsAt(serial);

@@ -179,6 +179,8 @@ class RealtimeFeed {
         std::set<std::pair<uint16_t, uint16_t>> baseSent;
         // Instruments quoted since the subscription: outside their sessions they get nothing more.
         std::set<std::pair<uint16_t, uint16_t>> quoted;
+        // Futures told the day's settlement price since the subscription: once, after the day's last session.
+        std::set<std::pair<uint16_t, uint16_t>> settled;
         std::vector<FeedEntry> entries;
         size_t next = 0;
         uint64_t frames = 0;
@@ -202,6 +204,9 @@ class RealtimeFeed {
     std::string QuoteOf(ClientState& client, const FeedEntry& entry, uint64_t serial);
     // Whether the instrument's variety is within one of its sessions at the feed's second.
     bool Trading(const FeedEntry& entry, uint64_t seconds) const;
+    // The day's settlement price the paper broker settles at, once a future's last session of the day is over;
+    // 0 before then and for anything else.
+    int32_t SettledPrice(const FeedEntry& entry, uint64_t seconds) const;
     std::pair<uint32_t, uint32_t> ClockAt(uint64_t seconds) const;
     // The clock as that market's records carry it.
     std::pair<uint32_t, uint32_t> ClockAt(uint16_t marketId, uint64_t seconds) const;

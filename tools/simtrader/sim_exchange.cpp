@@ -100,6 +100,24 @@ bool Exchange::InSession(int contract, int second, std::string& why) const {
     return false;
 }
 
+void Exchange::Recount(Position& p) const {
+    const Contract& c = contracts_[size_t(p.contract)];
+    const double rate = p.hedge == '3' ? c.marginRate * 0.8 : c.marginRate;
+    p.today = p.yesterday = 0;
+    p.openCost = p.carryCost = 0;
+    for (const Lot& lot : p.lots) {
+        (lot.today ? p.today : p.yesterday) += lot.volume;
+        p.openCost += lot.openPrice * lot.volume;
+        p.carryCost += lot.carryPrice * lot.volume;
+    }
+    p.margin = p.carryCost * c.multiple * rate;
+}
+
+void Exchange::RecountMargin() {
+    margin_ = 0;
+    for (const Position& p : positions_) margin_ += p.margin;
+}
+
 Position* Exchange::PositionFor(int contract, char direction, char hedge, bool create) {
     for (Position& p : positions_)
         if (p.contract == contract && p.direction == direction && p.hedge == hedge) return &p;
@@ -174,6 +192,11 @@ int Exchange::Insert(const std::string& code, const std::string& exchange, doubl
         Reject(placed, "委托价格超出涨跌停板范围", out);
         return 0;
     }
+    const double tick = double(c.tick) / c.scale;
+    if (placed.priceType != '1' && std::fabs(price / tick - std::round(price / tick)) > 1e-6) {
+        Reject(placed, "委托价格不是最小变动价位的整数倍", out);
+        return 0;
+    }
     const double reference =
         placed.priceType == '1' ? PriceOf(contract, direction == '0' ? book.upper : book.lower) : price;
     if (offset == '0') {
@@ -237,35 +260,46 @@ void Exchange::Execute(Order& o, double price, int volume, int second, std::vect
     f.price = price;
     f.volume = volume;
     f.time = TimeText(second);
-    const double rate = o.hedge == '3' ? c.marginRate * 0.8 : c.marginRate;
     f.fee = c.feePerLot * volume * (c.closeTodayApart && o.offset == '3' ? 2 : 1);
     if (o.offset == '0') {
         Position* p = PositionFor(o.contract, o.direction == '0' ? '2' : '3', o.hedge, true);
-        p->today += volume;
-        p->openCost += price * volume;
-        const double margin = price * c.multiple * volume * rate;
-        p->margin += margin;
-        margin_ += margin;
+        p->lots.push_back({true, volume, price, price});
+        margin_ -= p->margin;
+        Recount(*p);
+        margin_ += p->margin;
         const double release = o.volume > 0 ? o.frozenMargin * volume / (o.volume - o.traded) : 0;
         o.frozenMargin -= release;
         frozen_ -= release;
-    } else {
-        Position* p = PositionFor(o.contract, o.direction == '0' ? '3' : '2', o.hedge, false);
-        if (p && p->Volume() > 0) {
-            const double average = p->openCost / p->Volume();
-            const double released = p->margin * volume / p->Volume();
-            f.closeProfit = (p->direction == '2' ? price - average : average - price) * volume * c.multiple;
-            p->openCost -= average * volume;
-            p->margin -= released;
-            margin_ -= released;
-            int left = volume;
-            int& first = c.closeTodayApart && o.offset == '3' ? p->today : p->yesterday;
-            int& second_ = &first == &p->today ? p->yesterday : p->today;
-            const int fromFirst = std::min(left, first);
-            first -= fromFirst;
-            left -= fromFirst;
-            second_ -= std::min(left, second_);
+    } else if (Position* p = PositionFor(o.contract, o.direction == '0' ? '3' : '2', o.hedge, false)) {
+        // Lot by lot, oldest first: a close of today's takes today's lots (first, where the exchange keeps them
+        // apart: only), any other close the older lots first.
+        const bool todayFirst = o.offset == '3';
+        int left = volume;
+        double open = 0, carry = 0;
+        for (int pass = 0; pass < 2 && left > 0; ++pass) {
+            const bool takeToday = (pass == 0) == todayFirst;
+            if (c.closeTodayApart && pass == 1) break;
+            for (Lot& lot : p->lots) {
+                if (lot.today != takeToday || lot.volume == 0 || left == 0) continue;
+                const int take = std::min(left, lot.volume);
+                const double gain = (p->direction == '2' ? price - lot.carryPrice : lot.carryPrice - price);
+                f.closeProfit += gain * take * c.multiple;
+                open += lot.openPrice * take;
+                carry += lot.carryPrice * take;
+                if (lot.today) f.todayPart += take;
+                lot.volume -= take;
+                left -= take;
+            }
         }
+        const int closed = volume - left;
+        if (closed > 0) {
+            f.openPrice = open / closed;
+            f.carryPrice = carry / closed;
+        }
+        std::erase_if(p->lots, [](const Lot& lot) { return lot.volume == 0; });
+        margin_ -= p->margin;
+        Recount(*p);
+        margin_ += p->margin;
     }
     closeProfit_ += f.closeProfit;
     fees_ += f.fee;
@@ -412,9 +446,9 @@ std::string Exchange::PositionRecord(const Position& p) const {
     PutChar(r, position::kDirection, p.direction);
     PutChar(r, position::kHedge, p.hedge);
     PutInt(r, position::kVolume, p.Volume());
-    const double average = p.Volume() > 0 ? p.openCost / p.Volume() : 0;
-    PutDouble(r, position::kOpenAvg, average);
-    PutDouble(r, position::kPositionAvg, average);
+    // The open price's mean, and the mean price today's floating profit counts from.
+    PutDouble(r, position::kOpenAvg, p.Volume() > 0 ? p.openCost / p.Volume() : 0);
+    PutDouble(r, position::kPositionAvg, p.Volume() > 0 ? p.carryCost / p.Volume() : 0);
     PutDouble(r, position::kPlFactor, c.multiple);
     PutDouble(r, position::kMargin, p.margin);
     return r;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,7 +46,7 @@ struct Order {
 
 struct Fill {
     int id = 0;
-    int orderRef = 0;
+    int orderRef = 0;  // 0: a contract closed at its expiry
     std::string sysId;
     int contract = 0;
     char direction = '0', offset = '0', hedge = '1';
@@ -53,14 +54,32 @@ struct Fill {
     int volume = 0;
     std::string time;
     double closeProfit = 0, fee = 0;
+    // A close: how many of its lots were today's (-1: not known, a fill of an older book), and the mean open price
+    // and mean price its profit counted from (the open price of today's lots, the last settlement price of older
+    // ones).
+    int todayPart = 0;
+    double openPrice = 0, carryPrice = 0;
+};
+
+// Lots opened together: today's count their profit from the open price, older ones from the last settlement
+// price, which the daily settlement moves them to.
+struct Lot {
+    bool today = true;
+    int volume = 0;
+    double openPrice = 0, carryPrice = 0;
 };
 
 struct Position {
     int contract = 0;
     char direction = '2', hedge = '1';
+    std::vector<Lot> lots;  // oldest first
+    // Kept from the lots by Recount.
     int today = 0, yesterday = 0;
-    double openCost = 0;  // price × volume of what is held
-    double margin = 0;
+    double openCost = 0;   // open price × volume of what is held
+    double carryCost = 0;  // carry price × volume
+    double margin = 0;     // on the carry price: today's lots' open price, older lots' last settlement price
+    // The last settlement's profit on what was held, its price and the mean carry price before it.
+    double settledProfit = 0, settlementPrice = 0, priorCarry = 0;
     int Volume() const { return today + yesterday; }
 };
 
@@ -82,7 +101,8 @@ enum class FillTelling { TradePush, FillReport, Both };
 
 // The figures of one day of the account, as its statement prints them.
 struct DayFigures {
-    double start = 0, deposit = 0, withdrawal = 0, fees = 0, closeProfit = 0, end = 0, margin = 0, available = 0;
+    double start = 0, deposit = 0, withdrawal = 0, fees = 0, closeProfit = 0, positionProfit = 0, end = 0, margin = 0,
+           available = 0;
 };
 
 class Exchange {
@@ -142,19 +162,28 @@ class Exchange {
     const std::vector<Fill>& Fills() const { return fills_; }
     const std::vector<Position>& Positions() const { return positions_; }
     int WorkingCount() const { return int(working_.size()); }
-    double Balance() const { return funds_ + closeProfit_ - fees_; }
+    double Balance() const { return funds_ + closeProfit_ + positionProfit_ - fees_; }
     // Money moved in (positive) or out of the account by a bank transfer.
     void AdjustFunds(double amount) {
         funds_ += amount;
         (amount > 0 ? deposits_ : withdrawals_) += std::abs(amount);
     }
     double CloseProfit() const { return closeProfit_; }
+    double PositionProfit() const { return positionProfit_; }
     DayFigures Figures() const;
-    // The day's end: working orders lapse, the day's orders and trades are done with, today's positions become old
-    // ones and the balance is the next day's funds.
+    // The day's settlement price of a contract, as the board's quotes give it.
+    double SettlementPrice(int contract);
+    // The day's settlement: each working order ends (its status told in out), what is held of the contracts
+    // ending with the day (those the next day no longer lists) is closed at the settlement price, and what stays
+    // held is marked to it: the profit into the balance, the margin and the carry price from it. Figures() then
+    // gives the settled day's.
+    void Settle(const std::set<std::string>& ending, std::vector<Event>& out);
+    // The day's end: the day's orders and trades are done with, today's lots become old ones and the balance is
+    // the next day's funds.
     void EndDay();
     // The book as lines of tab-separated fields, and read back; false with the reason when a line is not one this
-    // book writes (the book is then left as it was).
+    // book writes or the lines disagree with each other (the book is then left as it was). Books of the earlier
+    // form, without lots, load as one lot each of today's and older volume at the mean price.
     std::string BookText() const;
     bool LoadBook(const std::string& text, std::string& error);
     double Margin() const { return margin_; }
@@ -168,6 +197,8 @@ class Exchange {
     void Execute(Order& o, double price, int volume, int second, std::vector<Event>& out);
     int Closable(const Order& o) const;
     Position* PositionFor(int contract, char direction, char hedge, bool create);
+    void Recount(Position& p) const;
+    void RecountMargin();
     static std::string TimeText(int second);
 
     marketgen::SyntheticMarket market_;
@@ -178,7 +209,7 @@ class Exchange {
     FillTelling telling_ = FillTelling::TradePush;
     double funds_;
     double deposits_ = 0, withdrawals_ = 0;
-    double closeProfit_ = 0, fees_ = 0, margin_ = 0, frozen_ = 0;
+    double closeProfit_ = 0, positionProfit_ = 0, fees_ = 0, margin_ = 0, frozen_ = 0;
     std::vector<Order> orders_;
     std::vector<size_t> working_;
     std::vector<Fill> fills_;

@@ -59,9 +59,9 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
                            const std::string& name, const DayFigures& figures) {
     struct {
         std::string date;
-        double start, end, fees, closeProfit, margin, available, deposit, withdrawal;
-    } d{std::to_string(date), figures.start,     figures.end,     figures.fees,      figures.closeProfit,
-        figures.margin,       figures.available, figures.deposit, figures.withdrawal};
+        double start, end, fees, closeProfit, margin, available, deposit, withdrawal, positionProfit;
+    } d{std::to_string(date), figures.start,     figures.end,     figures.fees,       figures.closeProfit,
+        figures.margin,       figures.available, figures.deposit, figures.withdrawal, figures.positionProfit};
     const double net = d.deposit - d.withdrawal;
     const auto& contracts = book.Contracts();
     std::string s;
@@ -79,8 +79,8 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
                         d.available);
         } else {
             s += "期初结存  入金  出金  手续费  平仓盈亏  期末结存  可用资金  浮动盈亏  保证金\n";
-            s += Format("%.2f  %.2f  %.2f  %.2f  %.2f  %.2f  %.2f  0  %.2f\n", d.start, d.deposit, d.withdrawal, d.fees,
-                        d.closeProfit, d.end, d.available, d.margin);
+            s += Format("%.2f  %.2f  %.2f  %.2f  %.2f  %.2f  %.2f  %.2f  %.2f\n", d.start, d.deposit, d.withdrawal,
+                        d.fees, d.closeProfit, d.end, d.available, d.positionProfit, d.margin);
         }
         s += floating ? "成交记录单\n" : "成交记录\n";
         s += floating ? "成交日期  交易所  品种  成交编号  买卖  投保  成交价  手数  成交金额  开平  手续费\n"
@@ -101,7 +101,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
             if (f.offset == '0') continue;
             const Contract& c = contracts[size_t(f.contract)];
             s += d.date + "  " + c.exchange + "  " + c.code + "  " + f.sysId + "  " + Side(f.direction) +
-                 Format("  %g  %g  %d  %g  %.2f", f.price, f.price, f.volume, f.price, f.closeProfit) +
+                 Format("  %g  %g  %d  %g  %.2f", f.price, f.openPrice, f.volume, f.carryPrice, f.closeProfit) +
                  (floating ? "\n" : "  0  " + d.date + "\n");
         }
         s += floating ? "0\n" : "合计\n";
@@ -114,8 +114,9 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
             const double average = p.openCost / p.Volume();
             const bool buy = p.direction == '2';
             s += (floating ? "P  " : "") + c.code +
-                 Format("  %d  %g  %d  %g  %g  %g  0  %.2f\n", buy ? p.Volume() : 0, buy ? average : 0,
-                        buy ? 0 : p.Volume(), buy ? 0 : average, average, average, p.margin);
+                 Format("  %d  %g  %d  %g  %g  %g  %.2f  %.2f\n", buy ? p.Volume() : 0, buy ? average : 0,
+                        buy ? 0 : p.Volume(), buy ? 0 : average, p.settlementPrice, p.priorCarry, p.settledProfit,
+                        p.margin);
         }
         s += "合计\n";
         return s;
@@ -127,6 +128,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
         s += Format("出入金: %.2f 客户权益: %.2f 风险度: 0\n", net, d.end);
         s += Format("手续费: %.2f 保证金占用: %.2f 追加保证金: 0.00\n", d.fees, d.margin);
         s += Format("转让盈亏: %.2f 交割保证金: 0.00 追加保证金: 0.00\n", d.closeProfit);
+        s += Format("持仓盯市盈亏: %.2f\n", d.positionProfit);
         s += "成交记录\n";
         for (const Fill& f : book.Fills()) {
             const Contract& c = contracts[size_t(f.contract)];
@@ -140,7 +142,8 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
             const Contract& c = contracts[size_t(f.contract)];
             s += d.date + " " + c.exchange + " " + Product(c.code) + " " + Month(c.code) + " " + f.sysId + " " +
                  Side(f.direction) +
-                 Format(" %g %s %g %d %g %.2f\n", f.price, d.date.c_str(), f.price, f.volume, f.price, f.closeProfit);
+                 Format(" %g %s %g %d %g %.2f\n", f.price, d.date.c_str(), f.openPrice, f.volume, f.carryPrice,
+                        f.closeProfit);
         }
         s += "共\n持仓汇总\n交易所 品种 交割期 买持 买均价 卖持 卖均价 昨结 结算价 盈亏 其它 保证金 投保\n";
         for (const Position& p : book.Positions()) {
@@ -149,8 +152,9 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
             const double average = p.openCost / p.Volume();
             const bool buy = p.direction == '2';
             s += c.exchange + " " + Product(c.code) + " " + Month(c.code) +
-                 Format(" %d %g %d %g %g %g 0 0 %.2f 投\n", buy ? p.Volume() : 0, buy ? average : 0,
-                        buy ? 0 : p.Volume(), buy ? 0 : average, average, average, p.margin);
+                 Format(" %d %g %d %g %g %g %.2f 0 %.2f 投\n", buy ? p.Volume() : 0, buy ? average : 0,
+                        buy ? 0 : p.Volume(), buy ? 0 : average, p.priorCarry, p.settlementPrice, p.settledProfit,
+                        p.margin);
         }
         return s + "共\n";
     }
@@ -159,6 +163,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
     s += Format("出 入 金：  %.2f  期末结存：  %.2f  可用资金：  %.2f\n", net, d.end, d.available);
     s += Format("手 续 费：  %.2f  保证金占用：  %.2f  基础保证金：  0\n", d.fees, d.margin);
     s += Format("转让盈亏：  %.2f  质押金：  0\n", d.closeProfit);
+    s += Format("持仓盯市盈亏：  %.2f\n", d.positionProfit);
     s += "成交记录\n|成交日期|交易所|品种|交割期|买卖|投保|成交价|手数|成交额|开平|手续费|平仓盈亏|成交序号|\n";
     for (const Fill& f : book.Fills()) {
         const Contract& c = contracts[size_t(f.contract)];
@@ -171,7 +176,8 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
         if (f.offset == '0') continue;
         const Contract& c = contracts[size_t(f.contract)];
         s += "|" + d.date + "|" + c.exchange + "|" + Product(c.code) + "|" + Month(c.code) + "|" + d.date + "|" +
-             Side(f.direction) + Format("|%d|%g|%g|%g|%.2f|\n", f.volume, f.price, f.price, f.price, f.closeProfit);
+             Side(f.direction) +
+             Format("|%d|%g|%g|%g|%.2f|\n", f.volume, f.openPrice, f.carryPrice, f.price, f.closeProfit);
     }
     s += "|共|\n持仓汇总\n|品种|交割期|买持|买均价|卖持|卖均价|昨结|结算价|持仓盈亏|保证金|投保|\n";
     for (const Position& p : book.Positions()) {
@@ -180,8 +186,8 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
         const double average = p.openCost / p.Volume();
         const bool buy = p.direction == '2';
         s += "|" + Product(c.code) + "|" + Month(c.code) +
-             Format("|%d|%g|%d|%g|%g|%g|0|%.2f|投|\n", buy ? p.Volume() : 0, buy ? average : 0, buy ? 0 : p.Volume(),
-                    buy ? 0 : average, average, average, p.margin);
+             Format("|%d|%g|%d|%g|%g|%g|%.2f|%.2f|投|\n", buy ? p.Volume() : 0, buy ? average : 0, buy ? 0 : p.Volume(),
+                    buy ? 0 : average, p.priorCarry, p.settlementPrice, p.settledProfit, p.margin);
     }
     return s + "|共|\n";
 }

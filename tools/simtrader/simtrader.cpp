@@ -61,6 +61,10 @@ struct State {
     // statements, kept in the account file with the book.
     std::vector<std::string> transfers;
     std::map<int, std::string> statements;
+    // The trades of the settled days ("day\tcode\tdirection\toffset\tprice\tvolume\ttime\tcloseProfit\tfee"), for
+    // the history queries, and the settled day whose statement the next login shows for confirmation (0: none).
+    std::vector<std::string> history;
+    int unconfirmedDay = 0;
     // Whether each contract was in session at the last second seen (empty: not yet known).
     std::vector<char> inSession;
     std::string account, name;
@@ -245,24 +249,28 @@ void SaveBook(const std::string& hash = {}) {
     for (const auto& t : s.transfers) book += "transfer\t" + t + "\n";
     for (const auto& [day, text] : s.statements)
         book += "statement\t" + std::to_string(day) + "\t" + simtrader::Escape(text) + "\n";
+    for (const auto& h : s.history) book += "history\t" + h + "\n";
+    if (s.unconfirmedDay) book += "unconfirmed\t" + std::to_string(s.unconfirmedDay) + "\n";
     book += s.exchange->BookText();
     std::string error;
     if (!simtrader::WriteAccount(AccountsFile(), s.account, hash, book, error)) Journal("book|" + error);
 }
 
-// The account's book from its file into a new exchange; false with the reason when it cannot be read.
+// The synthetic market a trading day's contracts come from: beside the quote simulator on the wall clock (run.sh)
+// the day's own, so its contracts are those the quotes name; a held date or a test's market day stands otherwise.
+int MarketDayOf(int day) {
+    const char* marketDay = getenv("VX_SIM_MARKET_DAY");
+    return marketDay && strcmp(marketDay, "clock") == 0 && S().dateOverride == 0 ? day : S().tradingDate;
+}
+
+// The account's book from its file into a new exchange of its own day's market; false with the reason when it
+// cannot be read.
 bool LoadBook(const simtrader::AccountLine& a, std::string& error) {
     State& s = S();
-    // Beside the quote simulator on the wall clock (run.sh), the market is the clock's trading day's, so its
-    // contracts are those the quotes name; a held date or a test's market day stands otherwise.
-    const char* marketDay = getenv("VX_SIM_MARKET_DAY");
-    const int tradingDate =
-        marketDay && strcmp(marketDay, "clock") == 0 && s.dateOverride == 0 ? TradingDay() : s.tradingDate;
-    auto exchange = std::make_unique<simtrader::Exchange>(s.seed, tradingDate, a.funds);
     const std::string text = simtrader::AccountBook(AccountsFile(), a.id);
-    int day = TradingDay();
+    int day = TradingDay(), unconfirmed = 0;
     double bank = 50000;
-    std::vector<std::string> transfers;
+    std::vector<std::string> transfers, history;
     std::map<int, std::string> statements;
     std::string rest;
     std::istringstream in(text);
@@ -277,19 +285,26 @@ bool LoadBook(const simtrader::AccountLine& a, std::string& error) {
             transfers.push_back(value);
         else if (kind == "statement")
             statements[atoi(value.c_str())] = simtrader::Unescape(value.substr(std::min(value.size(), size_t(9))));
+        else if (kind == "history")
+            history.push_back(value);
+        else if (kind == "unconfirmed")
+            unconfirmed = atoi(value.c_str());
         else
             rest += line + "\n";
     }
-    if (!rest.empty() && !exchange->LoadBook(rest, error)) return false;
     if (day < 19700101 || day > 99991231) {
         error = "the book's day is not a date";
         return false;
     }
+    auto exchange = std::make_unique<simtrader::Exchange>(s.seed, MarketDayOf(day), a.funds);
+    if (!rest.empty() && !exchange->LoadBook(rest, error)) return false;
     s.exchange = std::move(exchange);
     s.bookDay = day;
     s.bankBalance = bank;
     s.transfers = transfers;
     s.statements = statements;
+    s.history = history;
+    s.unconfirmedDay = unconfirmed;
     s.inSession.clear();
     return true;
 }
@@ -299,19 +314,66 @@ int StatementLayout() {
     return S().statementClass > 0 ? S().statementClass : 0;
 }
 
-// At the end of the book's trading day: the day's statement kept, the book carried to the next day.
-bool SettleIfDayEnded() {
+// The settled day's trades for the history queries.
+void KeepHistory(int day) {
+    State& s = S();
+    const auto& contracts = s.exchange->Contracts();
+    for (const auto& f : s.exchange->Fills()) {
+        char line[256];
+        snprintf(line, sizeof line, "%d\t%s\t%c\t%c\t%.17g\t%d\t%s\t%.17g\t%.17g", day,
+                 contracts[size_t(f.contract)].code.c_str(), f.direction, f.offset, f.price, f.volume, f.time.c_str(),
+                 f.closeProfit, f.fee);
+        s.history.push_back(line);
+    }
+}
+
+// At 18:00 of the book's trading day and of each day the account held something since: the working orders ended
+// (told in out), the day settled at its settlement prices, its statement and trades kept, and the book carried to
+// the next day; the caller saves the book, in one rewrite of the file. Days the account neither traded nor held
+// anything are passed over.
+bool SettleIfDayEnded(std::vector<Event>& out) {
     State& s = S();
     const int today = TradingDay();
     if (!s.exchange || s.bookDay >= today) return false;
-    s.statements[s.bookDay] =
-        simtrader::DailyStatement(StatementLayout(), s.bookDay, *s.exchange, s.account, s.name, s.exchange->Figures());
-    Journal("Settle|" + std::to_string(s.bookDay));
-    // A broker's counter asks for a settled day's statement to be confirmed at the next login.
-    s.unconfirmedNext = true;
-    s.exchange->EndDay();
-    s.bookDay = today;
-    SaveBook();
+    for (bool first = true; s.bookDay < today; first = false) {
+        const int day = s.bookDay;
+        if (!first && s.exchange->Positions().empty()) {
+            s.bookDay = today;
+            break;
+        }
+        int next = simtrader::TradingDayOf(day, 18 * 3600);
+        if (next <= day || next > today) next = today;
+        // A new day's market may list other contracts: those held that it no longer lists end with this day.
+        std::unique_ptr<simtrader::Exchange> moved;
+        std::set<std::string> ending;
+        if (MarketDayOf(next) != s.exchange->TradingDate()) {
+            moved = std::make_unique<simtrader::Exchange>(s.seed, MarketDayOf(next), 0);
+            for (const auto& p : s.exchange->Positions()) {
+                const std::string& code = s.exchange->Contracts()[size_t(p.contract)].code;
+                if (moved->Find(code) < 0) ending.insert(code);
+            }
+        }
+        s.exchange->Settle(ending, out);
+        s.statements[day] =
+            simtrader::DailyStatement(StatementLayout(), day, *s.exchange, s.account, s.name, s.exchange->Figures());
+        KeepHistory(day);
+        Journal("Settle|" + std::to_string(day));
+        // A broker's counter asks for a settled day's statement to be confirmed at the next login.
+        s.unconfirmedDay = day;
+        s.exchange->EndDay();
+        // The carried book moves to the next day's market.
+        if (moved) {
+            std::string error;
+            if (moved->LoadBook(s.exchange->BookText(), error)) {
+                moved->SetFlavour(s.flavour);
+                s.exchange = std::move(moved);
+            } else {
+                Journal("book|" + error);
+            }
+            s.inSession.clear();
+        }
+        s.bookDay = next;
+    }
     return true;
 }
 
@@ -347,7 +409,7 @@ void TellSessions(int second, std::vector<Event>& out) {
 void Tick(int second, std::vector<Event>& out) {
     State& s = S();
     if (!s.exchange) return;
-    SettleIfDayEnded();
+    if (SettleIfDayEnded(out)) SaveBook();
     TellSessions(second, out);
     if (s.exchange->WorkingCount() > 0) {
         const size_t before = out.size();
@@ -443,7 +505,8 @@ SIM_EXPORT int SimControl(const char* command);
 
 namespace {
 
-// What a test in another process reads back: the journal, the books, a contract's quote. False for other commands.
+// What a test in another process reads back: the journal, the books, a contract's quote or its day's settlement
+// price. False for other commands.
 bool Query(const std::string& command, std::string& answer) {
     State& s = S();
     std::istringstream in(command);
@@ -478,6 +541,13 @@ bool Query(const std::string& command, std::string& answer) {
                      p.direction, p.hedge, p.today, p.yesterday, p.margin);
             answer += line;
         }
+        return true;
+    }
+    if (verb == "settlement") {
+        const int c = Ex() ? Ex()->Find(arg) : -1;
+        if (c < 0) return false;
+        snprintf(line, sizeof line, "%g", Ex()->SettlementPrice(c));
+        answer = line;
         return true;
     }
     if (verb == "quote") {
@@ -744,13 +814,25 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     if (!simtrader::FindAccount(AccountsFile(), account, a) ||
         crypto_pwhash_str_verify(a.hash.c_str(), password, strlen(password)) != 0)
         return kLoginFailed;
-    // A book the broker cannot read refuses the login and is left in its file as it is.
+    // A book the broker cannot read or whose lines disagree refuses the login, saying so, and is left in its file
+    // as it is.
     std::string error;
     s.account.clear();
     s.exchange.reset();
     if (!LoadBook(a, error)) {
         Journal("book|" + error);
-        return kInitFailed;
+        s.stopping = false;
+        s.window = window;
+        s.message = message;
+        s.poster = std::thread(PosterLoop);
+        // The text padded to the login record's size, for a reader that copies that much.
+        Event refusal = TextEvent(TradeEventCode::LoginComplete, 1,
+                                  "登录失败：帐户 " + a.id +
+                                      " 的帐目已损坏（模拟交易帐户文件 simtrader.acc 中的记录无法读出或互相不符），"
+                                      "文件已原样保留，请修复或恢复该文件后再登录。");
+        refusal.record.resize(std::max(refusal.record.size(), size_t(simtrader::login::kSize)), '\0');
+        Queue({refusal});
+        return 0;
     }
     s.stopping = false;
     s.account = a.id;
@@ -760,19 +842,27 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     s.message = message;
     s.funds = a.funds;
     s.exchange->SetFlavour(s.flavour);
-    if (!SettleIfDayEnded()) SaveBook();
+    // What a settlement at the login ends the terminal has not seen: nothing of it is told.
+    std::vector<Event> ended;
+    SettleIfDayEnded(ended);
     std::vector<Event> none;
     TellSessions(SecondOfDay(), none);
     // The login shows the last settled day's statement, as a broker's counter does.
-    s.statement = s.statements.empty()
+    // The statement waiting for its confirmation, or the last settled day's.
+    const auto waiting = s.statements.find(s.unconfirmedDay);
+    s.statement = waiting != s.statements.end() ? waiting->second
+                  : s.statements.empty()
                       ? "交易结算单\r\n客户号: " + a.id + "\r\n交易日: " + std::to_string(s.bookDay) +
                             "\r\n期初权益: " + std::to_string(int64_t(s.exchange->Figures().start)) + "\r\n"
                       : s.statements.rbegin()->second;
     std::string statement = WriteFile("statement_" + a.id + ".txt", s.statement);
     std::string login(simtrader::login::kSize, '\0');
     simtrader::PutChar(login, simtrader::login::kDigitA, '1');
-    simtrader::PutChar(login, simtrader::login::kDigitB, s.unconfirmedNext ? '0' : '1');
+    // Each settled statement is asked to be confirmed once, at the first login after it.
+    simtrader::PutChar(login, simtrader::login::kDigitB, s.unconfirmedNext || s.unconfirmedDay ? '0' : '1');
     s.unconfirmedNext = false;
+    s.unconfirmedDay = 0;
+    SaveBook();
     simtrader::PutText(login, {32, 259}, statement);
     s.poster = std::thread(PosterLoop);
     StartControlPort();
@@ -896,6 +986,10 @@ SIM_EXPORT int SettlementInfoConfirm() {
     Journal("SettlementInfoConfirm");
     if (Refused("SettlementInfoConfirm")) return 99;
     if (!Ex()) return 1;
+    if (S().unconfirmedDay) {
+        S().unconfirmedDay = 0;
+        SaveBook();
+    }
     Queue({IntEvent(TradeEventCode::SettlementConfirmed, 0)});
     return 0;
 }
@@ -1000,14 +1094,56 @@ SIM_EXPORT int OrderAction(void* order, const char* reason) {
     SaveBook();
     return 0;
 }
+namespace {
+// A history line's fields: day, code, direction, offset, price, volume, time, close profit, fee.
+struct PastTrade {
+    int day = 0;
+    std::string code, time;
+    char direction = '0', offset = '0';
+    double price = 0, closeProfit = 0, fee = 0;
+    int volume = 0;
+};
+
+// The trades of the settled days in the range and, when the book's day is in it, the day's own so far.
+std::vector<PastTrade> TradesBetween(const char* from, const char* to) {
+    State& s = S();
+    const int first = from && *from ? atoi(from) : 0, last = to && *to ? atoi(to) : 99999999;
+    std::vector<PastTrade> trades;
+    for (const auto& line : s.history) {
+        PastTrade t;
+        char code[32] = {}, time[16] = {};
+        if (sscanf(line.c_str(), "%d\t%31[^\t]\t%c\t%c\t%lf\t%d\t%15[^\t]\t%lf\t%lf", &t.day, code, &t.direction,
+                   &t.offset, &t.price, &t.volume, time, &t.closeProfit, &t.fee) != 9)
+            continue;
+        t.code = code;
+        t.time = time;
+        if (t.day >= first && t.day <= last) trades.push_back(t);
+    }
+    if (s.bookDay >= first && s.bookDay <= last)
+        for (const auto& f : Ex()->Fills())
+            trades.push_back({s.bookDay, Ex()->Contracts()[size_t(f.contract)].code, f.time, f.direction, f.offset,
+                              f.price, f.closeProfit, f.fee, f.volume});
+    return trades;
+}
+}  // namespace
+
 SIM_EXPORT int QueryTradeStatistics(const char* from, const char* to) {
     std::lock_guard g(S().lock);
     Journal("QueryTradeStatistics|" + Text(from) + "|" + Text(to));
     if (Refused("QueryTradeStatistics")) return 99;
     if (!Ex()) return 1;
-    char text[256];
-    snprintf(text, sizeof text, "交易统计 %s - %s\r\n成交笔数: %d\r\n手续费: %.2f\r\n", Text(from).c_str(),
-             Text(to).c_str(), int(Ex()->Fills().size()), Ex()->Fees());
+    int count = 0, lots = 0;
+    double fees = 0, profit = 0;
+    for (const auto& t : TradesBetween(from, to)) {
+        ++count;
+        lots += t.volume;
+        fees += t.fee;
+        profit += t.closeProfit;
+    }
+    char text[512];
+    snprintf(text, sizeof text,
+             "交易统计 %s - %s\r\n成交笔数: %d\r\n成交手数: %d\r\n平仓盈亏: %.2f\r\n手续费: %.2f\r\n",
+             Text(from).c_str(), Text(to).c_str(), count, lots, profit, fees);
     QueueTextAnswer("statistics", text);
     return 0;
 }
@@ -1065,9 +1201,17 @@ SIM_EXPORT int QueryTrade(const char* from, const char* to, int inLogin) {
     if (!Ex()) return 1;
     const bool today = (!from || !*from) && (!to || !*to);
     if (!today) {
-        // Past trades are a text of their own; the paper book holds only this session's.
+        // Past trades are a text of their own, a line each.
+        const std::vector<PastTrade> trades = TradesBetween(from, to);
         std::string text = "历史成交 " + Text(from) + " - " + Text(to) + "\r\n";
-        text += "成交笔数: " + std::to_string(Ex()->Fills().size()) + "\r\n";
+        text += "成交笔数: " + std::to_string(trades.size()) + "\r\n";
+        for (const auto& t : trades) {
+            char line[256];
+            snprintf(line, sizeof line, "%d %s %s %s %s %g %d %.2f %.2f\r\n", t.day, t.time.c_str(), t.code.c_str(),
+                     t.direction == '0' ? "买" : "卖", t.offset == '0' ? "开" : "平", t.price, t.volume, t.closeProfit,
+                     t.fee);
+            text += line;
+        }
         QueueTextAnswer("history", text);
         return 0;
     }
