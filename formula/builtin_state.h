@@ -144,11 +144,24 @@ inline double AbsoluteDeviations(const double* values, uint32_t first, uint32_t 
     const Bits magnitude = {INT64_MAX, INT64_MAX};  // clearing the sign bit is fabs
     Pair ab = {0, 0}, cd = {0, 0};
     uint32_t u = first;
-    for (; u + 3 <= last; u += 4) {
-        const Pair p = {values[u & mask], values[(u + 1) & mask]};
-        const Pair q = {values[(u + 2) & mask], values[(u + 3) & mask]};
-        ab += (Pair)((Bits)(p - centre) & magnitude);
-        cd += (Pair)((Bits)(q - centre) & magnitude);
+    if (mask == ~0u) {
+        // Values in one piece are read through a pointer: with 32-bit positions the compiler works out every index
+        // afresh, and how it lays those steps out moved this loop's time by half with unrelated changes around it.
+        const double* v = values + first;
+        for (const double* end = values + last + 1; end - v >= 4; v += 4) {
+            const Pair p = {v[0], v[1]};
+            const Pair q = {v[2], v[3]};
+            ab += (Pair)((Bits)(p - centre) & magnitude);
+            cd += (Pair)((Bits)(q - centre) & magnitude);
+        }
+        u = first + static_cast<uint32_t>(v - (values + first));
+    } else {
+        for (; u + 3 <= last; u += 4) {
+            const Pair p = {values[u & mask], values[(u + 1) & mask]};
+            const Pair q = {values[(u + 2) & mask], values[(u + 3) & mask]};
+            ab += (Pair)((Bits)(p - centre) & magnitude);
+            cd += (Pair)((Bits)(q - centre) & magnitude);
+        }
     }
     double a = ab[0];
     const double b = ab[1], c = cd[0], d = cd[1];
