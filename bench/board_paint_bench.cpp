@@ -1,7 +1,7 @@
 // The quote board on screen and the keyboard wizard's search: one pushed quote repainting its row of a 40-row by
-// 20-column board over a block of 7168 rows (target under 200 us), the flash timer's tick that ends the flashes of
-// every visible row and the paint that follows, a full repaint of that board (under 5 ms), and a search of the
-// wizard over 60,000 instruments (under 20 ms).
+// 20-column board over a block of 7168 rows (target under 200 us), a quote of a row out of view, the flash timer's
+// tick that ends the flashes of every visible row and the paint that follows, a full repaint of that board (under
+// 5 ms), and a search of the wizard over 60,000 instruments (under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -145,6 +145,22 @@ void BM_PushedQuoteRepaint(benchmark::State& state) {
     state.counters["visible columns"] = board->DrawGrid1->GetVisibleColCount() + board->DrawGrid1->GetFixedCols();
 }
 BENCHMARK(BM_PushedQuoteRepaint)->Unit(benchmark::kMicrosecond);
+
+// A quote pushed for the contract of the block's last row, far out of view: the board finds the row and marks it,
+// and paints nothing. With the rows indexed by contract no other row is looked at.
+void BM_QuoteOfAnUnseenRow(benchmark::State& state) {
+    BoardOnScreen screen;
+    TReport* board = screen.board;
+    const BLKSTKPTR& last = board->rows[board->rowCount - 1];
+    const STKPTR contract(uint8_t(last.market), last.variety, uint16_t(last.index));
+    uint32_t mask = 1;
+    for (auto _ : state) {
+        board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, int32_t(mask));
+        mask = mask == 1 ? 2 : 1;
+    }
+    state.counters["rows"] = board->rowCount;
+}
+BENCHMARK(BM_QuoteOfAnUnseenRow)->Unit(benchmark::kMicrosecond);
 
 // Every visible row flashed its last price and volume; the timed tick ends the flashes and the grid paints what the
 // tick left to repaint. The quotes and the ticks while the rows flash are not timed.

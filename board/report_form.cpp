@@ -167,6 +167,7 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
     WatchScrollGesture(ScrollBar2->GetHandle());
 
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnResize = [this](TObject* s) { FormResize(s); };
     nameFont = numberFont = titleFont = bidAskFont = nullptr;
     const int32_t sortColumn = attr.sortColumn;
     ApplyStyle();
@@ -382,6 +383,7 @@ void TReport::TabsChange(TObject* Sender, int NewTab, bool& AllowChange) {
     } else {
         rowCount = 0;
     }
+    RowsChanged();
     int found = FindRow(attr.contract.Get());
     if (found < 0) found = 0;
     DrawGrid1->RowCount = std::max(rowCount + 1, 2);

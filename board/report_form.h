@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "board/board_cells.h"
@@ -156,6 +157,9 @@ class TReport : public TChildView {
     bool tabChosenByUser = false;
     BLKSTKPTR* rows = nullptr;
     double* values = nullptr;
+    // Said after the rows were loaded, sorted, added to or taken from: the contract index is built again when next
+    // asked.
+    void RowsChanged() { indexedRows = -1; }
     BlockRecord* block = nullptr;
     int32_t invertDisplay = 0;
     HFONT nameFont = nullptr, numberFont = nullptr, titleFont = nullptr, bidAskFont = nullptr;
@@ -170,6 +174,11 @@ class TReport : public TChildView {
     void WndProc(TMessage& message) override;
 
   private:
+    // The rows of each contract (market in the high half of the key, instrument in the low), sorted by key and row:
+    // a quote finds its rows without looking through the others.
+    std::vector<std::pair<uint32_t, int32_t>> rowIndex;
+    int32_t indexedRows = -1;  // the row count the index was built for; -1 when the rows changed since
+    const std::vector<std::pair<uint32_t, int32_t>>& RowIndex();
     void SetUpVertScrollBar();
     void SetUpHorzScrollBar();
     void AttachTabEvents();
@@ -201,6 +210,7 @@ class TReport : public TChildView {
     int CurrentRowHeight() const;
     int TableIndexOfShownBlock() const;
     void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormResize(TObject* Sender);
     void ScrollBar2Change(TObject* Sender);
     void ScrollBar1Change(TObject* Sender);
     // The bars' arrows and page areas step by rows and pages (vertical) and by columns (horizontal).

@@ -187,6 +187,7 @@ void TReport::N9Click(TObject*) {
         }
         memmove(&rows[r], &rows[r + 1], sizeof rows[0] * size_t(rowCount - r - 1));
         --rowCount;
+        RowsChanged();
         for (int i = 0; i < rowCount; ++i)
             if (rows[i].position > removed.position) --rows[i].position;
         DrawGrid1->RowCount = std::max(rowCount + 1, 2);

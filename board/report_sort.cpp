@@ -206,6 +206,7 @@ void TReport::SortRows(bool link) {
         SortRowsByCode(rows, n, sortDescending);
     else
         SortRowsByField(rows, n, sortDescending, c);
+    RowsChanged();
     AfterSortSelection();
     if (rowCount > 0) attr.contract.Set(RowContract(rows[DrawGrid1->Row - 1]));
     if (link && active)
@@ -287,6 +288,7 @@ void TReport::LoadRankingResult(const char* path) {
         }
         rowCount = kept;
     }
+    RowsChanged();
     DrawGrid1->RowCount = std::max(rowCount + 1, 2);
     AfterSortSelection();
     if (rowCount > 0) attr.contract.Set(RowContract(rows[DrawGrid1->Row - 1]));

@@ -31,6 +31,14 @@
 #include "views/view_services.h"
 #include "win32/win32.h"
 
+namespace {
+
+uint32_t RowKey(int market, int index) {
+    return uint32_t(uint8_t(market)) << 16 | uint16_t(index);
+}
+
+}  // namespace
+
 void TReport::WndProc(TMessage& message) {
     switch (message.Msg) {
         case WM_SORT_RESULT: {
@@ -73,20 +81,22 @@ int32_t TReport::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t
             // Option rows follow their underlying's price; a contract no option is written on moves none of them,
             // and asking each row for its underlying on every quote costs a lookup a row.
             if (options && !options->IsUnderlying(contract)) options = nullptr;
-            for (int i = 0; i < rowCount; ++i) {
-                if (RowIs(rows[i], contract)) {
-                    if (b != 0) {
-                        SetRowMask(rows[i], uint32_t(b));
-                        SetRowStamp(rows[i], flashCounter);
-                    }
+            const auto& index = RowIndex();
+            const uint32_t key = RowKey(contract.market, contract.index);
+            for (auto at = std::lower_bound(index.begin(), index.end(), std::make_pair(key, int32_t(-1)));
+                 at != index.end() && at->first == key; ++at) {
+                BLKSTKPTR& row = rows[at->second];
+                if (b != 0) {
+                    SetRowMask(row, uint32_t(b));
+                    SetRowStamp(row, flashCounter);
+                }
+                RepaintChangedCells(at->second + 1);
+            }
+            // Only an underlying's quote looks through the rows, for the options written on it.
+            for (int i = 0; options && i < rowCount; ++i) {
+                const NAMEITEM* underlying = options->GetUnderlyingNameItem(RowContract(rows[i]));
+                if (underlying && underlying->market == contract.market && underlying->ownIndex == contract.index)
                     RepaintChangedCells(i + 1);
-                    break;
-                }
-                if (options) {
-                    const NAMEITEM* underlying = options->GetUnderlyingNameItem(RowContract(rows[i]));
-                    if (underlying && underlying->market == contract.market && underlying->ownIndex == contract.index)
-                        RepaintChangedCells(i + 1);
-                }
             }
             break;
         }
@@ -124,6 +134,15 @@ int32_t TReport::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t
             break;
     }
     return 1;
+}
+
+const std::vector<std::pair<uint32_t, int32_t>>& TReport::RowIndex() {
+    if (indexedRows == rowCount) return rowIndex;
+    rowIndex.clear();
+    for (int i = 0; rows && i < rowCount; ++i) rowIndex.emplace_back(RowKey(rows[i].market, rows[i].index), i);
+    std::sort(rowIndex.begin(), rowIndex.end());
+    indexedRows = rowCount;
+    return rowIndex;
 }
 
 int TReport::AcceptDroppedContract(int n, int x, int y) {
@@ -179,6 +198,7 @@ int TReport::AcceptDroppedContract(int n, int x, int y) {
                 rows[i] = block->members[i];
                 ClearRowFlash(rows[i]);
             }
+            RowsChanged();
             attr.contract.Set(contract);
             resetToTop = 0;
             SortRows(false);
@@ -211,6 +231,7 @@ int TReport::AcceptDroppedContract(int n, int x, int y) {
         memmove(&rows[rowAt + 1], &rows[rowAt], sizeof added * size_t(rowCount - rowAt));
         rows[rowAt] = added;
         ++rowCount;
+        RowsChanged();
         for (int i = 0; i < rowCount; ++i) {
             ClearRowFlash(rows[i]);
             for (int k = 0; k < block->memberCount; ++k)
@@ -339,6 +360,15 @@ void TReport::SetUpVertScrollBar() {
     } else {
         Panel2->Visible = false;
     }
+}
+
+void TReport::FormResize(TObject* sender) {
+    TChildView::FormResize(sender);
+    // A new height or width with the top row and left column kept moves no top-left, so the bars are set up here.
+    // Each bar's panel takes room from the other's direction: the first is set up again once the second has.
+    UpdateVertScrollBar();
+    UpdateHorzScrollBar();
+    UpdateVertScrollBar();
 }
 
 void TReport::UpdateHorzScrollBar() {
@@ -496,6 +526,7 @@ void TReport::H1Click(TObject*) {
 void TReport::RemoveRow(int r) {
     memmove(&rows[r], &rows[r + 1], sizeof rows[0] * size_t(rowCount - r - 1));
     --rowCount;
+    RowsChanged();
     DrawGrid1->RowCount = std::max(rowCount + 1, 2);
     SelectRow(std::min(DrawGrid1->FixedRows + r, DrawGrid1->RowCount - 1));
     if (rowCount > 0) attr.contract.Set(RowContract(rows[DrawGrid1->Row - 1]));

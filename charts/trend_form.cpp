@@ -64,7 +64,7 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     Cursors[2] = LoadCursorA(nullptr, IDC_SIZEWE);
     Cursors[3] = LoadCursorA(nullptr, IDC_HAND);
     WatchPage->GetFont()->SetColor(SchemeColor(kColorPanelText));
-    WatchPage->SetWidth(60);
+    WatchPage->SetWidth(kCursorBoxWidth);
 
     ApplyPaneCount(data ? data->trendPanes : 2);
 
@@ -162,7 +162,7 @@ void TRendForm::CreateCursorBoxLabels() {
     Label4 = label("成交", 3, 132), Label9 = label("123456", 3, 145);
     Label5 = label("均价", 3, 161), Label10 = label("1234.00", 3, 174);
     Label11 = label("额/仓", 3, 190), Label12 = label("9999999", 3, 203);
-    WatchPage->SetBounds(1, kTrendTitleBand, 60, 220);
+    WatchPage->SetBounds(1, kTrendTitleBand, kCursorBoxWidth, 220);
     WatchPage->SetBevelOuter(bvNone);
     WatchPage->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
         WatchPageMouseDown(s, b, k, x, y);

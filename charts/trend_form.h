@@ -36,6 +36,8 @@ constexpr uint32_t kPropertyFlatOpenInterest = 0x2000;
 constexpr uint32_t kPropertyNoMarks = 0x4000;
 
 constexpr int kTrendTitleBand = 18;
+// The cursor box's narrowest width; a wider text widens it.
+constexpr int kCursorBoxWidth = 60;
 constexpr int kTrendTimeBand = 16;
 constexpr int kMaxTrendOverlays = 7;
 
@@ -254,6 +256,7 @@ class TRendForm : public TDrawView, public TrendDayView {
     // The parts the constructor makes.
     void CreateChartPages();
     void CreateCursorBoxLabels();
+    void FillCursorBox(int x, const void* record, bool trendPoint, bool noChangeRows);
     void CreatePopupItems();
     // The faces LayoutAndPaint lays out: the deal page, the price-volume page, the minute trend and the tick chart.
     void PlaceChartPage(TPanel* page);

@@ -121,6 +121,16 @@ DateTimeParts TRendForm::SessionOpenDate(const TMarketData& market, const DateTi
 }
 
 void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool noChangeRows) {
+    FillCursorBox(x, record, trendPoint, noChangeRows);
+    // The box is as wide as its widest text (a whole date, a five-digit price) and never narrower than it was made.
+    int right = 0;
+    for (TLabel* l : {Label1, Label6, Label13, Label2, Label7, Label3, Label8, Label16, Label17, Label4, Label9, Label5,
+                      Label10, Label11, Label12})
+        if (l->GetVisible()) right = std::max(right, l->GetLeft() + l->GetWidth());
+    WatchPage->SetWidth(std::max(kCursorBoxWidth, right + 3));
+}
+
+void TRendForm::FillCursorBox(int x, const void* record, bool trendPoint, bool noChangeRows) {
     const STKPTR contract = attr.contract.Get();
     const NAMEITEM* item = GetNameItem(contract);
     const TMarketData* market = GetMarket(contract.market);

@@ -40,9 +40,6 @@ class Commands {
 
     // Runs the command of an entry number; nothing outside 1..83 or while there is no page.
     void Execute(int code);
-    // A key pressed in the main window that matches a hot key runs its command (function keys even in an edit
-    // field); true when it did (the key is then taken).
-    bool RunHotKeyMessage(const MSG& msg);
     // The command of the hot key that matches the key and the modifiers held, run; false when none does (or its
     // command leaves the key to the view).
     bool RunHotKey(UINT key);

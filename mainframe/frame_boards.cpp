@@ -11,7 +11,6 @@
 #include "mainframe/frame_page.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
-#include "net/real_clnt.h"
 #include "options/tboard_table_defs.h"
 #include "vcl/application.h"
 #include "views/board_services.h"
@@ -27,7 +26,6 @@ class FrameBoardServices : public QuoteBoardServices, public F10Services {
     void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
         if (f_.Shell) f_.Shell->NotifyViews(code, contract, a, b);
     }
-    bool HasMarketRight(int market, int variety) override { return ::HasMarketRight(market, variety); }
     bool TrendChartFirst() override { return f_.MenuItem94 && f_.MenuItem94->Checked; }
     void EditBlocks() override {
         if (f_.MenuItem144 && f_.MenuItem144->OnClick) f_.MenuItem144->OnClick(f_.MenuItem144);

@@ -82,11 +82,6 @@ LRESULT TradeArea::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
     return events_->OnTradeEvent(wParam, lParam);
 }
 
-bool TradeArea::KeepsKeysOf(HWND focus) const {
-    HWND area = frame_.AreaWindow();
-    return area && focus && (focus == area || IsChild(area, focus));
-}
-
 void TradeArea::LoadSeats() {
     TraderSeatMgr::Instance()->Load();
 }

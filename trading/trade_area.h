@@ -39,10 +39,6 @@ class TradeArea {
     TradeArea(const TradeArea&) = delete;
     TradeArea& operator=(const TradeArea&) = delete;
 
-    // Whether keys typed into the window belong to the trading area (its panels or a control on them), so the main
-    // window's hot keys leave them to it.
-    bool KeepsKeysOf(HWND focus) const;
-
     // The seats of TraderSeat.ini, read once when the frame is made.
     void LoadSeats();
     // The seat part of the area's first stage: with two seats or more the stored choice is taken and its

@@ -195,8 +195,13 @@ void TradeLogin::SaveAccounts(const TradeLoginInput& in, const char* section, co
 }
 
 void TradeLogin::NewVerifyCode() {
-    for (int j = 0; j < 4; ++j) code_[j] = char('0' + TradeRandom() % 10);
-    code_[4] = 0;
+    // A new code is never the one it replaces: a wrong code typed again must not pass.
+    char drawn[sizeof code_];
+    do {
+        for (int j = 0; j < 4; ++j) drawn[j] = char('0' + TradeRandom() % 10);
+        drawn[4] = 0;
+    } while (strcmp(drawn, code_) == 0);
+    memcpy(code_, drawn, sizeof code_);
 }
 
 void TradeLogin::SetVerifyCode(const char* code) {

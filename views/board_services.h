@@ -1,7 +1,7 @@
 // What the quote boards, the T-boards and the option filter need of the main window beyond the views' services:
-// telling every view of a changed block, market rights, the "走势图优先" check, the block editor, the user block
-// menu, the link item, the "报价" tool button and the T-board's column editor. None set (a board without a main
-// window): every right granted, the K-line chart preferred, nothing told.
+// telling every view of a changed block, the "走势图优先" check, the block editor, the user block menu, the link
+// item, the "报价" tool button and the T-board's column editor. None set (a board without a main window): the
+// K-line chart preferred, nothing told. The market rights the boards test are the network layer's own.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,6 @@ class QuoteBoardServices {
   public:
     virtual ~QuoteBoardServices() = default;
     virtual void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) = 0;
-    virtual bool HasMarketRight(int market, int variety) = 0;
     // The check of "走势图优先(&M)": Enter opens the trend chart instead of the K-line chart.
     virtual bool TrendChartFirst() = 0;
     // The main window's block editor command.

@@ -311,6 +311,14 @@ TEST_F(UnderlyingRepaint, AnUnderlyingsPriceRepaintsItsOptionsRowsOnly) {
         << "an option's own update repaints its row";
 }
 
+// The underlying's own row above its options: its quote repaints its row and the option rows below it.
+TEST_F(UnderlyingRepaint, AnUnderlyingsRowAboveItsOptionsLeavesThemRepaintedToo) {
+    Show({{kCzce, "SR1707"}, {kCzce, "SR707C6000"}, {kCzce, "CU1712P47000"}, {kCzce, "SR707P6400"}});
+    ASSERT_EQ(CodeOfRow(1), "SR1707");
+    EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(ViewCommand::QuoteChanged, underlying, 0, 0x01); }),
+              (std::vector<int>{1, 2, 4}));
+}
+
 // The subscription takes the visible rows, then every futures option's underlying once, in the order of its packed
 // reference, even past the 256 entries where the visible rows stop.
 TEST_F(Figures, TheSubscriptionAddsTheOptionsUnderlyingsOnceAfterTheVisibleRows) {

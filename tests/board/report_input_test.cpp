@@ -163,6 +163,33 @@ TEST_F(BoardInput, TheScrollBarStepsByRowsAndPages) {
     EXPECT_EQ(board->ScrollBar2->Position, v * board->DrawGrid1->DefaultRowHeight);
 }
 
+// The page's splitter resizes a board whose top row is the first: the bar comes or takes its new page with the
+// size, and the mouse scrolls through it.
+TEST_F(BoardInput, AResizeWithTheFirstRowOnTopSetsTheBarUp) {
+    struct Case {
+        int rows, shownRows;  // the rows of the block, those the new height shows
+    };
+    for (const Case& c : {Case{12, 4}, Case{40, 30}}) {
+        SCOPED_TRACE(c.rows);
+        const int block = Rows(c.rows);
+        Make({block}, block, Contract(0, 0));
+        ASSERT_EQ(board->DrawGrid1->TopRow, 1);
+        const int rowHeight = board->DrawGrid1->DefaultRowHeight;
+        const int page = c.shownRows * rowHeight;
+        const int around = board->Height - board->DrawGrid1->ClientHeight;  // the tabs below the grid
+        board->SetBounds(0, 0, 640, around + board->DrawGrid1->RowHeights[0] + page);
+        ASSERT_EQ(board->DrawGrid1->TopRow, 1);
+        ASSERT_EQ(board->DrawGrid1->ClientHeight - board->DrawGrid1->RowHeights[0], page);
+        EXPECT_TRUE(board->Panel2->Visible);
+        EXPECT_EQ(board->ScrollBar2->PageSize, page);
+        const HWND bar = board->ScrollBar2->GetHandle();
+        Click(bar, board->ScrollBar2->Width / 2, board->ScrollBar2->Height - 4);
+        EXPECT_TRUE(PumpUntil([&] { return board->DrawGrid1->TopRow == 2; })) << board->DrawGrid1->TopRow;
+        delete board;
+        board = nullptr;
+    }
+}
+
 TEST_F(BoardInput, HoldingDownRenewsTheSubscriptionOnceOnRelease) {
     const int block = Rows(40);
     Make({block}, block, Contract(0, 0));

@@ -111,4 +111,19 @@ TEST_F(TrendCursor, HomeAndEndPutTheCursorBoxOnTheFirstAndLastPoint) {
     EXPECT_FALSE(chart->CursorBoxShown);
 }
 
+// The cursor box shows a whole date and a price of many digits: the box widens for its widest text.
+TEST_F(TrendCursor, TheCursorBoxShowsItsWholeDate) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTicks();
+    ASSERT_TRUE(chart);
+    chart->ToggleTickChart();
+    TrendPointGeom point{};
+    point.hour = 10, point.minute = 5, point.rawPrice = 123456780, point.volume = 300, point.openInterest = 8000;
+    chart->DrawCursorBox(0, &point, true, false);
+    EXPECT_EQ(std::string(AnsiString(chart->Label6->GetText()).c_str()), "20240312");
+    for (TLabel* label : {chart->Label6, chart->Label7, chart->Label9, chart->Label12})
+        EXPECT_LE(label->GetLeft() + label->GetWidth(), chart->WatchPage->GetClientWidth())
+            << AnsiString(label->GetText()).c_str();
+}
+
 }  // namespace

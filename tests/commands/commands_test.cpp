@@ -3,6 +3,7 @@
 // control, the user-block command, and the period cycle's steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +99,47 @@ class PlainFrame : public CommandFrame, public vxtest::TradeFrameStandIn {
     HWND AreaWindow() const override { return tradePanel->GetHandle(); }
 };
 
+// The message hook over a frame that records what it is asked to do; the trading area's state is set by the test.
+class HookRecorder : public AppHookFrame {
+  public:
+    explicit HookRecorder(PlainFrame& f) : f_(f) {}
+    HWND Handle() const override { return f_.Handle(); }
+    bool ReadTradeKeys(HWND, TradeKeyState& s) override {
+        s = trade;
+        return true;
+    }
+    void DoTradeKey(const TradeKeyResult& r, const TradeKeyState&) override { done.push_back(r.action); }
+    bool KeepsKeys(HWND focus) override {
+        return focus && std::find(keepers.begin(), keepers.end(), focus) != keepers.end();
+    }
+    bool WizardVisible() override { return wizardShown; }
+    void CloseWizard() override { ++wizardClosed; }
+    bool OpenWizard(const MSG&) override {
+        ++wizardOpened;
+        return true;
+    }
+    bool FullScreen() override { return fullScreen; }
+    void LeaveFullScreen() override { fullScreen = false; }
+    void ClearOtherCrosshairs(HWND window) override { crosshairsFrom.push_back(window); }
+    FloatAreaState FloatArea(HWND) override { return floatArea; }
+    void HideFloatArea() override { ++floatHidden; }
+    WheelState ReadWheel() override { return wheel; }
+    void DoWheel(const WheelResult& r) override { wheels.push_back(r); }
+
+    TradeKeyState trade;
+    std::vector<HWND> keepers;  // the windows that keep their keys (the frame's edits and trading area)
+    std::vector<TradeKeyDo> done;
+    bool wizardShown = false, fullScreen = false;
+    int wizardClosed = 0, wizardOpened = 0, floatHidden = 0;
+    std::vector<HWND> crosshairsFrom;
+    FloatAreaState floatArea;
+    WheelState wheel;
+    std::vector<WheelResult> wheels;
+
+  private:
+    PlainFrame& f_;
+};
+
 class CommandsWithoutAFrame : public testing::Test {
   protected:
     CommandsWithoutAFrame() : user_(tree_.User()) {
@@ -108,7 +150,7 @@ class CommandsWithoutAFrame : public testing::Test {
         BlockClearAll(true);
         HotKeysBlocked = 0;
     }
-    // The key pressed with the focus on a window; whether the commands took it.
+    // The key pressed with the focus on a window, as the main window's message hook meets it; whether it was taken.
     bool Press(UINT key, TWinControl* focus) {
         SetFocus(focus->GetHandle());
         EXPECT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == focus->GetHandle(); }));
@@ -116,7 +158,9 @@ class CommandsWithoutAFrame : public testing::Test {
         msg.hwnd = focus->GetHandle();
         msg.message = WM_KEYDOWN;
         msg.wParam = key;
-        return commands.RunHotKeyMessage(msg);
+        bool handled = false;
+        hook.Run(msg, handled);
+        return handled;
     }
 
     vxtest::RuntimeTree tree_;
@@ -124,26 +168,9 @@ class CommandsWithoutAFrame : public testing::Test {
     PlainFrame frame;
     TradeArea trade{frame};
     Commands commands{frame, trade};
+    HookRecorder side{frame};
+    AppMessageHook hook{side, commands};
 };
-
-TEST_F(CommandsWithoutAFrame, TheTradingAreaKeepsItsKeysButNotTheFunctionKeys) {
-    frame.page.kind = ViewKind::KLine;
-    struct Case {
-        UINT key;
-        bool inTradingArea;
-        bool taken;
-    };
-    for (const Case& c : std::vector<Case>{{VK_HOME, false, true},  // an indicator key on a candlestick chart
-                                           {VK_HOME, true, false},
-                                           {VK_F7, true, true},
-                                           {'Q', false, false}})  // no hot key
-        EXPECT_EQ(Press(c.key, c.inTradingArea ? frame.tradeControl : frame.pagePanel), c.taken)
-            << c.key << (c.inTradingArea ? " in the trading area" : " on the page");
-    frame.page.kind = ViewKind::Trend;
-    EXPECT_FALSE(Press(VK_HOME, frame.pagePanel)) << "a trend chart keeps Home";
-    HotKeysBlocked = 1;
-    EXPECT_FALSE(Press(VK_F7, frame.pagePanel)) << "hot keys held off for a dialog";
-}
 
 TEST_F(CommandsWithoutAFrame, F12TogglesTheTradingAreaFromThePageAndFromTheArea) {
     EXPECT_TRUE(Press(VK_F12, frame.pagePanel));
@@ -375,86 +402,12 @@ TEST_F(CommandsWithoutAFrame, TheHelpMenuFollowsItsSettings) {
     EXPECT_TRUE(set.onlySpeculation);
 }
 
-// The edits keep their keys: a hot key (Home on a candlestick chart) pressed in any kind of edit field reaches it.
-TEST_F(CommandsWithoutAFrame, EveryKindOfEditFieldKeepsItsKeys) {
-    frame.page.kind = ViewKind::KLine;
-    auto* combo = new TComboBox(frame.form);
-    combo->Style = csDropDown;
-    auto* price = new TXPPriceEdit(frame.form);
-    auto* memo = new TMemo(frame.form);
-    auto* rich = new TRichEdit(frame.form);
-    int top = 0;
-    for (TWinControl* c : std::vector<TWinControl*>{combo, price, memo, rich}) {
-        c->SetBounds(200, top += 30, 120, 24);
-        c->Parent = frame.pagePanel;
-    }
-    combo->GetHandle();
-    const HWND comboEdit = combo->EditHandle;
-    ASSERT_NE(comboEdit, nullptr);
-    struct Case {
-        const char* what;
-        HWND focus;
-    };
-    for (const Case& c : {Case{"combo edit", comboEdit}, Case{"price edit", price->GetHandle()},
-                          Case{"memo", memo->GetHandle()}, Case{"rich edit", rich->GetHandle()}}) {
-        SetFocus(c.focus);
-        ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == c.focus; })) << c.what;
-        MSG msg{};
-        msg.hwnd = c.focus;
-        msg.message = WM_KEYDOWN;
-        msg.wParam = VK_HOME;
-        EXPECT_FALSE(commands.RunHotKeyMessage(msg)) << c.what;
-        msg.wParam = VK_F12;
-        EXPECT_TRUE(commands.RunHotKeyMessage(msg)) << c.what << ": function keys still run";
-    }
-    EXPECT_EQ(frame.tradeToggles, 4);
-}
-
-// The message hook over a frame that records what it is asked to do; the trading area's state is set by the test.
-class HookRecorder : public AppHookFrame {
-  public:
-    explicit HookRecorder(PlainFrame& f) : f_(f) {}
-    HWND Handle() const override { return f_.Handle(); }
-    bool ReadTradeKeys(HWND, TradeKeyState& s) override {
-        s = trade;
-        return true;
-    }
-    void DoTradeKey(const TradeKeyResult& r, const TradeKeyState&) override { done.push_back(r.action); }
-    bool KeepsKeys(HWND focus) override {
-        return focus && (SendMessageA(focus, EM_GETLINECOUNT, 0, 0) != 0 || IsChild(f_.tradePanel->GetHandle(), focus));
-    }
-    bool WizardVisible() override { return wizardShown; }
-    void CloseWizard() override { ++wizardClosed; }
-    bool OpenWizard(const MSG&) override {
-        ++wizardOpened;
-        return true;
-    }
-    bool FullScreen() override { return fullScreen; }
-    void LeaveFullScreen() override { fullScreen = false; }
-    void ClearOtherCrosshairs(HWND window) override { crosshairsFrom.push_back(window); }
-    FloatAreaState FloatArea(HWND) override { return floatArea; }
-    void HideFloatArea() override { ++floatHidden; }
-    WheelState ReadWheel() override { return wheel; }
-    void DoWheel(const WheelResult& r) override { wheels.push_back(r); }
-
-    TradeKeyState trade;
-    std::vector<TradeKeyDo> done;
-    bool wizardShown = false, fullScreen = false;
-    int wizardClosed = 0, wizardOpened = 0, floatHidden = 0;
-    std::vector<HWND> crosshairsFrom;
-    FloatAreaState floatArea;
-    WheelState wheel;
-    std::vector<WheelResult> wheels;
-
-  private:
-    PlainFrame& f_;
-};
-
 class MessageHook : public CommandsWithoutAFrame {
   protected:
     MessageHook() {
         edit->SetBounds(200, 10, 100, 24);
         edit->Parent = frame.pagePanel;
+        side.keepers = {edit->GetHandle(), frame.tradeControl->GetHandle()};
     }
     // The message as it leaves the queue with the focus on a window; whether the hook consumed it.
     bool Run(UINT message, WPARAM w, TWinControl* focus, LPARAM l = 0) {
@@ -474,8 +427,6 @@ class MessageHook : public CommandsWithoutAFrame {
         return handled;
     }
     TEdit* edit = new TEdit(frame.form);
-    HookRecorder side{frame};
-    AppMessageHook hook{side, commands};
 };
 
 TEST_F(MessageHook, KeysGoToTheTradingRulesThenTheHotKeysUnlessAnEditOrTheAreaKeepsThem) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +22,9 @@
 #include "charts/tech_host.h"
 #include "charts/trend_form.h"
 #include "controls/msg_draw_grid.h"
+#include "controls/owner_draw_panel.h"
+#include "controls/xp_button.h"
+#include "controls/xp_price_edit.h"
 #include "core/cycle_order.h"
 #include "core/login_result.h"
 #include "core/hot_keys.h"
@@ -41,6 +45,10 @@
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "vcl/application.h"
+#include "vcl/edit.h"
+#include "vcl/extctrls.h"
+#include "vcl/listbox.h"
+#include "vcl/richedit.h"
 #include "win32/layer.h"
 #include "win32/ole2.h"
 #include "views/contract_step_list.h"
@@ -412,6 +420,71 @@ TEST_F(HotkeyViews, F7ZoomsTheActiveCellAndRestoresIt) {
     EXPECT_EQ(page->ZoomedCell, cell);
     Press(VK_F7);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return page->ZoomedCell == nullptr; }));
+}
+
+// Through the main window's own message hook: an edit field of any kind and the trading area keep the keys a hot
+// key would take (Home steps a candlestick chart's indicators), while the function keys still run their commands.
+TEST_F(HotkeyViews, EditFieldsAndTheTradingAreaKeepTheirKeysButNotTheFunctionKeys) {
+    TMultiViewMain* page = Page();
+    ASSERT_NE(page, nullptr);
+    PostMessageA(page->GetHandle(), WM_CELL_SPLIT_H, 0, reinterpret_cast<LPARAM>(Active()));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page->CellCount() == 2; }));
+    ChartStandIn* chart = dynamic_cast<ChartStandIn*>(ShowKind(ViewKind::KLine, 1));
+    ASSERT_NE(chart, nullptr);
+    Press(VK_HOME);
+    EXPECT_TRUE(chart->keys.empty()) << "on the page Home is the candlestick chart's hot key";
+
+    // No broker library is bound here: the area is shown on its login page as the trading button would.
+    frame_->Panel7->Visible = true;
+    ASSERT_TRUE(vxtest::Drain(frame_->GetHandle()));
+    auto* combo = new TComboBox(frame_);
+    combo->Style = csDropDown;
+    auto* price = new TXPPriceEdit(frame_);
+    auto* memo = new TMemo(frame_);
+    auto* rich = new TRichEdit(frame_);
+    int top = 0;
+    for (TWinControl* c : std::vector<TWinControl*>{combo, price, memo, rich}) {
+        c->SetBounds(300, top += 30, 120, 24);
+        c->Parent = frame_;
+        c->BringToFront();
+    }
+    combo->GetHandle();
+    const HWND comboEdit = combo->EditHandle;
+    ASSERT_NE(comboEdit, nullptr);
+    std::vector<WORD> areaKeys;
+    frame_->XPButton5->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { areaKeys.push_back(key); };
+    // Home and then F7 with the focus on the window; whether Home reached it, and F7 zoomed or restored the cell.
+    auto keys = [&](HWND focus, const std::function<bool()>& homeArrived) {
+        SetFocus(focus);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == focus; }));
+        vxtest::KeyDown(focus, VK_HOME);
+        vxtest::KeyUp(focus, VK_HOME);
+        ASSERT_TRUE(vxtest::Drain(focus));
+        EXPECT_TRUE(homeArrived());
+        const bool zoomed = page->ZoomedCell != nullptr;
+        vxtest::KeyDown(focus, VK_F7);
+        vxtest::KeyUp(focus, VK_F7);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return (page->ZoomedCell != nullptr) != zoomed; }));
+    };
+    // An edit's caret at its end goes to the start with Home.
+    auto caretHome = [](HWND edit) {
+        SendMessageA(edit, WM_SETTEXT, 0, LPARAM("600000"));
+        SendMessageA(edit, EM_SETSEL, 6, 6);
+        return [edit] {
+            DWORD start = 9, end = 9;
+            SendMessageA(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+            return start == 0 && end == 0;
+        };
+    };
+    for (HWND edit : {comboEdit, price->GetHandle(), memo->GetHandle(), rich->GetHandle()}) {
+        SCOPED_TRACE(edit);
+        SetFocus(edit);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == edit; }));
+        keys(edit, caretHome(edit));
+    }
+    keys(frame_->XPButton5->GetHandle(), [&] { return areaKeys == std::vector<WORD>{VK_HOME}; });
+    frame_->XPButton5->OnKeyDown = nullptr;
+    EXPECT_TRUE(chart->keys.empty());
 }
 
 TEST_F(HotkeyViews, TheIndicatorKeysStayWithAViewThatIsNotACandlestickChart) {

@@ -27,6 +27,7 @@
 #include "testing/harness.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
+#include "trading/trade_init.h"
 #include "trading/trade_login.h"
 #include "trading/trade_records.h"
 #include "trading/trade_words.h"
@@ -189,8 +190,14 @@ TEST_F(TradeLoginPanel, ConfirmingTheNoticeQueriesTheContracts) {
     EXPECT_TRUE(frame_->XPButton5->Enabled) << "the login page takes the controls back";
 }
 
+// The shown code is the one the generator draws next, so a new draw that may repeat it does.
 TEST_F(TradeLoginPanel, AWrongCodeDrawsANewPicture) {
-    const std::string code = frame_->Trade->Login().VerifyCode();
+    TradeLogin& login = frame_->Trade->Login();
+    SeedTradeRandom(42);
+    login.NewVerifyCode();
+    const std::string code = login.VerifyCode();
+    SeedTradeRandom(42);
+    login.SetVerifyCode(code.c_str());
     frame_->XPComboBox1->Text = "8001";
     Type(frame_->XPEdit5, "paper-pass");
     Type(frame_->XPEditSK1, code == "0000" ? "1111" : "0000");

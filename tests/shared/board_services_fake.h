@@ -20,7 +20,6 @@ class RecordingBoardServices : public QuoteBoardServices {
     void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
         notices.push_back({int(code), contract.ToInt(), a, b});
     }
-    bool HasMarketRight(int, int) override { return marketRights; }
     bool TrendChartFirst() override { return trendFirst; }
     void EditBlocks() override { ++blockEdits; }
     void BuildUserBlockMenu() override { ++menuBuilds; }
@@ -31,7 +30,6 @@ class RecordingBoardServices : public QuoteBoardServices {
         return false;
     }
 
-    bool marketRights = true;
     bool trendFirst = false;
     std::vector<Notice> notices;
     int blockEdits = 0;
