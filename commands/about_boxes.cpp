@@ -52,14 +52,14 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner) {
     SetUpDialog(this, {"AboutBox", "用户信息", 340, 232, "宋体", bsDialog, biSystemMenu});
     // clang-format off
     BuildComponents(this, {
-        ComponentRow{Label1, "Label1", 18, 17, -1, -1, "翎川金融分析系统"}.Hidden(),
+        ComponentRow{Label1, "Label1", 18, 17, -1, -1, "衡舟金融分析系统"}.Hidden(),
         {Label6, "Label6", 24, 70, -1, -1, "登录至:"},
         {Label9, "Label9", 90, 70, -1, -1, "未登录"},
         {Label2, "Label2", 24, 94, -1, -1, "用户名:"},
         {Label7, "Label7", 90, 94, -1, -1, "－"},
         {Label4, "Label4", 24, 118, -1, -1, "到期日:"},
         {Label8, "Label8", 90, 118, -1, -1, "－"},
-        {Label3, "Label3", 24, 150, -1, -1, "翎川数据公司"},
+        {Label3, "Label3", 24, 150, -1, -1, "衡舟数据公司"},
         {Label5, "Label5", 24, 172, -1, -1, "电话: "},
         {OKButton, "OKButton", 249, 198, 75, 24, "确定"},
     });
@@ -77,8 +77,8 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner) {
 }
 
 void TAboutBox::LoadUserInfo() {
-    Label1->Caption = UserInfo("name", "翎川金融分析系统").c_str();
-    Label3->Caption = UserInfo("company", "翎川数据公司").c_str();
+    Label1->Caption = UserInfo("name", "衡舟金融分析系统").c_str();
+    Label3->Caption = UserInfo("company", "衡舟数据公司").c_str();
     Label5->Caption = UserInfo("telephone", "电话: 400-820-0000").c_str();
     if (ConnectionState == 0) return;
     for (TLabel* label : {Label7, Label8, Label9}) label->Enabled = true;
@@ -118,13 +118,13 @@ Trighrbox::Trighrbox(TComponent* owner, uint32_t build) : TForm(owner), build_(b
     BuildComponents(this, {
         {Image1, "Image1", 0, 0, 418, 80},
         {Label1, "Label1", 24, 92, -1, -1, "品牌: 衡舟"},
-        {Label2, "Label2", 24, 110, -1, -1, "软件作品名称: 翎川金融分析系统"},
+        {Label2, "Label2", 24, 110, -1, -1, "软件作品名称: 衡舟金融分析系统"},
         {Label3, "Label3", 24, 128, -1, -1, "软件著作权登记号: 2003SR0000"},
         {Label4, "Label4", 24, 146, -1, -1, "版本: "},
         ComponentRow{Label10, "Label10", 60, 146, -1, -1, ""}.Click([this](TObject* s) { Label10Click(s); }),
         {Label11, "Label11", 110, 146, -1, -1, "（交易）"},
-        {Label5, "Label5", 24, 164, -1, -1, "翎川数据公司"},
-        {Label6, "Label6", 24, 182, -1, -1, "版权所有 (C) 翎川数据公司"},
+        {Label5, "Label5", 24, 164, -1, -1, "衡舟数据公司"},
+        {Label6, "Label6", 24, 182, -1, -1, "版权所有 (C) 衡舟数据公司"},
         {Bevel1, "Bevel1", 16, 204, 386, 2},
         {Label7, "Label7", 24, 214, -1, -1, "网址:"},
         ComponentRow{Label8, "Label8", 60, 214, -1, -1, kWebAddress}.Click([this](TObject* s) { Label8Click(s); }),

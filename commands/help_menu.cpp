@@ -39,8 +39,8 @@ void ApplyHelpSettings(HelpMenuItems& items) {
 
 InfoTexts LoadInfoTexts() {
     InfoTexts texts;
-    texts.company = Text("UserInfo", "company", "翎川数据公司");
-    texts.copyright = Text("UserInfo", "Copyright", "版权所有 (C) 翎川数据公司");
+    texts.company = Text("UserInfo", "company", "衡舟数据公司");
+    texts.copyright = Text("UserInfo", "Copyright", "版权所有 (C) 衡舟数据公司");
     texts.telephone = Text("UserInfo", "telephone", "电话: 400-820-0000");
     texts.webSite = Text("UserInfo", "WebSite", "http://127.0.0.1:8088/");
     texts.helpAddress = Text("Trade", "HelpURL", "http://127.0.0.1:8088/help/trade.htm");

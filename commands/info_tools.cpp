@@ -95,6 +95,11 @@ bool Commands::AskQuoteCycling(uint32_t& pageTime) {
     dialog->Button2->Left = half + 2;
     dialog->Button2->Caption = "停止循环";
     dialog->Button2->Cancel = false;
+    // Esc is not 停止循环, but it still closes the box, as its close box does.
+    dialog->KeyPreview = true;
+    dialog->OnKeyDown = [dialog](TObject*, WORD& key, TShiftState) {
+        if (key == VK_ESCAPE) dialog->ModalResult = mrCancel;
+    };
     dialog->Edit1->Text = std::to_string(pageTime).c_str();
     int result;
     {

@@ -95,7 +95,7 @@ const BuiltinFunctionInfo BuiltinFunctionTable[100] = {
     {"REVERSE", 0, 1, 1, ProcREVERSE, 2, "求相反数。\n用法：REVERSE(X)\n参数：X可为变量或常数。"},
     {"SAR", 2, 3, 3, ProcSAR, 7, "抛物转向。\n用法：SAR(N,S,M)\n参数：N、S、M可为变量或常数。"},
     {"SAR_VEXA", 2, 3, 3, ProcSARVEXA, 7,
-     "抛物转向（翎川传统算法）。\n用法：SAR_VEXA(N,S,M)\n参数：N、S、M可为变量或常数。"},
+     "抛物转向（衡舟传统算法）。\n用法：SAR_VEXA(N,S,M)\n参数：N、S、M可为变量或常数。"},
     {"SETTLE", 0, 0, 0, ProcSETTLE, 1, "求结算价。\n用法：SETTLE\n参数：无。"},
     {"SGN", 0, 1, 1, ProcSGN, 2, "正负判断。\n用法：SGN(X)\n参数：X可为变量或常数。"},
     {"SIN", 0, 1, 1, ProcSIN, 3, "求正弦值。\n用法：SIN(X)\n参数：X可为变量或常数。"},

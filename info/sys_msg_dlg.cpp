@@ -66,9 +66,8 @@ TSysMsgDlg::TSysMsgDlg(TComponent* owner, char whatKind) : TForm(owner) {
         LoadText(kind == 'u' ? ".\\update.txt" : ".\\tradead.txt", true);
     } else {
         LoadText(".\\notice.txt", false);
-        // The notice is acknowledged, not dismissed: its one button is the only way out.
+        // The notice is acknowledged with its one button, which Esc presses as well.
         SetBorderIcons(0);
-        Button1->SetCancel(false);
         Button1->SetText("确定");
     }
 }

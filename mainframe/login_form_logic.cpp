@@ -229,6 +229,7 @@ bool LoginFormLogic::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // The failure's text stays: the connection time-out no longer applies to this attempt.
             timeoutMs_ = 0;
             auto* text = reinterpret_cast<char*>(wParam);
+            timedOutStep_ = text ? text : "";
             SetStatus(LoginFailedStatus(text));
             if (text) GuardedFree(text);
             EnableInput(true);
@@ -276,11 +277,18 @@ void LoginFormLogic::LoginTimedOut() {
     SetStatus("连接服务器超时");
 }
 
+std::string LoginFormLogic::AllFailedText() const {
+    // A server that answered and then stopped at a download is no network fault of the user's: the box names the
+    // step, as the status line did.
+    if (timedOutStep_.empty()) return kAllFailedText;
+    return timedOutStep_ + "。如需使用交易系统，请点击“脱机浏览”。  ";
+}
+
 void LoginFormLogic::NextServer() {
     if (GetPrivateProfileIntA("Option", "AutoChangeServer", 1, kProgramServerIni) == 0 &&
         MessageBoxA(window_, "登录失败，是否尝试其它服务器？", "错误", MB_YESNO | MB_ICONQUESTION) != IDYES) {
         SetStatus(kAllFailedStatus);
-        MessageBoxA(window_, kAllFailedText, "错误", MB_OK | MB_ICONERROR | MB_TOPMOST);
+        MessageBoxA(window_, AllFailedText().c_str(), "错误", MB_OK | MB_ICONERROR | MB_TOPMOST);
         EnableInput(true);
         return;
     }
@@ -288,7 +296,7 @@ void LoginFormLogic::NextServer() {
     if (row < 0) {
         SelectServer(chosen_);
         SetStatus(kAllFailedStatus);
-        MessageBoxA(window_, kAllFailedText, "错误", MB_OK | MB_ICONERROR | MB_TOPMOST);
+        MessageBoxA(window_, AllFailedText().c_str(), "错误", MB_OK | MB_ICONERROR | MB_TOPMOST);
         EnableInput(true);
         return;
     }

@@ -92,6 +92,7 @@ class LoginFormLogic {
 
   private:
     void SetStatus(std::string text);
+    std::string AllFailedText() const;
     void EnableInput(bool enabled);
     void NextServer();
     void WriteLoginSettings(const SpeedServerRow& row);
@@ -111,6 +112,8 @@ class LoginFormLogic {
     int selected_ = -1;
     int chosen_ = -1;
     std::string storedUser_;
+    // The step the last attempt ran out of time at ("下载 holiday.ini 超时"); empty when it failed otherwise.
+    std::string timedOutStep_;
     std::string storedPassword_;
     bool storedSavePass_ = true;
     ServerRetryQueue queue_;

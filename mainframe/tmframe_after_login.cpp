@@ -204,7 +204,8 @@ void BuildReferZoneMenu(TMFrame& frame) {
 
 void ReadDisplaySwitches(TMFrame& frame) {
     ConfigureMgr* settings = ConfigureMgr::Instance();
-    frame.T1->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TickFirst", 1) != 0;
+    // A fresh install opens trend charts as minutes: 走势图优先 is ticked, 闪电图优先 is not.
+    frame.T1->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TickFirst", 0) != 0;
     frame.MenuItem94->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TrendFirst", 1) != 0;
     frame.N51->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ReportGridding", 0) != 0;
     frame.MenuItem100->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ToolBar", 1) != 0;

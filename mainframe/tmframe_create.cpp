@@ -105,7 +105,7 @@ void TMFrame::FormCreate(TObject*) {
     } else if (OnlineSrvMode == 1) {
         N64->Caption = "在线支持(&Q)";
     } else if (OnlineSrvMode == 2) {
-        N64->Caption = "翎川论坛(&Q)";
+        N64->Caption = "衡舟论坛(&Q)";
     } else {
         N64->Caption = "远程协助(&Q)";
     }

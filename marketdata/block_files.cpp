@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "core/damaged_file.h"
 #include "core/efile.h"
@@ -17,6 +18,7 @@
 #include "win32/fileapi.h"
 #include "win32/profile.h"
 #include "win32/profile_text.h"
+#include "win32/stringapiset.h"
 
 namespace {
 
@@ -118,6 +120,60 @@ bool HasNonBlank(const std::string& bytes) {
     return false;
 }
 
+// A block file an editor saved as UTF-8: non-ASCII text that decodes whole as UTF-8 (a byte-order mark alone says
+// nothing: GBK files carry one too). Chinese names in GBK practically never decode so.
+bool IsUtf8File(const char* file) {
+    const std::string bytes = ReadFileWhole(file);
+    size_t from = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    bool wide = false;
+    for (size_t i = from; i < bytes.size(); ++i) wide |= static_cast<uint8_t>(bytes[i]) >= 0x80;
+    return wide && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + from,
+                                       static_cast<int>(bytes.size() - from), nullptr, 0) > 0;
+}
+
+// A section name of the file as the system's own text: block names are GBK everywhere else.
+std::string BlockNameFromFile(std::string section, bool utf8) {
+    if (!utf8 || section.empty()) return section;
+    // The profile reader reads GBK pairs: a UTF-8 character whose last byte is a GBK lead byte takes the closing
+    // bracket with it.
+    if (section.back() == ']') section.pop_back();
+    const int units = MultiByteToWideChar(CP_UTF8, 0, section.data(), static_cast<int>(section.size()), nullptr, 0);
+    if (units <= 0) return section;
+    std::vector<WCHAR> wide(static_cast<size_t>(units));
+    MultiByteToWideChar(CP_UTF8, 0, section.data(), static_cast<int>(section.size()), wide.data(), units);
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return section;
+    std::string gbk(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), units, gbk.data(), bytes, nullptr, nullptr);
+    return gbk;
+}
+
+// User files only partly loaded that could not be set aside: writing them would drop the blocks left out.
+std::set<std::string>& PartlyReadFiles() {
+    static std::set<std::string> files;
+    return files;
+}
+
+// A user file the reader did not take whole: kept as .old with a word and the blocks loaded written to a new file;
+// when it cannot be moved, it is never written over.
+void SetPartlyReadFileAside(const BlockGroupRecord* group, int missed) {
+    const char* file = group->iniFile;
+    fprintf(stderr, "block file %s: %d lines or blocks not understood, set aside\n", file, missed);
+    if (MoveDamagedFileAside(file))
+        BlockWriteIniGroup(group);
+    else
+        PartlyReadFiles().insert(file);
+}
+
+// The old form's line "I<n>=<folder> <code>": the numbered form without its FileInfo section.
+std::string WithoutNumberKey(const std::string& line) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || equals < 2 || (line[0] != 'I' && line[0] != 'i')) return line;
+    for (size_t k = 1; k < equals; ++k)
+        if (line[k] < '0' || line[k] > '9') return line;
+    return line.substr(equals + 1);
+}
+
 }  // namespace
 
 std::vector<BlockTypeEntry> BlockReadTypes() {
@@ -211,13 +267,23 @@ void BlockLoadIniGroup(BlockGroupRecord* group, uint8_t kind) {
         if (userFile) MoveDamagedFileAside(file);
         return;
     }
+    if (userFile) PartlyReadFiles().erase(file);
+    const bool utf8 = IsUtf8File(file);
     if (GetPrivateProfileIntA("FileInfo", "Version", 0, file) == 0) {
         const int before = group->blockCount;
-        BlockLoadIniGroupOld(group, kind);
-        if (!userFile) return;
+        const int missed = BlockLoadIniGroupOld(group, kind);
+        if (!userFile) {
+            if (missed) fprintf(stderr, "block file %s: %d lines or blocks not taken\n", file, missed);
+            return;
+        }
         if (group->blockCount == before && HasNonBlank(ReadFileWhole(file))) {
             fprintf(stderr, "block file %s holds no block\n", file);
             MoveDamagedFileAside(file);
+            return;
+        }
+        // Rewritten in the numbered form over the file only when every line was taken.
+        if (missed) {
+            SetPartlyReadFileAside(group, missed);
             return;
         }
         BlockWriteIniGroup(group);
@@ -227,16 +293,19 @@ void BlockLoadIniGroup(BlockGroupRecord* group, uint8_t kind) {
     const std::vector<char> names = SectionNames(file, length);
     std::string section;
     int remaining = static_cast<int>(length);
+    int missed = 0;
     for (const char* at = names.data(); (at = NextListString(at, section, remaining)) != nullptr;) {
         if (EqualsNoCase(section.c_str(), "FileInfo")) continue;
-        if (group->blockCount >= kMaxBlocks) break;
-        BlockRecord* block = BlockAllocate();
-        if (!block) continue;
+        BlockRecord* block = group->blockCount < kMaxBlocks ? BlockAllocate() : nullptr;
+        if (!block) {
+            ++missed;
+            continue;
+        }
         block->groupId = group->groupId;
         block->position = group->blockCount;
         block->kind = kind;
         block->memberCount = 0;
-        CopyBlockName(block->name, section.c_str());
+        CopyBlockName(block->name, BlockNameFromFile(section, utf8).c_str());
         for (int key = 1; block->memberCount < kMaxBlockMembers; ++key) {
             char keyName[16], value[64];
             snprintf(keyName, sizeof keyName, "I%d", key);
@@ -249,31 +318,43 @@ void BlockLoadIniGroup(BlockGroupRecord* group, uint8_t kind) {
         }
         group->blockIds[group->blockCount++] = block->blockId;
     }
+    if (missed) {
+        fprintf(stderr, "block file %s: %d blocks beyond the block table\n", file, missed);
+        if (userFile) SetPartlyReadFileAside(group, missed);
+    }
 }
 
-void BlockLoadIniGroupOld(BlockGroupRecord* group, uint8_t kind) {
+int BlockLoadIniGroupOld(BlockGroupRecord* group, uint8_t kind) {
     const char* file = group->iniFile;
+    const bool utf8 = IsUtf8File(file);
     DWORD length = 0;
     const std::vector<char> names = SectionNames(file, length);
     std::string section;
     int remaining = static_cast<int>(length);
-    for (const char* at = names.data(); BlockCount < kMaxBlocks && (at = NextListString(at, section, remaining));) {
-        if (group->blockCount >= kMaxBlocks) break;
-        BlockRecord* block = BlockAllocate();
-        if (!block) continue;
+    int missed = 0;
+    for (const char* at = names.data(); (at = NextListString(at, section, remaining)) != nullptr;) {
+        BlockRecord* block = group->blockCount < kMaxBlocks ? BlockAllocate() : nullptr;
+        if (!block) {
+            ++missed;
+            continue;
+        }
         block->groupId = group->groupId;
         block->position = group->blockCount;
         block->kind = kind;
         block->memberCount = 0;
-        CopyBlockName(block->name, section.c_str());
+        CopyBlockName(block->name, BlockNameFromFile(section, utf8).c_str());
         DWORD linesLength = 0;
         const std::vector<char> lines = ReadWholeList(
             [&](char* out, DWORD size) { return GetPrivateProfileSectionA(section.c_str(), out, size, file); },
             linesLength);
         std::string line;
         int left = static_cast<int>(linesLength);
-        for (const char* p = lines.data();
-             block->memberCount < kMaxBlockMembers && (p = NextListString(p, line, left));) {
+        for (const char* p = lines.data(); (p = NextListString(p, line, left)) != nullptr;) {
+            if (block->memberCount >= kMaxBlockMembers) {
+                ++missed;
+                break;
+            }
+            line = WithoutNumberKey(line);
             std::string first, second;
             bool twoWords = SplitTwoWords(line, first, second);
             if (TMarketData* market = twoWords ? FindMarketByName(first.c_str()) : nullptr) {
@@ -281,17 +362,25 @@ void BlockLoadIniGroupOld(BlockGroupRecord* group, uint8_t kind) {
                 continue;
             }
             // The oldest form: a two-digit market position, two characters of padding, then the code.
-            if (line.size() < 5 || line[0] < '0' || line[0] > '9' || line[1] < '0' || line[1] > '9') continue;
+            if (line.size() < 5 || line[0] < '0' || line[0] > '9' || line[1] < '0' || line[1] > '9') {
+                ++missed;
+                continue;
+            }
             int market = (line[0] - '0') * 10 + (line[1] - '0');
             std::string code = line.substr(4);
             BlockAddMember(block, FindInstrumentPreferMarket(code.c_str(), market, false));
         }
         group->blockIds[group->blockCount++] = block->blockId;
     }
+    return missed;
 }
 
 bool BlockWriteIniGroup(const BlockGroupRecord* group) {
     if (!group || !group->iniFile[0]) return false;
+    if (PartlyReadFiles().count(group->iniFile)) {
+        fprintf(stderr, "block file %s was read only in part and is not written over\n", group->iniFile);
+        return false;
+    }
     // Built whole and renamed into place: a crash while saving keeps the user's previous blocks.
     std::string text = "[FileInfo]\r\nVersion=1\r\n";
     for (int i = 0; i < group->blockCount; ++i) {

@@ -26,7 +26,8 @@ void BlockReadTypeIndex(uint8_t type, std::vector<BlockIndexEntry>& out);
 void BlockLoadTypeFiles();
 
 void BlockLoadIniGroup(BlockGroupRecord* group, uint8_t kind);
-void BlockLoadIniGroupOld(BlockGroupRecord* group, uint8_t kind);
+// The older line form; the count of lines in no known form and of blocks or members there was no room for.
+int BlockLoadIniGroupOld(BlockGroupRecord* group, uint8_t kind);
 // Replaces the group's INI file whole with its blocks in the numbered form; false when it could not be written.
 bool BlockWriteIniGroup(const BlockGroupRecord* group);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "analytics/options_calculator.h"
+#include "controls/gbk_cut.h"
 #include "views/quote_fields.h"
 
 namespace {
@@ -184,7 +185,13 @@ void OptionFilterRun::Tick() {
     side_.CloseProgress();
 }
 
-std::string OptionFilterRun::Finish(const std::string& blockName) {
+std::string OptionFilterRun::Finish(const std::string& name) {
+    // "存储到%s板块" names the block; one whose own name ends in 板块 (我的板块) is not named 我的板块板块.
+    const std::string suffix = "板块";
+    const size_t stem = name.size() > suffix.size() ? name.size() - suffix.size() : 0;
+    const bool named = stem > 0 && name.compare(stem, suffix.size(), suffix) == 0 &&
+                       gbk::CutLength(name.c_str(), name.size(), stem) == stem;
+    const std::string blockName = named ? name.substr(0, stem) : name;
     ++RequestSeq;
     std::string message;
     char text[160];

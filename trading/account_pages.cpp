@@ -241,6 +241,7 @@ AccountQueryOutcome AccountPages::Query(const AccountQuery& q) {
     s.LastQueryTick = now;
     out.clearMemo = true;
     if (q.kind < 1 || q.kind > 6) return out;
+    s.AccountQueryKind = q.kind;
     std::string start = Cut(q.start, 15), end = Cut(q.end, 15);
     if (q.kind == 4 || q.kind == 5) {
         if (IsInTradingSession()) {

@@ -97,10 +97,12 @@ class TradeArea {
     TradeEvents& Events() { return *events_; }
     // The order, trade and position lists and their buttons' rules.
     TradeLists& TradingLists() { return *lists_; }
-    // The main window's one-second step, after the alarm tick and before the automatic lock: script timeouts, the
-    // position poll, timed condition orders, in that order, every tick.
+    // The main window's one-second step, after the alarm tick and before the automatic lock: the trading day's turn,
+    // script timeouts, the position poll, timed condition orders, in that order, every tick.
     void TradeTimerStep();
     void PollDirtyPositions();
+    // At the turn of the broker's trading day (18:00 local) every list is asked again.
+    void FollowTradingDay();
     PositionPoller& Poller() { return *poller_; }
     // The order-script engine and its queue.
     AutoOrders& Scripts() { return *scripts_; }
@@ -124,6 +126,7 @@ class TradeArea {
     TradeFrame& frame_;
     PositionBookHooks& positionHooks_;
     int selectedSeat_ = 0;
+    int32_t tradingDay_ = 0;  // the trading day the last timer step saw; 0 before the first
     // Made in this order, each after the parts it is given.
     std::unique_ptr<Answers> answers_;
     std::unique_ptr<TradeListSettings> listSettings_;

@@ -104,6 +104,8 @@ struct TradeSession {
     // Funds: the statement text of the query page, the bank notice and the withdrawable amount.
     std::string FundsText, BankNotice, Withdrawable = "待查";
     bool DateLabelsShown = false;
+    // The account page's last query sent (its Item number): a text answer is the statement's only after Item2.
+    int AccountQueryKind = 0;
     // The bank page (the funds in/out page's controls where InOutPlatform is 2): the bank box's items, one per
     // stored bank, and its choice; the notice's colour, the bank balance, the records' text and the records' rows
     // (top first).
@@ -147,6 +149,9 @@ class TradeEvents {
     // The user's refresh: the interval between queries and a refresh still running are checked, every list is
     // emptied, and the chain runs orders → trades → positions.
     void RefreshAll();
+    // The broker's trading day turned: the day's orders and trades ended at its settlement, so every list is asked
+    // again at once, without the user's interval; false while a refresh still runs (asked again later).
+    bool RefreshForNewDay();
 
     TradeSession& Session() { return s_; }
     TradeEventsView& View() { return view_; }
@@ -154,6 +159,8 @@ class TradeEvents {
     TradeLabelsView& Labels() { return labels_; }
 
   private:
+    // Every list emptied and the chain started: orders, then trades, then positions.
+    void StartRefreshChain();
     friend class TradeEventsAccess;
     void CloseSession(const char* text);
     void PostLinkEvent();

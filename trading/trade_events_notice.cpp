@@ -79,7 +79,9 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
         const std::string text = TakeStatementFile(record);
         account_.View().ShowQueryAnswer(text);
         HandBack(record);
-        account_.View().DailyStatementLabels();
+        // The statement's own dates only: the money history's and the statistics' answers come the same way and
+        // leave their start and end as the user typed them.
+        if (s_.AccountQueryKind == 2) account_.View().DailyStatementLabels();
         return;
     }
     if (dialog) {

@@ -125,7 +125,11 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
             ListTrade(t, index);
         }
         // While a positions list is on its way the trade is in it already.
-        if (!s_.PositionsAwaited) book_.Update(t);
+        if (!s_.PositionsAwaited) {
+            book_.Update(t);
+            // The order's push came before its trade: the closable line is counted again from the booked lines.
+            lists_.ShowClosableVolumes();
+        }
     }
     PostLinkEvent();
 }
@@ -509,6 +513,19 @@ void TradeEvents::RefreshAll() {
         view_.RestoreOrderPanelFocus();
         return;
     }
+    StartRefreshChain();
+}
+
+bool TradeEvents::RefreshForNewDay() {
+    if (s_.RefreshChainActive) return false;
+    CloseStopOrderDialog();
+    const uint32_t now = GetTickCount();
+    s_.LastQueryTick = now == 0 ? 1 : now;
+    StartRefreshChain();
+    return true;
+}
+
+void TradeEvents::StartRefreshChain() {
     s_.RefreshChainActive = 1;
     s_.TradeLossFlag = 0;
     stores_.trades.SetCount(0);

@@ -151,6 +151,8 @@ class TradeLists {
     // Frozen volumes: every position recounted from the working close orders, or those of one order's contract.
     void RecalcFrozenVolumes();
     void RecalcFrozenVolumesForOrder(const CVexaOrderField& order);
+    // The order panel's closable line counted again from the position lines (a booked trade changed them).
+    void ShowClosableVolumes() { View().ShowClosableVolumes(); }
     // A single-position answer (event 16) applied to its line and its row.
     void ApplySinglePositionReply(const TradeLibPositionRecord& reply);
     // 按品种 (true) or 按单子: the store emptied and the list asked for in that view.

@@ -1,12 +1,15 @@
 // The trading timer step and the position poll.
 #include "trading/trade_timer.h"
 
+#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "trading/order_scripts.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trader_api.h"
+#include "win32/systime.h"
 
 namespace {
 constexpr int32_t kPollEvery = 3;
@@ -30,6 +33,13 @@ int PositionPoller::Tick(TradingPage page, EArray<InvestorPosition_Lite>& positi
     return sent;
 }
 
+int32_t LocalTradingDayNumber(int year, int month, int day, int hour) {
+    using namespace std::chrono;
+    const sys_days date{
+        year_month_day{std::chrono::year{year}, std::chrono::month{unsigned(month)}, std::chrono::day{unsigned(day)}}};
+    return int32_t(date.time_since_epoch().count()) + (hour >= 18 ? 1 : 0);
+}
+
 bool ClearAnsweredPosition(EArray<InvestorPosition_Lite>& positions, const TradeLibPositionRecord& answer) {
     char code[sizeof answer.code + 1] = {};
     memcpy(code, answer.code, sizeof answer.code);
@@ -46,6 +56,7 @@ bool ClearAnsweredPosition(EArray<InvestorPosition_Lite>& positions, const Trade
 }
 
 void TradeArea::TradeTimerStep() {
+    FollowTradingDay();
     scripts_->CheckScriptTimeouts();
     PollDirtyPositions();
     scripts_->FireTimedConditionOrders();
@@ -53,4 +64,15 @@ void TradeArea::TradeTimerStep() {
 
 void TradeArea::PollDirtyPositions() {
     poller_->Tick(events_->Session().TradingPage, stores_->positions);
+}
+
+void TradeArea::FollowTradingDay() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const int32_t day = LocalTradingDayNumber(now.wYear, now.wMonth, now.wDay, now.wHour);
+    const int32_t before = std::exchange(tradingDay_, day);
+    if (before == 0 || before == day || !TradingLoggedIn(events_->Session().TradingPage)) return;
+    // The broker settled the day and ended its orders and trades: the lists show what it keeps now. A refresh still
+    // running is waited out, and the next second asks again.
+    if (!events_->RefreshForNewDay()) tradingDay_ = before;
 }

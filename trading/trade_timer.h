@@ -22,5 +22,9 @@ class PositionPoller {
     int32_t ticks_ = 0;
 };
 
+// The broker's trading day of a local time, as a day number: from 18:00 the day is the next one's (the night session
+// belongs to it), so the number changes at 18:00 and not at midnight.
+int32_t LocalTradingDayNumber(int year, int month, int day, int hour);
+
 // Clears changedFlag of the line a single-position answer names (code, direction, hedge flag); true when one did.
 bool ClearAnsweredPosition(EArray<InvestorPosition_Lite>& positions, const TradeLibPositionRecord& answer);

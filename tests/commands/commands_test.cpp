@@ -391,7 +391,7 @@ TEST_F(CommandsWithoutAFrame, TheHelpMenuFollowsItsSettings) {
     EXPECT_EQ(items(), (Items{0, 0, 1, 1, 0, 1, 0, 0, 0, 0})) << "the reduced menu reads no Show key";
 
     const InfoTexts defaults = LoadInfoTexts();
-    EXPECT_EQ(defaults.company, "翎川数据公司");
+    EXPECT_EQ(defaults.company, "衡舟数据公司");
     EXPECT_FALSE(defaults.onlySpeculation);
     settings->WriteString(CFG_USERSETTING, "UserInfo", "telephone", "电话: 123");
     settings->WriteString(CFG_USERSETTING, "Trade", "HelpURL", "https://127.0.0.1/h");

@@ -91,11 +91,14 @@ TEST_F(InfoTools, TheCyclingDialogStartsWithTheTypedSecondsAndStopsWithoutWritin
         bool start;         // 开始循环, else 停止循环
         bool on;
         uint32_t pageTime;
-        int written;  // -1: not written
+        int written;          // -1: not written
+        bool escape = false;  // Esc in place of a button: closed as the close box closes it
     };
     const std::vector<Case> cases = {
-        {"0", true, false, 0, 0},     {"", true, true, 15, 15},      {"12abc", true, true, 12, 12},
-        {"30", false, false, 15, -1}, {nullptr, true, true, 15, 15}, {"99999999999", true, true, 999999999, 999999999},
+        {"0", true, false, 0, 0},           {"", true, true, 15, 15},
+        {"12abc", true, true, 12, 12},      {"30", false, false, 15, -1},
+        {nullptr, true, true, 15, 15},      {"99999999999", true, true, 999999999, 999999999},
+        {"30", false, false, 15, -1, true},
     };
     for (const Case& c : cases) {
         settings->DeleteKey("Parameter", "PageTime", settings->UserCopyPath(CFG_SETTING));
@@ -124,6 +127,11 @@ TEST_F(InfoTools, TheCyclingDialogStartsWithTheTypedSecondsAndStopsWithoutWritin
                 forminput::TypeText(dialog->Edit1->Handle, c.typed);
                 const std::string kept = std::string(c.typed).substr(0, 10);
                 EXPECT_TRUE(vxtest::PumpUntil([&] { return AnsiString(dialog->Edit1->Text) == kept.c_str(); }));
+            }
+            if (c.escape) {
+                vxtest::PressKey(dialog->Edit1->Handle, VK_ESCAPE);
+                EXPECT_TRUE(vxtest::PumpUntil([&] { return dialog->ModalResult == mrCancel; }));
+                return mrNone;
             }
             forminput::ClickOn(c.start ? dialog->Button1 : dialog->Button2,
                                [&] { return dialog->ModalResult != mrNone; });

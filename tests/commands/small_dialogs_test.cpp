@@ -288,7 +288,7 @@ TEST_F(UserInformationBox, NotConnectedShowsPlaceholdersGreyed) {
     EXPECT_EQ(Text(box_->Label7), "－");
     EXPECT_EQ(Text(box_->Label8), "－");
     for (TLabel* label : {box_->Label9, box_->Label7, box_->Label8}) EXPECT_FALSE(label->Enabled);
-    EXPECT_EQ(Text(box_->Label3), "翎川数据公司");
+    EXPECT_EQ(Text(box_->Label3), "衡舟数据公司");
 }
 
 TEST_F(UserInformationBox, ConnectedShowsServerUserAndPaddedExpiryUnderTheWhiteBand) {
@@ -332,6 +332,9 @@ TEST(AboutBox, ShowsTheVersionOfTheBuildAndOpensItsUpdateLog) {
     EXPECT_EQ(box.ClientWidth, 418);
     EXPECT_EQ(box.ClientHeight, 267);
     EXPECT_EQ(AnsiString(box.Label10->Caption), "2.3.17");
+    // The system's own name, never a stand-in's.
+    for (TLabel* label : {box.Label1, box.Label2, box.Label5, box.Label6})
+        EXPECT_NE(AnsiString(label->Caption).Pos("衡舟"), 0) << AnsiString(label->Caption).c_str();
     EXPECT_EQ(box.Label10->Cursor, crHandPoint);
     EXPECT_EQ(VersionText(10000001), "1.0.1");
     EXPECT_EQ(VersionText(123456789), "12.345.6789");

@@ -84,6 +84,9 @@ TEST(BuiltinTable, HelpTextsFollowThePattern) {
         EXPECT_NE(std::strstr(r.help, "\n用法："), nullptr) << r.name;
         EXPECT_TRUE(r.category >= 1 && r.category <= 10) << r.name;
     }
+    ASSERT_TRUE(FindBuiltinFunction("SAR_VEXA", &record));
+    EXPECT_EQ(std::string(record.help).substr(0, std::string("抛物转向（衡舟传统算法）。").size()),
+              "抛物转向（衡舟传统算法）。");
     EXPECT_STREQ(DrawKeywordTable[29].help, "加（正）。\n说明：进行加法运算或定义一个正数。");
     EXPECT_EQ(DrawKeywordTable[8].flags, 2);
     EXPECT_EQ(DrawKeywordTable[10].flags, 2);

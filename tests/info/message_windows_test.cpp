@@ -215,21 +215,22 @@ TEST_F(MessageWindows, TheSystemMessagePageNeedsAGoodRecordAndABase) {
     }
 }
 
-TEST_F(MessageWindows, TheNoticeIsLeftOnlyByItsButton) {
+TEST_F(MessageWindows, TheNoticeIsLeftByItsButtonOrByEsc) {
     web_.Tree().WriteFile("vexa/program/notice.txt", "URL:http://x\r\n风险提示\r\n");
-    auto* dialog = new TSysMsgDlg(&main_, 'c');
-    dialog->Show();
-    EXPECT_EQ(dialog->GetBorderIcons(), 0);
-    EXPECT_EQ(std::string(dialog->Button1->GetText().c_str()), "确定");
-    EXPECT_FALSE(dialog->Button1->GetCancel());
-    EXPECT_EQ(Text(dialog->XPRichEdit1), "URL:http://x\r\n风险提示");
-    EXPECT_FALSE(dialog->XPButton2->GetVisible());
-    vxtest::PressKey(dialog->GetHandle(), VK_ESCAPE);
-    vxtest::Drain(dialog->GetHandle());
-    EXPECT_TRUE(dialog->GetVisible());
-    vxtest::Click(dialog->Button1->GetHandle(), 10, 10);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return !dialog->GetVisible(); }));
-    delete dialog;
+    for (bool escape : {false, true}) {
+        auto* dialog = new TSysMsgDlg(&main_, 'c');
+        dialog->Show();
+        EXPECT_EQ(dialog->GetBorderIcons(), 0);
+        EXPECT_EQ(std::string(dialog->Button1->GetText().c_str()), "确定");
+        EXPECT_EQ(Text(dialog->XPRichEdit1), "URL:http://x\r\n风险提示");
+        EXPECT_FALSE(dialog->XPButton2->GetVisible());
+        if (escape)
+            vxtest::PressKey(dialog->GetHandle(), VK_ESCAPE);
+        else
+            vxtest::Click(dialog->Button1->GetHandle(), 10, 10);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return !dialog->GetVisible(); })) << escape;
+        delete dialog;
+    }
 
     // Missing texts: the box names the file it could not read, and the dialog still shows.
     struct Case {

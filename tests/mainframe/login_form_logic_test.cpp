@@ -248,6 +248,24 @@ TEST_F(LoginFormLogicTest, NoRetryWhenTheUserDeclinesIt) {
     EXPECT_EQ(logic.ModalResult(), 0);
 }
 
+TEST_F(LoginFormLogicTest, TheLastBoxNamesTheDownloadStepThatRanOutOfTime) {
+    Servers({Row("主站", peers::UnusedPort())});
+    WritePrivateProfileStringA("Option", "AutoChangeServer", "0", kProgramServerIni);
+    MessageBoxes boxes;
+    boxes.Answer(IDNO).Answer(IDOK);
+    LoginFormLogic logic(false);
+    logic.Load();
+    FormWindow form(logic);
+    const std::string step = "下载 holiday.ini 超时";
+    auto* text = static_cast<char*>(GuardedAlloc(step.size() + 1));
+    ASSERT_NE(text, nullptr);
+    memcpy(text, step.c_str(), step.size() + 1);
+    EXPECT_TRUE(logic.OnMessage(WM_LOGIN_FAILED, reinterpret_cast<WPARAM>(text), 2));
+    EXPECT_EQ(logic.StatusShown(), "提示: 下载 holiday.ini 超时");
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() >= 2; }, 60000));
+    EXPECT_EQ(boxes.Asked()[1].textGbk, "下载 holiday.ini 超时。如需使用交易系统，请点击“脱机浏览”。  ");
+}
+
 TEST_F(LoginFormLogicTest, SpeedTestScheduleAndTheInnerDialogsFlag) {
     Servers({Row("主站", 13792), Row("备用", 13792)});
     LoginFormLogic logic(false);

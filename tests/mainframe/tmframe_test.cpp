@@ -262,7 +262,7 @@ TEST_F(Frame, CreationReadsTheTradingHeightTheMenuCaptionTheTitleAndTheSupportMo
     };
     for (const Case& c : std::vector<Case>{{"100", nullptr, 3, 218, "交易", false, nullptr},
                                            {"400", "", 1, 400, "交易", true, "在线支持(&Q)"},
-                                           {"", "期货交易", 2, 218, "期货交易", true, "翎川论坛(&Q)"}}) {
+                                           {"", "期货交易", 2, 218, "期货交易", true, "衡舟论坛(&Q)"}}) {
         if (*c.wndHeight) WritePrivateProfileStringA("UI", "WndHeight", c.wndHeight, "..\\..\\VexaUser\\Consign.ini");
         if (c.menuItem) WritePrivateProfileStringA("TMenu", "MenuItem", c.menuItem, "..\\cfg\\usersetting.ini");
         OnlineSrvMode = c.supportMode;
@@ -347,6 +347,7 @@ TEST_F(Frame, AfterTheLoginTheHintHookTheTimerAndTheMenuBarAreThere) {
     EXPECT_TRUE(frame_->MenuBar->hwnd);
     EXPECT_EQ(frame_->WindowState, wsMaximized);
     EXPECT_TRUE(frame_->MenuItem94->Checked);
+    EXPECT_FALSE(frame_->T1->Checked) << "a fresh install opens trend charts as minutes";
 }
 
 TEST_F(Frame, TheTickerTimerWakesOnlyWhileNewsScrolls) {

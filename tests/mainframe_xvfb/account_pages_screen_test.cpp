@@ -116,6 +116,17 @@ TEST_F(AccountPagesOnScreen, FundsAndTheStatementFillTheMemoAndPrintingMakesTwoP
     EXPECT_EQ(Text(f.XPEdit11), "") << "the date labels set again for a daily statement";
     Save(f.Panel7, "account_statement");
 
+    // The money history answers as the statement does, but its two dates stay as they were.
+    clock.Advance(11000);
+    ClickTab(f.XPTabControl2, 5, [&] { return Caption(f.Label16) == "结束日期:"; });
+    const std::string start = Text(f.XPEdit3), end = Text(f.XPEdit11);
+    EXPECT_EQ(end, "20260105");
+    ClickOn(f.XPButton27, [&] { return Memo().find("出入金查询") != std::string::npos; });
+    EXPECT_EQ(Caption(f.Label16), "结束日期:");
+    EXPECT_EQ(Text(f.XPEdit11), end);
+    EXPECT_EQ(Text(f.XPEdit3), start);
+    Save(f.Panel7, "account_money_history");
+
     // 打印 of a long answer: two pages.
     std::string lines;
     for (int i = 1; i <= 90; ++i) lines += "第" + std::to_string(i) + "行 结算单明细\r\n";

@@ -97,7 +97,7 @@ class TradeMenusOnSimulator : public MenuTreeOnSimulator {
 TEST_F(TradeMenusOnSimulator, EveryShownItemOfTheFeaturedAndBlockMenusDoesItsWorkAndComesBack) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
-    // The trend chart as minutes, not ticks first (系统 > 视图's check, on as shipped): history is recalled there.
+    // The trend chart as minutes, not ticks first (系统 > 视图's check): history is recalled there.
     if (frame_->T1->Checked) {
         ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->T1));
         ASSERT_TRUE(PumpUntil([&] { return !frame_->T1->Checked; }));

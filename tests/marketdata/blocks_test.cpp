@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "block_fixture.h"
 #include "marketdata/block_files.h"
 #include "testing/harness.h"
@@ -125,6 +127,86 @@ TEST_F(Blocks_, EveryBlockOfALongFileIsLoadedAndKeptBySaves) {
     EXPECT_EQ(GroupBlockNames(BlockFindUserGroup()), names);
     BlockSaveUserGroup();
     EXPECT_EQ(UserFile("blocks.ini"), file);
+}
+
+// A block file saved by an editor as UTF-8 (the literals of these tests are GBK).
+std::string Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+TEST_F(Blocks_, NumberedLinesWithoutFileInfoAreReadAsMembers) {
+    User("blocks.ini", "[自选]\r\nI1=sse 600036\r\nI2=dce m2409\r\n[空]\r\n");
+    BlockLoadGroups();
+    EXPECT_EQ(Members(BlockFindByName("自选")), (std::vector<std::string>{"600036", "m2409"}));
+    EXPECT_EQ(UserFile("blocks.ini"), "[FileInfo]\r\nVersion=1\r\n[自选]\r\nI1=sse 600036\r\nI2=dce m2409\r\n[空]\r\n");
+    EXPECT_FALSE(tree.Tree().Exists("VexaUser/blocks.old"));
+}
+
+TEST_F(Blocks_, AUserFileReadOnlyInPartIsSetAsideWithAWordAndItsReadBlocksCarryOn) {
+    vxtest::MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    const std::string file = "[A]\r\nsse 600036\r\nI1=nomarket 600000\r\nwhat is this\r\n[B]\r\ndce m2409\r\n";
+    User("blocks.ini", file);
+    BlockLoadGroups();
+    EXPECT_EQ(UserFile("blocks.old"), file);
+    EXPECT_EQ(UserFile("blocks.ini"), "[FileInfo]\r\nVersion=1\r\n[A]\r\nI1=sse 600036\r\n[B]\r\nI1=dce m2409\r\n");
+    EXPECT_LE(boxes.Count(), 1u) << "told once for the file in a run";
+}
+
+// More blocks than the table holds, beside the blocks other groups hold already, in either form.
+TEST_F(Blocks_, ASaveNeverWritesFewerBlocksThanTheFileHeldWithoutKeepingItAside) {
+    vxtest::MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    for (bool numbered : {true, false}) {
+        BlockClearAll(true);
+        std::string file = numbered ? "[FileInfo]\r\nVersion=1\r\n" : "";
+        for (int i = 0; i < 1100; ++i)
+            file += "[b" + std::to_string(i) + "]\r\n" + (numbered ? "I1=" : "") + "sse 600036\r\n";
+        User("blocks.ini", file);
+        for (int i = 0; i < 39; ++i) BlockAllocate();  // blocks of the tree and the block files
+        BlockLoadGroups();
+        const BlockGroupRecord* user = BlockFindUserGroup();
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->blockCount, kMaxBlocks - 39) << numbered;
+        EXPECT_EQ(UserFile("blocks.old"), file) << numbered;
+        BlockSaveUserGroup();
+        const std::string saved = UserFile("blocks.ini");
+        size_t sections = 0;
+        for (size_t at = 0; (at = saved.find("\r\n[b", at)) != std::string::npos; ++at) ++sections;
+        EXPECT_EQ(sections, size_t(user->blockCount)) << numbered;
+    }
+
+    // Where the file cannot be set aside, no save writes over it.
+    BlockClearAll(true);
+    std::string file = "[FileInfo]\r\nVersion=1\r\n";
+    for (int i = 0; i < 1100; ++i) file += "[b" + std::to_string(i) + "]\r\n";
+    User("blocks.ini", file);
+    std::filesystem::remove(tree.Tree().User() + "/blocks.old");
+    tree.Tree().WriteFile("VexaUser/blocks.old/keep", "a folder where the aside file would go");
+    BlockLoadGroups();
+    EXPECT_FALSE(BlockWriteIniGroup(BlockFindUserGroup()));
+    BlockSaveUserGroup();
+    EXPECT_EQ(UserFile("blocks.ini"), file);
+}
+
+TEST_F(Blocks_, Utf8NamesAreReadAsUtf8AndGbkNamesAsGbk) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8 numbered", Utf8(u8"[FileInfo]\r\nVersion=1\r\n[我的板块]\r\nI1=sse 600036\r\n[自选]\r\n")},
+        {"UTF-8 with a mark",
+         "\xEF\xBB\xBF" + Utf8(u8"[FileInfo]\r\nVersion=1\r\n[我的板块]\r\nI1=sse 600036\r\n[自选]\r\n")},
+        {"UTF-8 old form", Utf8(u8"[我的板块]\r\nsse 600036\r\n[自选]\r\n")},
+        {"GBK", "[FileInfo]\r\nVersion=1\r\n[我的板块]\r\nI1=sse 600036\r\n[自选]\r\n"},
+    };
+    for (const auto& c : cases) {
+        BlockClearAll(true);
+        User("blocks.ini", c.bytes);
+        BlockLoadGroups();
+        EXPECT_EQ(GroupBlockNames(BlockFindUserGroup()), (std::vector<std::string>{"我的板块", "自选"})) << c.what;
+        EXPECT_EQ(Members(BlockFindByName("我的板块")), std::vector<std::string>{"600036"}) << c.what;
+    }
 }
 
 TEST_F(Blocks_, TheShippedFileInTheOldFormIsReadButNeverRewritten) {

@@ -336,6 +336,14 @@ TEST_F(FilterRun, WithoutACriterionNeedingQuotesTheFirstMessageEndsTheRun) {
     run.Start(OptionFilterCriteria{}, Calculator()->GetProducts());
     run.OnSortResult(run.RequestSeq, run.RequestSeq);
     EXPECT_EQ(run.Finish("期权"), "筛选到8个期权品种\r\n添加到期权板块失败！");
+    run.Start(OptionFilterCriteria{}, Calculator()->GetProducts());
+    run.OnSortResult(run.RequestSeq, run.RequestSeq);
+    EXPECT_EQ(run.Finish("我的板块"), "筛选到8个期权品种\r\n添加到我的板块失败！") << "never 我的板块板块";
+    storable = true;
+    run.Start(OptionFilterCriteria{}, Calculator()->GetProducts());
+    run.OnSortResult(run.RequestSeq, run.RequestSeq);
+    EXPECT_EQ(run.Finish("我的板块"), "筛选到8个期权品种\r\n并成功存储到我的板块");
+    storable = false;
     OptionFilterCriteria none;
     none.CallPutMode = 3;
     run.Start(none, Calculator()->GetProducts());

@@ -177,6 +177,7 @@ TEST_F(Matching, RefusalsBeforeAndAfterAcceptance) {
         const CVexaOrderField o = LastOrder();
         EXPECT_EQ(o.orderStatus, '4');
         EXPECT_EQ(o.submitStatus, '4');
+        EXPECT_EQ(std::string(o.remark, strnlen(o.remark, sizeof o.remark)), c.reason) << "the list's 备注";
     }
 }
 

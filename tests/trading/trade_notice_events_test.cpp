@@ -184,6 +184,7 @@ TEST_F(NoticeEvents, EachEventTakesItsBranch) {
         Shown().login.clear();
         S().TradingPage = TradingPage(c.tag);
         S().AutoRelogin = c.autoRelogin;
+        S().AccountQueryKind = 2;  // the statement asked from the query page
         LPARAM lp = c.lp == WithText ? Text(c.text) : c.lp == File ? Text(Statement(c.text)) : 0;
         Send(c.code, lp, c.status);
         calls.insert(calls.end(), account_.calls.begin(), account_.calls.end());

@@ -99,6 +99,31 @@ class TradesAndPositions : public EventsTest {
     const InvestorPosition_Lite& Line(int i) { return Stores().positions.GetItems()[i]; }
 };
 
+// The order panel's closable line is counted again after each booked trade: the order's push comes first, when the
+// lines still hold the volume the trade then closes.
+struct ClosableLineView : vxtest::UnseenListsView {
+    int shown = 0;
+    void ShowClosableVolumes() override { ++shown; }
+};
+
+class ClosableLine : public TradesAndPositions {
+  protected:
+    ClosableLine() { frame_.lists = &view_; }
+    ClosableLineView view_;
+};
+
+TEST_F(ClosableLine, IsCountedAgainAfterEveryBookedTrade) {
+    Send(22, Record(Trade("T1", "1", "cu2601", '0', '0', 2, 50000)));
+    EXPECT_EQ(view_.shown, 1);
+    Send(22, Record(Trade("T2", "2", "cu2601", '1', '3', 1, 50010)));
+    EXPECT_EQ(view_.shown, 2);
+    // A trade already in a positions list on its way is not booked here: nothing changed to count again.
+    S().PositionsAwaited = true;
+    Send(22, Record(Trade("T3", "3", "cu2601", '1', '3', 1, 50010)));
+    EXPECT_EQ(view_.shown, 2);
+    ExpectAllHandedBack();
+}
+
 TEST_F(TradesAndPositions, CloseOffsetsAreStoredAsTheExchangeKeepsThem) {
     struct Case {
         const char* code;

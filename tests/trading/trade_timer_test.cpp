@@ -179,6 +179,45 @@ TEST_F(TradeTimerTest, StepRunsTimeoutsPollAndTimedOrdersInOrderEveryTick) {
     area_.reset();  // before the page it was given goes
 }
 
+// The broker settles at 18:00 and ends the day's orders and trades: the lists are asked again at that second, once,
+// and a refresh still running is waited out.
+TEST_F(TradeTimerTest, AtTheTurnOfTheTradingDayEveryListIsAskedAgainAtOnce) {
+    S().TradingPage = TradingPage::Trade;
+    clock_.SetLocal(2026, 1, 5, 17, 59, 58);
+    area_->TradeTimerStep();
+    clock_.Advance(1000);
+    area_->TradeTimerStep();
+    EXPECT_TRUE(Lib().journal.empty()) << "before 18:00";
+    clock_.Advance(1000);
+    area_->TradeTimerStep();
+    EXPECT_EQ(Lib().journal, std::vector<std::string>{"QueryOrder|0"});
+    EXPECT_EQ(S().RefreshChainActive, 1);
+    EXPECT_TRUE(boxes_.shown.empty()) << "no interval box for the day's turn";
+
+    // Midnight is no turn of the broker's day; the next 18:00 is, after the running refresh ends.
+    S().RefreshChainActive = 0;
+    Lib().journal.clear();
+    clock_.SetLocal(2026, 1, 6, 0, 0, 1);
+    area_->TradeTimerStep();
+    EXPECT_TRUE(Lib().journal.empty());
+    clock_.SetLocal(2026, 1, 6, 18, 0, 0);
+    S().RefreshChainActive = 1;
+    area_->TradeTimerStep();
+    EXPECT_TRUE(Lib().journal.empty()) << "a refresh still running";
+    S().RefreshChainActive = 0;
+    clock_.Advance(1000);
+    area_->TradeTimerStep();
+    EXPECT_EQ(Lib().journal, std::vector<std::string>{"QueryOrder|0"});
+
+    // Logged out, the turn asks nothing.
+    S().RefreshChainActive = 0;
+    Lib().journal.clear();
+    S().TradingPage = TradingPage::Login;
+    clock_.SetLocal(2026, 1, 7, 18, 0, 0);
+    area_->TradeTimerStep();
+    EXPECT_TRUE(Lib().journal.empty());
+}
+
 // The single-position answer (event 16) clears changedFlag of its own line only.
 TEST_F(TradeTimerTest, AnswerClearsItsOwnLinesChangedFlag) {
     struct Case {

@@ -162,7 +162,7 @@ std::string Exchange::BookText() const {
              o.direction + "\t" + o.offset + "\t" + o.hedge + "\t" + o.priceType + "\t" + Number(o.price) + "\t" +
              std::to_string(o.volume) + "\t" + std::to_string(o.traded) + "\t" + o.status + "\t" + o.submit + "\t" +
              o.insertTime + "\t" + o.cancelTime + "\t" + (o.rested ? "1" : "0") + "\t" + Number(o.frozenMargin) + "\t" +
-             (working[i] ? "1" : "0") + "\n";
+             (working[i] ? "1" : "0") + "\t" + o.note + "\n";
     }
     for (const Fill& f : fills_)
         t += "fill\t" + std::to_string(f.id) + "\t" + std::to_string(f.orderRef) + "\t" + f.sysId + "\t" +
@@ -255,8 +255,10 @@ bool Exchange::LoadBook(const std::string& text, std::string& error) {
             sawFunds = ok;
         } else if (f[0] == "next" && f.size() == 3) {
             ok = ToInt(f[1], nextRef) && ToInt(f[2], nextFill);
-        } else if (f[0] == "order" && f.size() == 18) {
+        } else if (f[0] == "order" && (f.size() == 18 || f.size() == 19)) {
+            // A book written before orders kept the broker's word has no 19th field.
             Order o;
+            if (f.size() == 19) o.note = f[18];
             o.sysId = f[2];
             o.insertTime = f[13];
             o.cancelTime = f[14];

@@ -150,6 +150,7 @@ int Exchange::Closable(const Order& o) const {
 void Exchange::Reject(Order& o, const std::string& text, std::vector<Event>& out) {
     o.status = '4';
     o.submit = '4';
+    o.note = text;
     std::string t = text;
     t.push_back('\0');
     out.push_back({TradeEventCode::OrderInsertReply, 1, true, t});
@@ -390,6 +391,7 @@ std::string Exchange::OrderRecord(const Order& o) const {
     PutInt(r, l.traded, o.traded);
     PutText(r, l.insertTime, o.insertTime);
     PutText(r, l.cancelTime, o.cancelTime);
+    PutText(r, l.remark, o.note);
     return r;
 }
 

@@ -42,6 +42,7 @@ struct Order {
     bool rested = false;  // missed the book once: fills at its own price when reached
     int fillCap = -1;     // the most it fills in all (a test control); -1 no bound
     double frozenMargin = 0;
+    std::string note;  // the broker's word on the order (a refusal's reason), its record's remark
 };
 
 struct Fill {
