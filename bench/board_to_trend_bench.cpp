@@ -1,10 +1,13 @@
 // Enter on a quote board's row to the trend chart painted, in the shown main frame: the key through the board
 // grid's window procedure, the page record posted to the frame, the trend view made in the board's cell, its first
-// layout and paint, and what the queue holds after it (goal: under 100 ms). A runtime tree with one index futures
-// market of 30 contracts at 14:59, the shipped settings and the generated skins; no server and no stored minutes,
-// so the chart paints an empty day and nothing waits on a reply (points counts the minutes it showed).
+// layout and paint, the chart's request for the day answered, and the day's line painted (goal: under 100 ms). A
+// runtime tree with one index futures market of 30 contracts at 14:59, the shipped settings and the generated skins;
+// no stored minutes: a stand-in for the server answers the request for the day's trend as the connection's reply
+// does (the file written, the push posted to the frame), so the time includes the chart's wait for the reply's
+// paint. points counts the minutes the last chart painted; settings_reads counts the settings files read a chart.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "bench/application_main.h"
@@ -14,17 +17,65 @@
 #include "board/report_form.h"
 #include "charts/trend_form.h"
 #include "controls/msg_draw_grid.h"
+#include "core/dir_helpers.h"
+#include "core/whole_file.h"
+#include "core/window_messages.h"
+#include "marketdata/data_records.h"
+#include "marketdata/info_client.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/page_views.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
 #include "views/view_attr.h"
+#include "win32/profile_reads.h"
 
 namespace {
 
 using bench::FrameMarket;
 using bench::kCards;
 using bench::ShownFrame;
+
+// The trend file of the contract, its folder made.
+std::string DayFile(int market, int instrument) {
+    const std::string folder = GetMarket(market)->MarketFolder() + "trend\\";
+    EMakeDirPath(folder.c_str());
+    return folder + GetNameItem(STKPTR(uint8_t(market), 0, uint16_t(instrument)))->code + ".tr4";
+}
+
+// Answers the request for a contract's day as the connection does: the day's points to 14:59 written to the
+// contract's trend file, then the last packet's push posted to the main frame, which hands it to the data agents.
+class DayServer : public bench::NoRequests {
+  public:
+    explicit DayServer(HWND frame) : frame_(frame) {}
+    void RequestTrend(int market, int instrument, int) override {
+        TMarketData* m = GetMarket(market);
+        if (!m || instrument < 0 || instrument >= m->instrumentCount) return;
+        std::string image(sizeof(TrendFileHeader), '\0');
+        TrendFileHeader header{};
+        header.clock = DateTimeParts(2024, 3, 12, 14, 59, 0);
+        header.prevClose = header.prevSettlement = 3500000;
+        memcpy(image.data(), &header, sizeof header);
+        for (int i = 0; i < 271; ++i) {
+            TrendPoint p{};
+            p.price = p.open = p.high = p.low = p.averagePrice = 3500000 + (i % 40) * 200;
+            p.volume = 10.0 * (i + 1);
+            p.amount = p.volume * 3500000 * 300 / 10000;
+            p.openInterest = 1000u + unsigned(i);
+            image.append(reinterpret_cast<const char*>(&p), sizeof p);
+        }
+        ReplaceFileWhole(DayFile(market, instrument), image.data(), image.size());
+        PostMessageA(frame_, WM_SERVER_PUSH, MAKEWPARAM(kAgentLoaded, kServerPushTrend),
+                     LPARAM(STKPTR(uint8_t(market), 0, uint16_t(instrument)).ToInt()));
+    }
+
+  private:
+    HWND frame_;
+};
+
+// The stored day of a contract, removed so the next open asks for it again.
+void ForgetDay(int instrument) {
+    DeleteFileA(DayFile(0, instrument).c_str());
+}
 
 TMultiViewChild* ActiveCell(TMFrame* frame) {
     TMultiViewMain* page = FramePageView(frame->Page);
@@ -71,29 +122,39 @@ void BM_BoardEnterToTrendPainted(benchmark::State& state) {
         // The frame's start reads the user's blocks afresh, so the board's block is made after it.
         const int block = BlockMakeList("IF", members.data(), int(members.size()));
         frame->MenuItem94->Checked = true;  // Enter opens the trend chart first
+        frame->T1->Checked = false;         // as the minute trend, not the tick chart
+        DayServer server(frame->GetHandle());
+        SetInfoClient(&server);
         int row = 0, painted = 0, points = 0;
+        uint64_t settingsReads = 0;
         for (auto _ : state) {
             state.PauseTiming();
+            ForgetDay(row);
             TReport* board = ShowBoard(frame.operator->(), block, row);
             if (!board) {
                 state.SkipWithError("the board did not show its rows");
                 break;
             }
             const HWND grid = board->DrawGrid1->GetHandle();
+            const uint64_t readsBefore = VxProfileFileReadCount();
             state.ResumeTiming();
             PostMessageA(grid, WM_KEYDOWN, VK_RETURN, 0);
             TRendForm* trend = nullptr;
+            // The day's line is on the chart once a paint has taken the day's points into its first day.
             const bool shown = bench::PumpUntil([&] {
                 trend = dynamic_cast<TRendForm*>(ActiveCell(frame.operator->()));
-                return trend && trend->paintCount > 0;
+                const _TickData* day =
+                    trend && trend->MultiTrend.GetDayCount() > 0 ? trend->MultiTrend.GetDay(0) : nullptr;
+                return day && day->GetPointCount() > 0;
             });
             bench::RunPending();
             state.PauseTiming();
             if (!shown) {
-                state.SkipWithError("Enter did not paint a trend chart");
+                state.SkipWithError("Enter did not paint a trend chart with its day");
                 break;
             }
             ++painted;
+            settingsReads += VxProfileFileReadCount() - readsBefore;
             if (trend->MultiTrend.GetDayCount() > 0 && trend->MultiTrend.GetDay(0))
                 points = trend->MultiTrend.GetDay(0)->GetPointCount();
             row = (row + 7) % kCards;
@@ -101,6 +162,8 @@ void BM_BoardEnterToTrendPainted(benchmark::State& state) {
         }
         state.counters["charts"] = painted;
         state.counters["points"] = points;
+        state.counters["settings_reads"] = painted ? double(settingsReads) / painted : 0;
+        SetInfoClient(nullptr);
     }
     UnregisterPageViews();
 }

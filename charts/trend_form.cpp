@@ -328,7 +328,9 @@ void TRendForm::WndProc(TMessage& message) {
                     MsgPage->Invalidate();
                     PriceVolume->Invalidate();
                 }
-                if (attr.modeBits & kTrendDealPage)
+                // A whole day loaded (the reply to the chart's request, a reload) is painted when the queue turns;
+                // the live pushes wait for the timer's repaint, which gathers them.
+                if ((attr.modeBits & kTrendDealPage) || code == kAgentLoaded)
                     Invalidate(TrendDirty::Ticks);
                 else
                     RepaintPending = 1;

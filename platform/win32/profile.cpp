@@ -1,11 +1,15 @@
 // The private-profile functions with Win32's rules (case-insensitive names, ';' comments, quotes stripped from
 // values, Win32's truncation answers), over a cache of parsed files keyed on the file's path and validated on
-// every call by its identity, modification time and size. Writes replace the file through a renamed temporary.
+// every call by its identity, modification time and size. A file changed too recently for its time stamp to tell a
+// later change is trusted while its folder is watched for writes and none came; unwatched, it is read again at every
+// call until it has been quiet a while. Writes replace the file through a renamed temporary.
 #include "win32/profile.h"
 #include "win32/profile_text.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -176,6 +180,9 @@ constexpr int64_t kRacyWindowNs = 2000000000LL;
 
 struct CacheEntry {
     std::mutex mutex;
+    std::string key;  // the absolute path the cache knows it by
+    // Set when the watch on the file's folder saw it written, moved or removed since it was last read.
+    std::atomic<bool> changed{false};
     bool valid = false;
     bool exists = false;
     dev_t dev = 0;
@@ -211,13 +218,121 @@ std::unordered_map<std::string, std::shared_ptr<CacheEntry>>& Cache() {
     return *cache;
 }
 
+// ---- the folders watched for writes ----
+
+// A folder on a network or user-space file system hears nothing of other machines' writes: it is not watched.
+bool WatchableFolder(const std::string& folder) {
+    struct statfs fs {};
+    if (statfs(folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<uint32_t>(fs.f_type)) {
+        case 0x6969u:      // NFS
+        case 0x517Bu:      // SMB
+        case 0xFF534D42u:  // CIFS
+        case 0xFE534D42u:  // SMB2
+        case 0x65735546u:  // FUSE
+        case 0x01021997u:  // 9P
+            return false;
+        default:
+            return true;
+    }
+}
+
+constexpr size_t kMaxWatchedFolders = 64;
+std::mutex gWatchMutex;
+int gNotify = -1;
+std::unordered_map<int, std::string> gWatchFolders;   // watch -> folder
+std::unordered_map<std::string, int> gFolderWatches;  // folder -> watch
+
+std::string FolderOf(const std::string& key) {
+    const size_t slash = key.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : key.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool FolderWatchedLocked(const std::string& folder) {
+    return gFolderWatches.count(folder) != 0;
+}
+
+// Starts watching the folder of the file (before the file is read, so no write between is missed); false when it
+// cannot be watched.
+bool EnsureWatched(const std::string& key) {
+    const std::string folder = FolderOf(key);
+    std::lock_guard lock(gWatchMutex);
+    if (FolderWatchedLocked(folder)) return true;
+    if (gFolderWatches.size() >= kMaxWatchedFolders || !WatchableFolder(folder)) return false;
+    if (gNotify < 0) gNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (gNotify < 0) return false;
+    const int watch = inotify_add_watch(gNotify, folder.c_str(),
+                                        IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                                            IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF);
+    if (watch < 0) return false;
+    gWatchFolders[watch] = folder;
+    gFolderWatches[folder] = watch;
+    return true;
+}
+
+std::unordered_map<std::string, std::shared_ptr<CacheEntry>>& Cache();
+
+// Takes the watches' news: each file written, moved or removed is marked changed; a lost queue or a folder gone
+// marks every file.
+void TakeWatchEvents() {
+    std::vector<std::string> touched;
+    bool all = false;
+    {
+        std::lock_guard lock(gWatchMutex);
+        if (gNotify < 0) return;
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = read(gNotify, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    all = true;
+                    continue;
+                }
+                auto folder = gWatchFolders.find(event->wd);
+                if (folder == gWatchFolders.end()) continue;
+                if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                    if (event->mask & IN_IGNORED) {
+                        gFolderWatches.erase(folder->second);
+                        gWatchFolders.erase(folder);
+                    } else {
+                        inotify_rm_watch(gNotify, event->wd);
+                    }
+                    all = true;
+                    continue;
+                }
+                if (event->len > 0) touched.push_back(folder->second + "/" + event->name);
+            }
+        }
+    }
+    if (touched.empty() && !all) return;
+    std::lock_guard lock(gCacheMutex);
+    if (all) {
+        for (auto& [key, entry] : Cache()) entry->changed.store(true);
+        return;
+    }
+    for (const std::string& key : touched) {
+        auto it = Cache().find(key);
+        if (it != Cache().end()) it->second->changed.store(true);
+    }
+}
+
+bool Recent(const struct stat& st) {
+    return NowNs() - MtimeNs(st) < kRacyWindowNs;
+}
+
 const std::shared_ptr<const IniFile>& EmptyFile() {
     static const auto* empty = new std::shared_ptr<const IniFile>(Parse(std::string()));
     return *empty;
 }
 
 // The whole file; 0, or the errno that kept it from being read (EFBIG past the largest settings file).
+std::atomic<uint64_t> fileReads{0};
+
 int ReadWhole(const std::string& path, std::string& content, struct stat& st) {
+    fileReads.fetch_add(1, std::memory_order_relaxed);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
     int error = 0;
@@ -349,7 +464,10 @@ bool Locate(LPCSTR fileName, Target& target) {
     if (!target.statOk) seen.absentKnown = AbsentFolder(target.path, seen.absentIn, seen.absentFolder);
     std::lock_guard lock(gCacheMutex);
     auto& slot = Cache()[key];
-    if (!slot) slot = std::make_shared<CacheEntry>();
+    if (!slot) {
+        slot = std::make_shared<CacheEntry>();
+        slot->key = key;
+    }
     target.entry = slot;
     seen.entry = slot;
     if (Spellings().size() >= kMaxSpellings) Spellings().clear();
@@ -362,10 +480,20 @@ bool Locate(LPCSTR fileName, Target& target) {
 std::shared_ptr<const IniFile> CurrentLocked(Target& t, DWORD* unreadable = nullptr) {
     CacheEntry& e = *t.entry;
     const struct stat* st = t.statOk && S_ISREG(t.st.st_mode) ? &t.st : nullptr;
-    if (e.Matches(st) && !e.racy) {
+    bool watched = false;
+    if (e.racy) {
+        TakeWatchEvents();
+        std::lock_guard lock(gWatchMutex);
+        watched = FolderWatchedLocked(FolderOf(e.key));
+    }
+    if (e.Matches(st) && (!e.racy || (watched && !e.changed.load()))) {
         if (e.foreign && unreadable) *unreadable = ERROR_FILE_INVALID;
         return e.file;
     }
+    // What is read from here on is all a later write can change: the mark goes, and a recent file's folder is
+    // watched before the read.
+    e.changed.store(false);
+    if (st && Recent(*st)) EnsureWatched(e.key);
     if (!st) {
         e.Remember(nullptr, EmptyFile());
         return e.file;
@@ -543,6 +671,8 @@ BOOL Write(LPCSTR fileName, Edit edit, std::string_view section, std::string_vie
     std::vector<Line> lines = Apply(*current, edit, section, key, value, sectionLines);
     std::string content = Serialize(lines);
     if (exists && content == current->raw) return TRUE;
+    // The rename's own news marks the entry, so the first read after it reads the file once more.
+    EnsureWatched(t.entry->key);
     if (!ReplaceFile(t.path, content)) return FALSE;
     struct stat now;
     if (stat(t.path.c_str(), &now) == 0)
@@ -580,6 +710,10 @@ std::string VxProfileFileProblem(LPCSTR fileName) {
 
 uint64_t VxProfileReadCount() {
     return profileReads.load(std::memory_order_relaxed);
+}
+
+uint64_t VxProfileFileReadCount() {
+    return fileReads.load(std::memory_order_relaxed);
 }
 
 DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,

@@ -7,3 +7,5 @@
 
 // Reads of a settings file (each GetPrivateProfile* call) since the process started.
 VX_API uint64_t VxProfileReadCount();
+// Settings files read from disk whole since the process started: a call answered from the cache reads none.
+VX_API uint64_t VxProfileFileReadCount();

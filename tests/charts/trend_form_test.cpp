@@ -10,6 +10,7 @@
 #include "charts/trend_paint_tools.h"
 #include "core/window_messages.h"
 #include "marketdata/base_price.h"
+#include "marketdata/data_agent.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
 #include "views/contract_step_list.h"
@@ -85,6 +86,29 @@ TEST_F(TrendFormTest, DataNotificationsShowProgressAndCoalesceRepaintsOutsideThe
     SendMessageA(chart->GetHandle(), WM_DATA_AGENT, 0, chart->dealsAgent);
     EXPECT_EQ(chart->RepaintPending, 0);
     EXPECT_TRUE(chart->RenderPosted());
+}
+
+// The day the chart asked for is painted when its reply comes in, with the live data's timer stopped: the reply's
+// points are on the chart after the queue's turn.
+TEST_F(TrendFormTest, TheDayThatArrivesIsPaintedWithoutWaitingForTheTimer) {
+    ASSERT_TRUE(ready);
+    TMarketData* m = GetMarket(kFutures);
+    m->marketState = kMarketRunning;
+    m->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
+    m->ComputeTradeDate();
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    chart->Timer1->SetEnabled(false);
+    ASSERT_TRUE(chart->MultiTrend.GetDay(0));
+    ASSERT_EQ(chart->MultiTrend.GetDay(0)->GetPointCount(), 0);
+    const uint32_t paints = chart->paintCount;
+
+    SeedTrendDay(60);
+    ASSERT_TRUE(DataAgentOnServerPush(kServerPushTrend, kAgentLoaded, Ref(kFutures, 0)));
+    Drain();
+    EXPECT_GT(chart->paintCount, paints);
+    EXPECT_GT(chart->MultiTrend.GetDay(0)->GetPointCount(), 0);
+    EXPECT_EQ(chart->RepaintPending, 0);
 }
 
 TEST_F(TrendFormTest, ForcedReloadDeletesTheCacheFilesOnceWithinTwoSecondsOfTheSameContract) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/harness.h"
+#include "win32/profile_reads.h"
 #include "win32/profile_text.h"
 #include "win32/win32.h"
 
@@ -207,6 +208,29 @@ TEST(Profile, AWrittenValueIsReadBackAfterAnotherProcessChangedTheFile) {
     ASSERT_EQ(after.st_size, st.st_size);
     EXPECT_EQ(Read("S", "k", "", f), "5");
     EXPECT_EQ(GetPrivateProfileIntA("S", "k", 0, "..\\cfg\\a.ini"), 5u);
+}
+
+// A file the layer has just written, or that another writer has just changed, is read from disk once, not at
+// every call while its time stamp is too recent to tell a later change; a change after that is still seen.
+TEST(Profile, ARecentlyWrittenFileIsReadOnceAndItsNextChangeIsStillSeen) {
+    vxtest::RuntimeTree tree;
+    const char* f = "..\\CFG\\B.INI";
+    const std::string path = tree.Cfg() + "/b.ini";
+    tree.WriteFile("vexa/cfg/b.ini", "[S]\nk=0\nj=x\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "1", f));
+    uint64_t before = VxProfileFileReadCount();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(Read("S", "k", "", f), "1");
+        EXPECT_EQ(Read("S", "j", "", f), "x");
+    }
+    EXPECT_LE(VxProfileFileReadCount() - before, 1u);
+
+    // Another process's change in place within the same time stamp is read, once.
+    struct stat st = StatOf(path);
+    RewriteInPlace(path, "[S]\nk=2\nj=y\n", &st.st_mtim);
+    before = VxProfileFileReadCount();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Read("S", "j", "", f), "y");
+    EXPECT_EQ(VxProfileFileReadCount() - before, 1u);
 }
 
 TEST(Profile, ConcurrentWritersLoseNoUpdate) {
