@@ -277,6 +277,8 @@ TradeKeyResult PanelDigit(const TradeKeyState& s, UINT key) {
 TradeKeyResult OrderPanelKeys(const TradeKeyState& s, UINT key) {
     const bool ordering = s.mode == 1;
     switch (key) {
+        case VK_ESCAPE:
+            return s.panelListShown ? Act(Do::HideLists, C::None) : Pass();
         case VK_RETURN: {
             const C next = NextPanelField(s, s.focus);
             return next != C::None ? FocusOn(next) : Pass();

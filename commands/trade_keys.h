@@ -68,6 +68,7 @@ struct TradeKeyState {
     bool inQuickOrder = false;          // in PanelF22
     bool blockQuoteKeys = false;        // XPCheckBoxF4 "屏蔽行情快捷键" ticked
     bool quickOrderPriceShown = false;  // PanelF24 visible
+    bool panelListShown = false;        // the active panel's volume pick list or price word list is shown
     bool edit2Enabled = false, button39Enabled = false, edit1002Enabled = false, priceEdit2Enabled = false;
     int treeCount = 0, treeSelected = -1;
     int comboIndex = -1;    // the focused combo's selected item
@@ -76,17 +77,18 @@ struct TradeKeyState {
 };
 
 enum class TradeKeyDo : uint8_t {
-    Pass,          // not consumed: the hot keys may still take it
-    Consume,       // consumed, nothing done
-    Focus,         // the focus to target
-    PickTree,      // tree item arg (absolute index); arg == treeSelected changes nothing
-    StepVolume,    // target's volume edit by arg (+1/-1) with its up-down; XPEdit12: the active panel's volume
-    StepPrice,     // target's price spin by arg; XPPriceEdit2: the active panel's price, then copied
-    Select,        // target combo to item arg, its change handler when the item was not selected
-    Press,         // XPButton32Click with target
-    CancelAll,     // OnOrderCancelAllClick with XPButton38
-    Condition,     // XPButton128Click with XPButton58
-    QueryOpenable  // XPButton39Click with XPButton39
+    Pass,           // not consumed: the hot keys may still take it
+    Consume,        // consumed, nothing done
+    Focus,          // the focus to target
+    PickTree,       // tree item arg (absolute index); arg == treeSelected changes nothing
+    StepVolume,     // target's volume edit by arg (+1/-1) with its up-down; XPEdit12: the active panel's volume
+    StepPrice,      // target's price spin by arg; XPPriceEdit2: the active panel's price, then copied
+    Select,         // target combo to item arg, its change handler when the item was not selected
+    Press,          // XPButton32Click with target
+    CancelAll,      // OnOrderCancelAllClick with XPButton38
+    Condition,      // XPButton128Click with XPButton58
+    QueryOpenable,  // XPButton39Click with XPButton39
+    HideLists       // the active panel's volume pick list and price word list hidden
 };
 
 struct TradeKeyResult {

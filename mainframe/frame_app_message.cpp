@@ -13,6 +13,7 @@
 #include "controls/xp_check_box.h"
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
+#include "controls/xp_list_box.h"
 #include "controls/xp_price_edit.h"
 #include "controls/xp_tree_view.h"
 #include "controls/xp_up_down.h"
@@ -30,6 +31,7 @@
 #include "vcl/ansistring.h"
 #include "vcl/extctrls.h"
 #include "vcl/menus.h"
+#include "vcl/panel.h"
 #include "vcl/treeview.h"
 #include "vcl/updown.h"
 #include "views/mv_main.h"
@@ -45,18 +47,6 @@ bool Within(HWND ancestor, HWND window) {
 
 bool WithinControl(TWinControl* control, HWND window) {
     return control && window && control->HandleAllocated() && Within(control->GetHandle(), window);
-}
-
-// value := the edit's number stepped by the up-down's increment, kept within its range; both show it.
-void StepVolume(TWinControl* edit, TUpDown* spin, int direction) {
-    if (!edit || !spin) return;
-    long value = std::strtol(AnsiString(edit->Text).c_str(), nullptr, 10) + long(direction) * int(spin->Increment);
-    if (value < int(spin->Min)) value = int(spin->Min);
-    if (value > int(spin->Max)) value = int(spin->Max);
-    char text[16];
-    snprintf(text, sizeof text, "%ld", value);
-    edit->Text = text;
-    spin->Position = int(value);
 }
 
 class FrameAppHook : public AppHookFrame {
@@ -89,6 +79,8 @@ class FrameAppHook : public AppHookFrame {
             }
         s.blockQuoteKeys = f_.XPCheckBoxF4 && f_.XPCheckBoxF4->Checked;
         s.quickOrderPriceShown = f_.PanelF24 && f_.PanelF24->Visible;
+        s.panelListShown = s.inPanelB ? f_.Panel24->Visible || f_.XPListBox2->Visible
+                                      : f_.Panel22->Visible || f_.XPListBox1012->Visible;
         s.edit2Enabled = f_.XPEdit2 && f_.XPEdit2->Enabled;
         s.button39Enabled = f_.XPButton39 && f_.XPButton39->Enabled;
         s.edit1002Enabled = f_.XPEdit1002 && f_.XPEdit1002->Enabled;
@@ -117,17 +109,17 @@ class FrameAppHook : public AppHookFrame {
                 break;
             case TradeKeyDo::StepVolume:
                 if (r.target == TradeCtl::XPEdit1)
-                    StepVolume(f_.XPEdit1, f_.UpDown1, r.arg);
+                    f_.StepPanelVolume(f_.XPEdit1, f_.UpDown1, r.arg);
                 else if (r.target == TradeCtl::XPEdit1001)
-                    StepVolume(f_.XPEdit1001, f_.UpDown1001, r.arg);
+                    f_.StepPanelVolume(f_.XPEdit1001, f_.UpDown1001, r.arg);
                 else if (r.target == TradeCtl::XPEditF19)
-                    StepVolume(f_.XPEditF19, f_.XPUpDownF13, r.arg);
+                    f_.StepPanelVolume(f_.XPEditF19, f_.XPUpDownF13, r.arg);
                 else if (r.target == TradeCtl::XPEdit12) {
                     // The strip steps the active order panel's volume and shows it.
                     const bool panelB = TradingOptions.OrderPanelMode == 1;
                     TWinControl* edit = panelB ? static_cast<TWinControl*>(f_.XPEdit1) : f_.XPEdit1001;
                     TUpDown* spin = panelB ? f_.UpDown1 : f_.UpDown1001;
-                    StepVolume(edit, spin, r.arg);
+                    f_.StepPanelVolume(edit, spin, r.arg);
                     if (edit && spin) {
                         f_.XPEdit12->Text = AnsiString(edit->Text);
                         f_.XPUpDown1->Position = int(spin->Position);
@@ -185,6 +177,9 @@ class FrameAppHook : public AppHookFrame {
                 break;
             case TradeKeyDo::QueryOpenable:
                 f_.XPButton39Click(f_.XPButton39);
+                break;
+            case TradeKeyDo::HideLists:
+                f_.OrderPanelMouseMove(s.inPanelB ? static_cast<TObject*>(f_.Panel12) : f_.Panel1012);
                 break;
             default:
                 break;

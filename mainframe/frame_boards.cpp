@@ -54,21 +54,12 @@ class FrameBoardServices : public QuoteBoardServices, public F10Services {
     TMFrame& f_;
 };
 
-FrameBoardServices* attached = nullptr;
-
 }  // namespace
 
 TReport* CellBoard(TMultiViewChild* cell) {
     return dynamic_cast<TReport*>(cell);
 }
 
-void AttachBoardServices(TMFrame* frame) {
-    if (attached && GetQuoteBoardServices() == attached) SetQuoteBoardServices(nullptr);
-    if (attached && GetF10Services() == attached) SetF10Services(nullptr);
-    delete attached;
-    attached = nullptr;
-    if (!frame) return;
-    attached = new FrameBoardServices(*frame);
-    SetQuoteBoardServices(attached);
-    SetF10Services(attached);
+std::unique_ptr<QuoteBoardServices> MakeFrameBoardServices(TMFrame& frame) {
+    return std::make_unique<FrameBoardServices>(frame);
 }

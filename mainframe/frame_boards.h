@@ -2,8 +2,11 @@
 // "走势图优先", the block editor, the link item, the "报价" button).
 #pragma once
 
+#include <memory>
+
 #include "win32/winuser.h"
 
+class QuoteBoardServices;
 class TMFrame;
 class TMultiViewChild;
 class TReport;
@@ -11,5 +14,6 @@ class TReport;
 // The quote board a cell shows, or null.
 TReport* CellBoard(TMultiViewChild* cell);
 
-// Registers the frame's quote-board services (null withdraws them).
-void AttachBoardServices(TMFrame* frame);
+// The frame's services for the quote boards, the T-boards and the F10 views: one object, a QuoteBoardServices and
+// an F10Services.
+std::unique_ptr<QuoteBoardServices> MakeFrameBoardServices(TMFrame& frame);

@@ -8,6 +8,7 @@
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/window_messages.h"
+#include "info/f10_form.h"
 #include "info/news_view.h"
 #include "mainframe/frame_boards.h"
 #include "mainframe/frame_line_tools.h"
@@ -21,6 +22,7 @@
 #include "mainframe/tmframe.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
+#include "views/board_services.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -60,21 +62,8 @@ class FrameViewServices : public ViewServices {
 class FramePage : public ShellPage {
   public:
     // The page is the adapter's own, so it goes while the frame's windows are still there.
-    FramePage(TMFrame& frame, int mode)
-        : services_(frame), charts_(MakeFrameChartServices(frame)), techHost_(MakeFrameTechHost(frame)) {
-        SetViewServices(&services_);
-        AttachBoardServices(&frame);
-        if (!GetChartServices()) SetChartServices(charts_.get());
-        if (!GetTechChartHost()) SetTechChartHost(techHost_.get());
-        page_ = new (std::nothrow) TMultiViewMain(nullptr, mode, "");
-    }
-    ~FramePage() override {
-        delete page_;
-        if (GetViewServices() == &services_) SetViewServices(nullptr);
-        AttachBoardServices(nullptr);
-        if (GetChartServices() == charts_.get()) SetChartServices(nullptr);
-        if (GetTechChartHost() == techHost_.get()) SetTechChartHost(nullptr);
-    }
+    FramePage(int mode) : page_(new (std::nothrow) TMultiViewMain(nullptr, mode, "")) {}
+    ~FramePage() override { delete page_; }
     FramePage(const FramePage&) = delete;
     FramePage& operator=(const FramePage&) = delete;
 
@@ -239,9 +228,6 @@ class FramePage : public ShellPage {
     }
 
   private:
-    FrameViewServices services_;
-    std::unique_ptr<ChartServices> charts_;
-    std::unique_ptr<TechChartHost> techHost_;
     TMultiViewMain* page_ = nullptr;
 };
 
@@ -251,8 +237,28 @@ FramePage* AsFramePage(ShellPage* page) {
 
 }  // namespace
 
-std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame, int mode) {
-    auto page = std::make_unique<FramePage>(frame, mode);
+FrameViewServiceSet::FrameViewServiceSet(TMFrame& frame)
+    : views_(std::make_unique<FrameViewServices>(frame)),
+      boards_(MakeFrameBoardServices(frame)),
+      charts_(MakeFrameChartServices(frame)),
+      techHost_(MakeFrameTechHost(frame)) {
+    SetViewServices(views_.get());
+    SetQuoteBoardServices(boards_.get());
+    SetF10Services(dynamic_cast<F10Services*>(boards_.get()));
+    SetChartServices(charts_.get());
+    SetTechChartHost(techHost_.get());
+}
+
+FrameViewServiceSet::~FrameViewServiceSet() {
+    if (GetViewServices() == views_.get()) SetViewServices(nullptr);
+    if (GetQuoteBoardServices() == boards_.get()) SetQuoteBoardServices(nullptr);
+    if (GetF10Services() && GetF10Services() == dynamic_cast<F10Services*>(boards_.get())) SetF10Services(nullptr);
+    if (GetChartServices() == charts_.get()) SetChartServices(nullptr);
+    if (GetTechChartHost() == techHost_.get()) SetTechChartHost(nullptr);
+}
+
+std::unique_ptr<ShellPage> MakeFramePage(TMFrame&, int mode) {
+    auto page = std::make_unique<FramePage>(mode);
     if (!page->View()) return nullptr;
     return page;
 }

@@ -6,11 +6,31 @@
 
 #include "mainframe/shell_frame.h"
 
+class ChartServices;
+class QuoteBoardServices;
+class TechChartHost;
 class TMFrame;
 class TMultiViewMain;
+class ViewServices;
 
-// Makes the page in the frame's client area (mode 1: a new page of one empty cell), fills the views' cell entries of
-// the frame and answers the views' services; null when the page cannot be made.
+// The services the views ask of the frame (the page's views', the boards' and F10's, the charts'), installed while
+// the frame lives, whatever pages come and go; each withdrawn at the end only while it is still the one installed.
+class FrameViewServiceSet {
+  public:
+    explicit FrameViewServiceSet(TMFrame& frame);
+    ~FrameViewServiceSet();
+    FrameViewServiceSet(const FrameViewServiceSet&) = delete;
+    FrameViewServiceSet& operator=(const FrameViewServiceSet&) = delete;
+
+  private:
+    std::unique_ptr<ViewServices> views_;
+    std::unique_ptr<QuoteBoardServices> boards_;
+    std::unique_ptr<ChartServices> charts_;
+    std::unique_ptr<TechChartHost> techHost_;
+};
+
+// Makes the page in the frame's client area (mode 1: a new page of one empty cell) and fills the views' cell entries
+// of the frame; null when the page cannot be made.
 std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame, int mode = 0);
 // The page of a frame page, or null.
 TMultiViewMain* FramePageView(ShellPage* page);

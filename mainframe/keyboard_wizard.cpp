@@ -88,7 +88,8 @@ bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg) {
     TSmartKB* w = Wizard;
     if (!w || msg.message != WM_CHAR) return false;
     const WPARAM c = msg.wParam;
-    if (c == VK_RETURN || c == VK_ESCAPE || c == ' ') return false;
+    // Tab moves the focus (its character comes after the focus has left the field it was typed in).
+    if (c == VK_RETURN || c == VK_ESCAPE || c == ' ' || c == '\t') return false;
     if (c >= 1 && c <= 26 && GetKeyState(VK_CONTROL) < 0) return false;
     if (HotKeysBlocked || w->Visible || !frame.HandleAllocated()) return false;
     // Only characters typed into the main window while it takes input, or into an open contract picker, which

@@ -22,6 +22,7 @@
 // header themselves (this one is included by every part of the form).
 enum class TradingPage : int32_t;
 class EMenuBar;
+class FrameViewServiceSet;
 class TBannerSplitter;
 class TButton;
 class TComboBox;
@@ -304,6 +305,12 @@ class TMFrame : public TForm {
     void XPButton118Click(TObject* Sender);
     void XPEdit1001Change(TObject* Sender);
     void XPEdit1Change(TObject* Sender);
+    void XPEdit1001Exit(TObject* Sender);
+    void XPEdit1Exit(TObject* Sender);
+    // A volume edit stepped by its spin or keys: the number it shows moved by the spin's increment within its range.
+    void StepPanelVolume(TWinControl* edit, TUpDown* spin, int direction);
+    void UpDown1001ChangingEx(TObject* Sender, bool& AllowChange, short NewValue, TUpDownDirection Direction);
+    void UpDown1ChangingEx(TObject* Sender, bool& AllowChange, short NewValue, TUpDownDirection Direction);
     void ContractBoxDropDown(TComboBox* box);
     void ComboBox1001DropDown(TObject* Sender);
     void ComboBox1DropDown(TObject* Sender);
@@ -760,6 +767,8 @@ class TMFrame : public TForm {
 
     // Frame members.
     ShellPage* Page = nullptr;
+    // The views' services, installed while the frame lives; before the page, so they outlast it.
+    std::unique_ptr<FrameViewServiceSet> ViewServiceSet;
     std::unique_ptr<ShellPage> OwnPage;     // the views' page, when no other page is set
     std::unique_ptr<PageSide> OwnPageSide;  // the views' page list and manager, when no other page side is set
     EToolTip* ToolTip = nullptr;

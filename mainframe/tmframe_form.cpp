@@ -18,6 +18,7 @@
 #include "controls/tool_tip.h"
 #include "info/news_index.h"
 #include "mainframe/frame_line_tools.h"
+#include "mainframe/frame_page.h"
 #include "mainframe/keyboard_wizard.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/quote_strip.h"
@@ -165,6 +166,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     BuildComponents();
     NameLineToolItems(*this);
     MainFrameHandle = GetHandle();
+    ViewServiceSet = std::make_unique<FrameViewServiceSet>(*this);
     if (!GetLineToolHost()) {
         OwnLineTools = MakeFrameLineTools(*this);
         SetLineToolHost(OwnLineTools.get());

@@ -3,6 +3,7 @@
 // are the trading area's OrderEntry; each handler reads its controls, asks it and writes the answer back.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -123,6 +124,10 @@ const FrameHandlerBlock& OrderEntryHandlerBlock() {
         {"XPListBox2Click", BindMemberNotify<&TMFrame::XPListBox2Click>},
         {"XPUpDown1003ChangingEx", BindMemberSpin<&TMFrame::XPUpDown1003ChangingEx>},
         {"XPUpDown3ChangingEx", BindMemberSpin<&TMFrame::XPUpDown3ChangingEx>},
+        {"UpDown1001ChangingEx", BindMemberSpin<&TMFrame::UpDown1001ChangingEx>},
+        {"XPEdit1001Exit", BindMemberNotify<&TMFrame::XPEdit1001Exit>},
+        {"XPEdit1Exit", BindMemberNotify<&TMFrame::XPEdit1Exit>},
+        {"UpDown1ChangingEx", BindMemberSpin<&TMFrame::UpDown1ChangingEx>},
         {"ComboBox1005Change", BindMemberNotify<&TMFrame::ComboBox1005Change>},
         {"ComboBox5Change", BindMemberNotify<&TMFrame::ComboBox5Change>},
         {"Label20Click", BindMemberNotify<&TMFrame::Label20Click>},
@@ -695,14 +700,67 @@ void TMFrame::XPButton118Click(TObject* sender) {
     Panel24->Visible = false;
 }
 
+namespace {
+
+// The spin stands at the volume typed, so its next step starts there and its ends hold.
+void KeepSpinAtVolume(TWinControl* edit, TUpDown* spin) {
+    const long value = std::strtol(TextOf(edit->Text).c_str(), nullptr, 10);
+    if (value >= spin->Min && value <= spin->Max) spin->Position = int(value);
+}
+
+}  // namespace
+
 void TMFrame::XPEdit1001Change(TObject* sender) {
     Panel22->Visible = false;
+    KeepSpinAtVolume(XPEdit1001, UpDown1001);
     OrderPanelVolumeChange(sender);
 }
 
 void TMFrame::XPEdit1Change(TObject* sender) {
     Panel24->Visible = false;
+    KeepSpinAtVolume(XPEdit1, UpDown1);
     OrderPanelVolumeChange(sender);
+}
+
+namespace {
+
+// The pick list stays only while the focus goes into it (a click on one of its volumes): shown over the panel's
+// buttons, it would otherwise take the next click meant for 买入.
+void HidePickListOnExit(TControl* list) {
+    auto* pick = dynamic_cast<TWinControl*>(list);
+    const HWND focus = GetFocus();
+    const bool into =
+        pick && pick->HandleAllocated() && focus && (focus == pick->GetHandle() || IsChild(pick->GetHandle(), focus));
+    if (!into) list->Visible = false;
+}
+
+}  // namespace
+
+void TMFrame::XPEdit1001Exit(TObject*) {
+    HidePickListOnExit(Panel22);
+}
+
+void TMFrame::XPEdit1Exit(TObject*) {
+    HidePickListOnExit(Panel24);
+}
+
+void TMFrame::StepPanelVolume(TWinControl* edit, TUpDown* spin, int direction) {
+    if (!edit || !spin) return;
+    long value = std::strtol(TextOf(edit->Text).c_str(), nullptr, 10) + long(direction) * int(spin->Increment);
+    value = std::clamp(value, long(spin->Min), long(spin->Max));
+    edit->Text = std::to_string(value).c_str();
+    spin->Position = int(value);
+}
+
+// The spin steps from the number the edit shows.
+void TMFrame::UpDown1001ChangingEx(TObject*, bool& allowChange, short, TUpDownDirection direction) {
+    allowChange = false;
+    StepPanelVolume(XPEdit1001, UpDown1001, direction == updUp ? 1 : -1);
+}
+
+void TMFrame::UpDown1ChangingEx(TObject*, bool& allowChange, short, TUpDownDirection direction) {
+    allowChange = false;
+    StepPanelVolume(XPEdit1, UpDown1, direction == updUp ? 1 : -1);
 }
 
 // ---- contract boxes ----
@@ -824,17 +882,23 @@ void TMFrame::SyncActiveView(uint32_t contract) {
 
 namespace {
 
-// Panel B's openable volume, asked as its box is left for a new contract. The price edit was just emptied and shows
-// the panel's word from the next quote on; the query prices that word now, and is left out while the word has no
-// price yet: the query would box "请填入正确的价格。" at a trader who only chose a contract.
-void QueryOpenableOfNewContract(TMFrame& f) {
+// A panel's openable volume, asked as its box is left for a new contract. The price edit shows the panel's word
+// from the next quote on; the query prices that word now, and is left out while the word has no price yet: the query
+// would refuse "请填入正确的价格。" at a trader who only chose a contract (panel B in a box, panel A in its red line,
+// which the quote that then prices the word would leave standing).
+void QueryOpenableOfNewContract(TMFrame& f, bool panelB) {
     const OrderEntry& e = f.Entry();
-    if (f.ComboBox5->ItemIndex != 1) {
-        const int kind = e.PriceKindB >= 0 && e.PriceKindB <= 4 ? e.PriceKindB : int(kPriceLast);
+    TComboBox* kindBox = panelB ? static_cast<TComboBox*>(f.ComboBox5) : static_cast<TComboBox*>(f.ComboBox1005);
+    if (kindBox->ItemIndex != 1) {
+        const int chosen = panelB ? e.PriceKindB : e.PriceKindA;
+        const int kind = chosen >= 0 && chosen <= 4 ? chosen : int(kPriceLast);
         if (!(WordPrice(kind, true, PanelQuoteOf(e.Contract), TradingOptions.UseLastClose, true) > 0)) return;
-        f.XPEdit2->Text = kOrderPriceWords[kind];
+        if (panelB) f.XPEdit2->Text = kOrderPriceWords[kind];
     }
-    f.XPButton39Click(nullptr);
+    if (panelB)
+        f.XPButton39Click(nullptr);
+    else
+        f.XPButton1026Click(nullptr);
 }
 
 }  // namespace
@@ -897,7 +961,7 @@ void TMFrame::ContractBoxExit(bool panelB, bool withSender) {
             if (!PanelOffset().OpenChosen())
                 ShowClosableVolumes();
             else if (withSender)
-                XPButton1026Click(nullptr);
+                QueryOpenableOfNewContract(*this, false);
         } else {
             for (TXPButton* b : {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35})
                 b->Enabled = true;
@@ -905,7 +969,7 @@ void TMFrame::ContractBoxExit(bool panelB, bool withSender) {
             LabelF66->Caption = "";
             XPEdit2->Text = "";
             RefreshOrderPanel(kInvalidStkPtr, nullptr);
-            if (withSender) QueryOpenableOfNewContract(*this);
+            if (withSender) QueryOpenableOfNewContract(*this, true);
         }
         if (TradingOptions.SyncContract) SyncActiveView(e.Contract);
         SetDefaultOrderVolume(2);

@@ -205,6 +205,16 @@ void TSetStopOrderDlg::EndEdit() {
     for (TWinControl* e : editors) e->OnExit = [this](TObject* s) { XPEdit1Exit(s); };
 }
 
+void TSetStopOrderDlg::CommitOpenEditor() {
+    for (TWinControl* e :
+         std::initializer_list<TWinControl*>{XPEdit1, XPPriceEdit1, XPPriceEdit2, XPPriceEdit3, XPComboBox1})
+        if (e->Visible) {
+            XPEdit1Exit(e);
+            EndEdit();
+            return;
+        }
+}
+
 int TSetStopOrderDlg::SelectedRow() const {
     TListItem* item = XPListView1->Selected;
     return item ? item->Index : -1;
@@ -372,6 +382,7 @@ void TSetStopOrderDlg::WndProc(TMessage& message) {
 
 void TSetStopOrderDlg::XPButton4Click(TObject*) {
     if (!list_) return;
+    CommitOpenEditor();
     const std::string error = list_->CheckForSave();
     if (!error.empty()) {
         MessageBoxA(Handle, error.c_str(), "警告", kBoxFlags | MB_ICONWARNING);

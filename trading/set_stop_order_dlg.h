@@ -57,6 +57,8 @@ class TSetStopOrderDlg : public TForm {
     void HideEditors();
     // Drops the open edit without committing it.
     void EndEdit();
+    // The cell's editor still open (Enter runs 保存 without leaving it) commits its text as leaving it would.
+    void CommitOpenEditor();
     void Notice(int code);
     void StepPrice(TXPUpDown* spin, bool up);
     int SelectedRow() const;

@@ -231,6 +231,15 @@ TEST(TradeKeys, PanelFocusChainsByEnterAndArrows) {
                [](TradeKeyState& s) { s.edit2Enabled = s.button39Enabled = s.edit1002Enabled = false; });
 }
 
+// Esc puts away a panel's shown pick list (volumes or price words) and is otherwise left to the hot keys.
+TEST(TradeKeys, EscHidesAShownPickListOfThePanel) {
+    ExpectRows({{0, C::XPEdit1001, VK_ESCAPE, Do::Pass}, {1, C::XPEdit1, VK_ESCAPE, Do::Pass}});
+    ExpectRows({{0, C::XPEdit1001, VK_ESCAPE, Do::HideLists},
+                {0, C::XPEdit1002, VK_ESCAPE, Do::HideLists},
+                {1, C::XPEdit1, VK_ESCAPE, Do::HideLists}},
+               [](TradeKeyState& s) { s.panelListShown = true; });
+}
+
 TEST(TradeKeys, QuickOrderTableAndTheBlockingOfQuoteKeys) {
     ExpectRows({{2, C::XPComboBoxF1, VK_RIGHT, Do::Focus, C::XPComboBoxF9},
                 {2, C::XPButtonF53, VK_RIGHT, Do::Focus, C::XPButtonF54},

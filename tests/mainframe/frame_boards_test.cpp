@@ -1,5 +1,6 @@
 // The main window's services for the quote boards: the "走势图优先" check, the link item, the "报价" button, the
-// block editor command and block-change notices reaching every view of the page, and their withdrawal.
+// block editor command and block-change notices reaching every view of the page; installed while the frame lives and
+// withdrawn when it goes.
 #include "mainframe/frame_boards.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
+#include "info/f10_form.h"
 #include "testing/harness.h"
 #include "tests/shared/frame_services.h"
 #include "vcl/menus.h"
@@ -22,14 +24,12 @@ namespace {
 class FrameBoards : public testing::Test {
   protected:
     FrameBoards() { frame_ = shipped_.Make(false); }
-    ~FrameBoards() override { AttachBoardServices(nullptr); }
 
     vxtest::ShippedSettingsFrame shipped_;
     TMFrame* frame_ = nullptr;
 };
 
 TEST_F(FrameBoards, TheServicesAnswerFromTheFramesMenusAndButtons) {
-    AttachBoardServices(frame_);
     QuoteBoardServices* services = GetQuoteBoardServices();
     ASSERT_NE(services, nullptr);
     for (bool checked : {true, false}) {
@@ -50,8 +50,10 @@ TEST_F(FrameBoards, TheServicesAnswerFromTheFramesMenusAndButtons) {
     frame_->Page = &page;
     services->NotifyViews(ViewCommand::BlocksChanged, STKPTR(255, 255, 0xFFFF), 7, 0);
     EXPECT_EQ(page.commands, (std::vector<std::string>{"0:10:7", "1:10:7"}));
-    AttachBoardServices(nullptr);
+    frame_->Page = nullptr;
+    shipped_.Close();
     EXPECT_EQ(GetQuoteBoardServices(), nullptr);
+    EXPECT_EQ(GetF10Services(), nullptr);
 }
 
 }  // namespace

@@ -809,5 +809,5 @@ TEST_F(Frame, TheChartsPressTheTrendOrTickButtonAndAskWhetherTrendChartsComeFirs
     frame_->MenuItem94->Checked = true;
     EXPECT_TRUE(charts->TrendFirst());
     page.reset();
-    EXPECT_EQ(GetChartServices(), nullptr);
+    EXPECT_EQ(GetChartServices(), charts) << "the frame's, whatever pages go";
 }

@@ -508,6 +508,106 @@ TEST_F(ContractBoxesOnScreen, LeavingPanelBsBoxForANewContractQueriesTheOpenable
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// Panel A's box left for a contract with no quote yet: 对手价 has no price, so nothing is asked and no red
+// "请填入正确的价格。" stands under the price the first quote then gives; with a quote the query goes out at ask 1.
+TEST_F(ContractBoxesOnScreen, LeavingPanelAsBoxForAnUnquotedContractLeavesNoRedPriceLine) {
+    static std::vector<double> prices;
+    prices.clear();
+    TraderApi.QueryMaxOrderVolume = [](const char*, const char*, double price, char, char, char) {
+        prices.push_back(price);
+        return 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenArea(0));
+    frame_->XPButton1026->Enabled = true;
+    MessageBoxes boxes;
+    ASSERT_NO_FATAL_FAILURE(TypeCode(frame_->ComboBox1001, "cu2605"));
+    LeaveByEnter();
+    ASSERT_TRUE(PumpUntil([&] { return frame_->Trade->Entry().Contract == Quote(1); }));
+    PushQuote(3500000, 3501000, 1);
+    Drain(frame_->GetHandle());
+    EXPECT_EQ(Text(frame_->XPEdit1002), "对手价");
+    EXPECT_EQ(AnsiString(frame_->Label1005->Caption), "") << "a red line under a price that is there";
+    EXPECT_TRUE(prices.empty());
+    PushQuote(3500000, 3501000, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeCode(frame_->ComboBox1001, "rb2510"));
+    LeaveByEnter();
+    ASSERT_TRUE(PumpUntil([&] { return !prices.empty(); }));
+    EXPECT_EQ(prices, std::vector<double>{3501.0});
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// Tab in a panel's contract box takes the code and moves the focus on within the panel, as panel B's does; it
+// opens no keyboard wizard (which would hold the buttons until closed).
+TEST_P(ContractBoxOfEachPanel, TabInTheContractBoxMovesTheFocusOnWithinThePanel) {
+    const int mode = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenArea(mode));
+    TComboBox* box = Box(mode);
+    ASSERT_NO_FATAL_FAILURE(TypeCode(box, "rb2510"));
+    PressKey(GetFocus(), VK_TAB, "\t");
+    TWinControl* panel = mode == 1 ? static_cast<TWinControl*>(frame_->Panel12) : frame_->Panel1012;
+    ASSERT_TRUE(PumpUntil([&] {
+        const HWND focus = GetFocus();
+        return focus && focus != BoxEdit(box) && focus != box->Handle && IsChild(panel->Handle, focus);
+    })) << "the focus stayed in the box or left the panel";
+    Drain(frame_->GetHandle());
+    EXPECT_EQ(frame_->Trade->Entry().Contract, Quote(0));
+}
+
+// A click on a panel's volume shows its pick list over the panel's buttons: Esc puts it away and leaves the focus in
+// the volume; so does Up, which moves the focus back a field, and the next click where the buttons lie reaches them,
+// not a volume of the list.
+TEST_P(ContractBoxOfEachPanel, EscOrTheFocusLeavingTheVolumePutsItsPickListAway) {
+    const int mode = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenArea(mode));
+    auto* edit = mode == 1 ? static_cast<TXPEdit*>(frame_->XPEdit1) : frame_->XPEdit1001;
+    TPanel* list = mode == 1 ? frame_->Panel24 : frame_->Panel22;
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(edit->Handle) != 0; }));
+    const auto showList = [&] {
+        Click(edit->Handle, edit->Width / 2, edit->Height / 2);
+        ASSERT_TRUE(PumpUntil([&] { return list->Visible && GetFocus() == edit->Handle; }));
+    };
+    ASSERT_NO_FATAL_FAILURE(showList());
+    PressKey(edit->Handle, VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !list->Visible; })) << "Esc left the pick list up";
+    EXPECT_EQ(GetFocus(), edit->Handle);
+    ASSERT_NO_FATAL_FAILURE(showList());
+    PressKey(edit->Handle, VK_UP);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() != edit->Handle; }));
+    Drain(frame_->GetHandle());
+    EXPECT_FALSE(list->Visible) << "the pick list stayed over the buttons";
+    // Where the list's 100 lay, a click now reaches what lies beneath.
+    RECT r{};
+    GetWindowRect(list->Handle, &r);
+    const POINT at{(r.left + r.right) / 2, r.bottom - 5};
+    const HWND under = WindowFromPoint(at);
+    EXPECT_FALSE(under == list->Handle || IsChild(list->Handle, under));
+    EXPECT_EQ(Text(edit), "1");
+}
+
+// Each panel's volume spin steps the number its edit shows, typed or stepped, within 1..32767.
+TEST_P(ContractBoxOfEachPanel, TheVolumeSpinsArrowsStepTheVolume) {
+    const int mode = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenArea(mode));
+    auto* edit = mode == 1 ? static_cast<TXPEdit*>(frame_->XPEdit1) : frame_->XPEdit1001;
+    TUpDown* spin = mode == 1 ? frame_->UpDown1 : frame_->UpDown1001;
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(spin->Handle) != 0; }));
+    const auto press = [&](bool up) {
+        Click(spin->Handle, spin->Width / 2, up ? 3 : spin->Height - 3);
+        Drain(frame_->GetHandle());
+    };
+    ASSERT_EQ(Text(edit), "1");
+    press(true);
+    press(true);
+    EXPECT_EQ(Text(edit), "3");
+    press(false);
+    EXPECT_EQ(Text(edit), "2");
+    ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(edit, "7"));
+    press(false);
+    EXPECT_EQ(Text(edit), "6") << "from the typed volume";
+    for (int i = 0; i < 8; ++i) press(false);
+    EXPECT_EQ(Text(edit), "1") << "the spin stops at one";
+}
+
 TEST_F(OrderPanelsOnScreen, PanelBsKeyedCaptionsAreDrawnWhole) {
     OpenArea(1);
     constexpr COLORREF red = RGB(255, 0, 0), green = RGB(0, 0x80, 0);

@@ -95,6 +95,37 @@ TEST_F(StopDialogForm, AStopTypedByTheWheelIsSavedToTheListAndFile) {
     EXPECT_EQ(Logged3009(), "3|手动修改|cu2405|2|1;1|;4|手动修改|cu2405|2|1;");
 }
 
+// Enter in a cell's editor runs the default 保存 while the editor still holds the typed text: the text is saved with
+// the row, each field in its own opening of the dialog.
+TEST_F(StopDialogForm, APriceTypedInACellAndConfirmedByEnterIsSaved) {
+    const struct {
+        int column;
+        const char* typed;
+        double StopOrder::*field;
+    } cases[] = {{2, "2990", &StopOrder::stop}, {3, "5", &StopOrder::trail}, {4, "3010", &StopOrder::profit}};
+    InvestorPosition_Lite& p = Add('2', 3);
+    for (const auto& c : cases) {
+        MessageBoxes boxes;
+        SetModalFormResponder([&](TCustomForm* f) {
+            auto& d = *static_cast<TSetStopOrderDlg*>(f);
+            EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(d.XPListView1->Handle); }));
+            const POINT at = Cell(d, 0, c.column);
+            Click(d.XPListView1->Handle, at.x, at.y);
+            HWND editor = nullptr;
+            EXPECT_TRUE(PumpUntil([&] { return (editor = GetFocus()) != d.XPListView1->Handle && editor; }));
+            for (const char* k = c.typed; *k; ++k) PressKey(editor, *k, std::string(1, *k));
+            PressKey(editor, VK_RETURN, "\r");
+            EXPECT_TRUE(PumpUntil([&] { return d.ModalResult != mrNone; }));
+            return mrNone;
+        });
+        ShowStopOrderDialog(area_, nullptr, &p);
+        EXPECT_EQ(boxes.Count(), 0u) << c.typed;
+        ASSERT_NE(p.stopList, nullptr) << c.typed;
+        ASSERT_NE(p.stopList->Head(), nullptr) << c.typed;
+        EXPECT_EQ(p.stopList->Head()->*c.field, atof(c.typed)) << "column " << c.column;
+    }
+}
+
 TEST_F(StopDialogForm, ARefusedSaveKeepsTheDialogOpenAndCancelChangesNothing) {
     InvestorPosition_Lite& p = Add('3', 2);
     ASSERT_TRUE(
