@@ -395,6 +395,12 @@ TEST_F(PaperDay, ClosesTakeLotsOldestFirstAndOldLotsCountFromTheSettlement) {
     const TradeEvent* refused = Send("cu2601", bid + 5, 1, '0', '0', 6);
     ASSERT_NE(refused, nullptr);
     EXPECT_STREQ(refused->bytes.c_str(), "委托价格不是最小变动价位的整数倍");
+    // Tuesday's statement gives each close the day its lots were opened.
+    clock_.SetLocal(2026, 1, 6, 18, 0, 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Journal().find("Settle|20260106") != std::string::npos; }));
+    const std::string statement = Statement(20260106);
+    EXPECT_NE(statement.find("|20260106|SHFE|cu|2601|20260106|卖|2|"), std::string::npos) << statement;
+    EXPECT_NE(statement.find("|20260106|SHFE|cu|2601|20260105|卖|1|"), std::string::npos) << statement;
 }
 
 // Each kind of day against the book and the statement by hand: bought at the ask at 10:00, the day settled at the

@@ -106,6 +106,7 @@ void Exchange::Settle(const std::set<std::string>& ending, std::vector<Event>& o
             f.todayPart = p.today;
             f.openPrice = p.openCost / p.Volume();
             f.carryPrice = p.carryCost / p.Volume();
+            f.openDay = p.lots.front().openDay;
             closeProfit_ += profit;
             fills_.push_back(f);
             p.lots.clear();
@@ -137,7 +138,7 @@ void Exchange::EndDay() {
         std::vector<Lot> merged;
         for (const Lot& lot : p.lots) {
             if (!merged.empty() && merged.back().carryPrice == lot.carryPrice &&
-                merged.back().openPrice == lot.openPrice)
+                merged.back().openPrice == lot.openPrice && merged.back().openDay == lot.openDay)
                 merged.back().volume += lot.volume;
             else
                 merged.push_back(lot);
@@ -169,7 +170,7 @@ std::string Exchange::BookText() const {
              contracts_[size_t(f.contract)].code + "\t" + f.direction + "\t" + f.offset + "\t" + f.hedge + "\t" +
              Number(f.price) + "\t" + std::to_string(f.volume) + "\t" + f.time + "\t" + Number(f.closeProfit) + "\t" +
              Number(f.fee) + "\t" + std::to_string(f.todayPart) + "\t" + Number(f.openPrice) + "\t" +
-             Number(f.carryPrice) + "\n";
+             Number(f.carryPrice) + "\t" + std::to_string(f.openDay) + "\n";
     for (const Position& p : positions_) {
         if (p.Volume() == 0) continue;
         const std::string key = contracts_[size_t(p.contract)].code + "\t" + p.direction + "\t" + p.hedge;
@@ -177,7 +178,7 @@ std::string Exchange::BookText() const {
              Number(p.openCost) + "\t" + Number(p.margin) + "\n";
         for (const Lot& lot : p.lots)
             t += "lot\t" + key + "\t" + (lot.today ? "1" : "0") + "\t" + std::to_string(lot.volume) + "\t" +
-                 Number(lot.openPrice) + "\t" + Number(lot.carryPrice) + "\n";
+                 Number(lot.openPrice) + "\t" + Number(lot.carryPrice) + "\t" + std::to_string(lot.openDay) + "\n";
     }
     return t;
 }
@@ -269,7 +270,7 @@ bool Exchange::LoadBook(const std::string& text, std::string& error) {
                  ToChar(f[12], o.submit) && ToDouble(f[16], o.frozenMargin);
             if (ok && f[17] == "1") working.push_back(orders.size());
             orders.push_back(o);
-        } else if (f[0] == "fill" && (f.size() == 13 || f.size() == 16)) {
+        } else if (f[0] == "fill" && (f.size() == 13 || f.size() == 16 || f.size() == 17)) {
             // A fill of an older book does not say which lots it closed.
             Fill x;
             x.sysId = f[3];
@@ -277,9 +278,10 @@ bool Exchange::LoadBook(const std::string& text, std::string& error) {
             ok = ToInt(f[1], x.id) && ToInt(f[2], x.orderRef) && code(f[4], x.contract) && ToChar(f[5], x.direction) &&
                  ToChar(f[6], x.offset) && ToChar(f[7], x.hedge) && ToDouble(f[8], x.price) && ToInt(f[9], x.volume) &&
                  ToDouble(f[11], x.closeProfit) && ToDouble(f[12], x.fee) && x.volume > 0;
-            if (f.size() == 16)
+            if (f.size() >= 16)
                 ok = ok && ToInt(f[13], x.todayPart) && ToDouble(f[14], x.openPrice) && ToDouble(f[15], x.carryPrice) &&
-                     x.todayPart >= 0 && x.todayPart <= x.volume;
+                     x.todayPart >= 0 && x.todayPart <= x.volume &&
+                     (f.size() == 16 || (ToInt(f[16], x.openDay) && x.openDay >= 0));
             else
                 x.todayPart = x.offset == '0' ? 0 : -1, x.openPrice = x.carryPrice = x.price;
             fills.push_back(x);
@@ -290,14 +292,14 @@ bool Exchange::LoadBook(const std::string& text, std::string& error) {
                  ToInt(f[5], p.yesterday) && ToDouble(f[6], p.openCost) && ToDouble(f[7], margin) && p.today >= 0 &&
                  p.yesterday >= 0;
             positions.push_back(p);
-        } else if (f[0] == "lot" && f.size() == 8) {
+        } else if (f[0] == "lot" && (f.size() == 8 || f.size() == 9)) {
             int contract = 0;
             char direction = 0, hedge = 0;
             Lot lot;
             lot.today = f[4] == "1";
             ok = code(f[1], contract) && ToChar(f[2], direction) && ToChar(f[3], hedge) && (f[4] == "0" || lot.today) &&
                  ToInt(f[5], lot.volume) && ToDouble(f[6], lot.openPrice) && ToDouble(f[7], lot.carryPrice) &&
-                 lot.volume > 0;
+                 lot.volume > 0 && (f.size() == 8 || (ToInt(f[8], lot.openDay) && lot.openDay >= 0));
             lots[{contract, direction, hedge}].push_back(lot);
         }
         if (!ok) {

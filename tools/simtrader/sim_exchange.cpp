@@ -265,7 +265,7 @@ void Exchange::Execute(Order& o, double price, int volume, int second, std::vect
     f.fee = c.feePerLot * volume * (c.closeTodayApart && o.offset == '3' ? 2 : 1);
     if (o.offset == '0') {
         Position* p = PositionFor(o.contract, o.direction == '0' ? '2' : '3', o.hedge, true);
-        p->lots.push_back({true, volume, price, price});
+        p->lots.push_back({true, volume, price, price, BookDay()});
         margin_ -= p->margin;
         Recount(*p);
         margin_ += p->margin;
@@ -286,6 +286,7 @@ void Exchange::Execute(Order& o, double price, int volume, int second, std::vect
                 const int take = std::min(left, lot.volume);
                 const double gain = (p->direction == '2' ? price - lot.carryPrice : lot.carryPrice - price);
                 f.closeProfit += gain * take * c.multiple;
+                if (f.openDay == 0) f.openDay = lot.openDay;
                 open += lot.openPrice * take;
                 carry += lot.carryPrice * take;
                 if (lot.today) f.todayPart += take;

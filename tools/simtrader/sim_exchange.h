@@ -60,6 +60,8 @@ struct Fill {
     // ones).
     int todayPart = 0;
     double openPrice = 0, carryPrice = 0;
+    // A close: the trading day its oldest lot was opened (0: not known, a fill of an older book).
+    int openDay = 0;
 };
 
 // Lots opened together: today's count their profit from the open price, older ones from the last settlement
@@ -68,6 +70,7 @@ struct Lot {
     bool today = true;
     int volume = 0;
     double openPrice = 0, carryPrice = 0;
+    int openDay = 0;  // the trading day they were opened (0: not known, a lot of an older book)
 };
 
 struct Position {
@@ -125,6 +128,9 @@ class Exchange {
     void SetFillTelling(FillTelling t) { telling_ = t; }
     Flavour GetFlavour() const { return flavour_; }
     int TradingDate() const { return market_.TradingDate(); }
+    // The account's trading day, which lots opened now are of (the market's day until told).
+    void SetBookDay(int day) { bookDay_ = day; }
+    int BookDay() const { return bookDay_ > 0 ? bookDay_ : TradingDate(); }
 
     // OrderInsert at a second of the day: 0 with the reference, or an error code with the message. Accepted orders
     // answer through the events (refusals after acceptance included) and match at once.
@@ -216,6 +222,7 @@ class Exchange {
     std::vector<Fill> fills_;
     std::vector<Position> positions_;
     int nextRef_ = 0, nextFill_ = 0;
+    int bookDay_ = 0;
     int nextCap_ = -1;
     bool withholdNumbers_ = false;
     bool matchOnInsert_ = true;

@@ -39,6 +39,11 @@ const char* OpenClose(char offset) {
     return offset == '0' ? "开" : "平";
 }
 
+// The day a close's lots were opened; a fill of an older book that did not keep it shows the statement's day.
+std::string OpenDay(const Fill& f, const std::string& date) {
+    return f.openDay > 0 ? std::to_string(f.openDay) : date;
+}
+
 }  // namespace
 
 std::string DailyStatement(int layout, int date, const Exchange& book, const std::string& account,
@@ -102,7 +107,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
             const Contract& c = contracts[size_t(f.contract)];
             s += d.date + "  " + c.exchange + "  " + c.code + "  " + f.sysId + "  " + Side(f.direction) +
                  Format("  %g  %g  %d  %g  %.2f", f.price, f.openPrice, f.volume, f.carryPrice, f.closeProfit) +
-                 (floating ? "\n" : "  0  " + d.date + "\n");
+                 (floating ? "\n" : "  0  " + OpenDay(f, d.date) + "\n");
         }
         s += floating ? "0\n" : "合计\n";
         s += "持仓盈亏单\n";
@@ -142,8 +147,8 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
             const Contract& c = contracts[size_t(f.contract)];
             s += d.date + " " + c.exchange + " " + Product(c.code) + " " + Month(c.code) + " " + f.sysId + " " +
                  Side(f.direction) +
-                 Format(" %g %s %g %d %g %.2f\n", f.price, d.date.c_str(), f.openPrice, f.volume, f.carryPrice,
-                        f.closeProfit);
+                 Format(" %g %s %g %d %g %.2f\n", f.price, OpenDay(f, d.date).c_str(), f.openPrice, f.volume,
+                        f.carryPrice, f.closeProfit);
         }
         s += "共\n持仓汇总\n交易所 品种 交割期 买持 买均价 卖持 卖均价 昨结 结算价 盈亏 其它 保证金 投保\n";
         for (const Position& p : book.Positions()) {
@@ -175,8 +180,8 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
     for (const Fill& f : book.Fills()) {
         if (f.offset == '0') continue;
         const Contract& c = contracts[size_t(f.contract)];
-        s += "|" + d.date + "|" + c.exchange + "|" + Product(c.code) + "|" + Month(c.code) + "|" + d.date + "|" +
-             Side(f.direction) +
+        s += "|" + d.date + "|" + c.exchange + "|" + Product(c.code) + "|" + Month(c.code) + "|" + OpenDay(f, d.date) +
+             "|" + Side(f.direction) +
              Format("|%d|%g|%g|%g|%.2f|\n", f.volume, f.openPrice, f.carryPrice, f.price, f.closeProfit);
     }
     s += "|共|\n持仓汇总\n|品种|交割期|买持|买均价|卖持|卖均价|昨结|结算价|持仓盈亏|保证金|投保|\n";

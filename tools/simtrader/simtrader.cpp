@@ -300,6 +300,7 @@ bool LoadBook(const simtrader::AccountLine& a, std::string& error) {
     if (!rest.empty() && !exchange->LoadBook(rest, error)) return false;
     s.exchange = std::move(exchange);
     s.bookDay = day;
+    s.exchange->SetBookDay(day);
     s.bankBalance = bank;
     s.transfers = transfers;
     s.statements = statements;
@@ -339,6 +340,7 @@ bool SettleIfDayEnded(std::vector<Event>& out) {
         const int day = s.bookDay;
         if (!first && s.exchange->Positions().empty()) {
             s.bookDay = today;
+            s.exchange->SetBookDay(today);
             break;
         }
         int next = simtrader::TradingDayOf(day, 18 * 3600);
@@ -373,6 +375,7 @@ bool SettleIfDayEnded(std::vector<Event>& out) {
             s.inSession.clear();
         }
         s.bookDay = next;
+        s.exchange->SetBookDay(next);
     }
     return true;
 }
