@@ -1,6 +1,7 @@
 // GDI text: fonts mapped from the faces the system names to installed fonts through fontconfig, heights in
 // pixels as GDI means them, text output with alignment and background, DrawText layout, extents and metrics.
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -323,6 +324,10 @@ std::shared_ptr<FontEntry> FontFor(const LOGFONTA& lf) {
     bool smooth = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY;
     font.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
+    // The fixed-pitch Chinese face's hinting at small sizes snaps whole strokes away from Latin letters and signs
+    // (F reads as Γ, E as [, an arrow loses its head): its glyphs are drawn from their outlines.
+    if (em <= FontEntry::kUnhintedIdeographEm && QFontInfo(font).family() == QLatin1String("WenQuanYi Zen Hei Mono"))
+        font.setHintingPreference(QFont::PreferNoHinting);
     auto entry = std::make_shared<FontEntry>(font, em);
     entry->escapement = lf.lfEscapement;
     gFonts[key] = entry;

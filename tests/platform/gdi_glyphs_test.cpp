@@ -101,7 +101,8 @@ TEST(GdiGlyphs, AnUnderlinedFaceDrawsThePlainGlyphsAndALineBelowThem) {
 }
 
 // Small sizes: hinting must not snap a bar away, or a falling price loses its minus sign, 二 reads as 一, 天 as 大,
-// 买 as 头 and 卖 as 责; Chinese in a Latin face comes from the Chinese face and keeps its bars too.
+// 买 as 头 and 卖 as 责, and in the fixed-pitch face F reads as Γ; Chinese in a Latin face comes from the Chinese face
+// and keeps its bars too.
 TEST(GdiGlyphs, NoCharacterLosesABarAtSmallSizes) {
     struct Case {
         int height;
@@ -109,22 +110,13 @@ TEST(GdiGlyphs, NoCharacterLosesABarAtSmallSizes) {
         int bars;  // bands of rows crossed by a run of ink at least half the character's inked width
         const char* face = "宋体";
     };
-    for (auto c : std::vector<Case>{{12, "-", 1},
-                                    {11, "=", 2},
-                                    {13, "=", 2},
-                                    {10, "+", 1},
-                                    {13, "一", 1},
-                                    {9, "二", 2},
-                                    {12, "天", 2},
-                                    {12, "买", 2},
-                                    {12, "卖", 3},
-                                    {14, "买", 2},
-                                    {16, "卖", 3},
-                                    {12, "买", 2, "Arial"},
-                                    {12, "卖", 3, "Arial"},
-                                    {12, "天", 2, "Arial"},
-                                    {12, "二", 2, "Tahoma"},
-                                    {12, "-0.5", 1}}) {
+    for (auto c : std::vector<Case>{{12, "-", 1},           {11, "=", 2},           {13, "=", 2},
+                                    {10, "+", 1},           {13, "一", 1},          {9, "二", 2},
+                                    {12, "天", 2},          {12, "买", 2},          {12, "卖", 3},
+                                    {14, "买", 2},          {16, "卖", 3},          {12, "买", 2, "Arial"},
+                                    {12, "卖", 3, "Arial"}, {12, "天", 2, "Arial"}, {12, "二", 2, "Tahoma"},
+                                    {12, "-0.5", 1},        {12, "F", 2, "新宋体"}, {12, "E", 3, "新宋体"},
+                                    {12, "H", 1, "新宋体"}, {12, "-", 1, "新宋体"}}) {
         for (int underline = 0; underline < 2; ++underline) {
             Bitmap b;
             RECT all{0, 0, 400, 40};
@@ -240,6 +232,31 @@ TEST(GdiGlyphs, NoStrokeFallsApartAtSmallSizes) {
                 ++pieces;
             }
         EXPECT_EQ(pieces, c.pieces) << c.height << " " << c.text;
+        SelectObject(b.dc, old);
+        DeleteObject(font);
+    }
+}
+
+// An arrow keeps its head at small sizes in the fixed-pitch face (the key help's ← → ↓): across its shaft its ink
+// spans at least three pixels, where a head snapped away leaves a line one or two wide.
+TEST(GdiGlyphs, AnArrowKeepsItsHeadAtSmallSizes) {
+    for (const std::u16string arrow : {u"\u2190", u"\u2192", u"\u2193"}) {
+        Bitmap b;
+        RECT all{0, 0, 400, 40};
+        FillRect(b.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "新宋体");
+        HGDIOBJ old = SelectObject(b.dc, font);
+        SetBkMode(b.dc, TRANSPARENT);
+        TextOutW(b.dc, 5, 5, arrow.c_str(), 1);
+        int left = 400, right = -1, top = 40, bottom = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (GetPixel(b.dc, x, y) != RGB(255, 255, 255))
+                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                    bottom = std::max(bottom, y);
+        const bool sideways = arrow == u"\u2190" || arrow == u"\u2192";
+        EXPECT_GE(sideways ? bottom - top + 1 : right - left + 1, 3)
+            << int(arrow[0]) << ": " << right - left + 1 << " x " << bottom - top + 1;
         SelectObject(b.dc, old);
         DeleteObject(font);
     }
