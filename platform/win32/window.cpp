@@ -2,6 +2,7 @@
 // destruction, and the default window procedure.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -21,6 +22,22 @@ std::shared_mutex gWindowMutex;
 std::unordered_map<uintptr_t, std::shared_ptr<WindowData>> gWindows;
 // Handles are never reused, so a message that outlives its window finds nothing instead of a stranger.
 std::atomic<uintptr_t> gNextHandle{0x10010};
+// Counts the windows that left the table; moved under the table's lock.
+std::atomic<uint64_t> gWindowsRemoved{0};
+
+// Each thread keeps its recent lookups, so painting asks the shared table once a window rather than once a call.
+// An entry is good while no window has left the table since it was filled (a handle never stands for another
+// window), so a destroyed window's data is never handed out.
+struct LookupCache {
+    static constexpr size_t kSlots = 64;
+    struct Slot {
+        uintptr_t id = 0;
+        std::shared_ptr<WindowData> data;
+    };
+    uint64_t removed = 0;
+    Slot slots[kSlots];
+};
+thread_local LookupCache tLookups;
 VxWindowBackend* gBackend = nullptr;
 
 std::mutex gRegisteredMessageMutex;
@@ -53,6 +70,7 @@ void Unlink(const std::shared_ptr<WindowData>& w) {
     }
     std::unique_lock lock(gWindowMutex);
     gWindows.erase(reinterpret_cast<uintptr_t>(w->hwnd));
+    gWindowsRemoved.fetch_add(1, std::memory_order_release);
 }
 
 void SendDestroy(HWND hwnd) {
@@ -88,9 +106,20 @@ VxWindowBackend* VxGetWindowBackend() {
 
 std::shared_ptr<WindowData> VxFindWindowData(HWND hwnd) {
     if (!hwnd) return nullptr;
+    const auto id = reinterpret_cast<uintptr_t>(hwnd);
+    auto& cache = tLookups;
+    if (const uint64_t removed = gWindowsRemoved.load(std::memory_order_acquire); removed != cache.removed) {
+        for (auto& slot : cache.slots) slot = {};
+        cache.removed = removed;
+    }
+    auto& slot = cache.slots[(id >> 2) % LookupCache::kSlots];
+    if (slot.id == id) return slot.data;
     std::shared_lock lock(gWindowMutex);
-    auto it = gWindows.find(reinterpret_cast<uintptr_t>(hwnd));
-    return it == gWindows.end() ? nullptr : it->second;
+    auto it = gWindows.find(id);
+    if (it == gWindows.end()) return nullptr;
+    // Under the lock no window leaves, so the entry holds only if none left since the cache was emptied.
+    if (gWindowsRemoved.load(std::memory_order_relaxed) == cache.removed) slot = {id, it->second};
+    return it->second;
 }
 
 std::vector<HWND> VxAllWindows() {

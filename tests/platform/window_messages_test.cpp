@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <utility>
@@ -78,6 +80,31 @@ TEST(Windows, HandlesAreNeverReused) {
     EXPECT_FALSE(PostMessageA(first, WM_USER, 0, 0));
     EXPECT_EQ(SendMessageA(first, WM_GETTEXTLENGTH, 0, 0), 0);
     DestroyWindow(second);
+}
+
+// Each thread remembers the windows it looked up; another thread's destroy must still reach every one of them.
+TEST(Windows, ADestroyedWindowIsGoneForAThreadThatLookedItUpBefore) {
+    HWND hwnd = CreateWindowExA(0, RegisterLoggingClass(), "", 0, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    std::binary_semaphore lookedUp{0}, destroyed{0};
+    bool aliveBefore = false, aliveAfter = true;
+    RECT after{1, 1, 1, 1};
+    std::thread worker([&] {
+        RECT r{};
+        aliveBefore = IsWindow(hwnd) && GetClientRect(hwnd, &r) && r.right == 40;
+        lookedUp.release();
+        if (!destroyed.try_acquire_for(std::chrono::seconds(30))) return;
+        aliveAfter = IsWindow(hwnd) || GetClientRect(hwnd, &after);
+    });
+    EXPECT_TRUE(lookedUp.try_acquire_for(std::chrono::seconds(30)));
+    EXPECT_TRUE(DestroyWindow(hwnd));
+    destroyed.release();
+    worker.join();
+    EXPECT_TRUE(aliveBefore);
+    EXPECT_FALSE(aliveAfter);
+    EXPECT_FALSE(IsWindow(hwnd));
+    RECT r{};
+    EXPECT_FALSE(GetClientRect(hwnd, &r));
 }
 
 TEST(Windows, CreateFailsWhenCreateReturnsMinusOne) {
