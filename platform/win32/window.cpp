@@ -37,7 +37,8 @@ struct LookupCache {
     uint64_t removed = 0;
     Slot slots[kSlots];
 };
-thread_local LookupCache tLookups;
+// The library is loaded with the program, never opened later, so its thread data sits at a fixed offset.
+__attribute__((tls_model("initial-exec"))) thread_local LookupCache tLookups;
 VxWindowBackend* gBackend = nullptr;
 
 std::mutex gRegisteredMessageMutex;
