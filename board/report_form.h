@@ -143,6 +143,10 @@ class TReport : public TChildView {
     // modulo the rows in view, and the slot knows its row).
     std::vector<ShownCell> shownCells;
     ShownCell* ShownSlot(int col, int gridRow);
+    // The first of a row's slots, given the rows in view.
+    ShownCell* ShownRow(int gridRow, int visibleRows);
+    // The rectangles of the row a quote repaints, kept to spare an allocation a quote.
+    std::vector<TRect> rowRects;
 
     uint16_t flashCounter = 0;
     uint8_t sortDescending = 1;

@@ -37,6 +37,27 @@ uint32_t RowKey(int market, int index) {
     return uint32_t(uint8_t(market)) << 16 | uint16_t(index);
 }
 
+// The grid's CellRect of every column of a row, in one pass: asking cell by cell walks the columns before each one
+// and asks for the client rectangle each time.
+void RowCellRects(const TCustomGrid& grid, int row, std::vector<TRect>& rects) {
+    const int columns = grid.GetColCount();
+    rects.assign(size_t(std::max(columns, 0)), TRect());
+    const int fixed = grid.GetFixedCols(), left = grid.GetLeftCol();
+    if (columns <= 0) return;
+    // The row's top and bottom from its first shown cell.
+    const TRect first = grid.CellRect(fixed > 0 ? 0 : left, row);
+    if (first.Width() <= 0 && first.Height() <= 0) return;
+    const TRect client = grid.GetClientRect();
+    const int line = (grid.GetOptions() & goVertLine) ? grid.GetGridLineWidth() : 0;
+    int x = 0;
+    for (int col = 0; col < columns && x < client.right; ++col) {
+        if (col >= fixed && col < left) continue;
+        const int width = grid.GetColWidth(col);
+        rects[size_t(col)] = TRect(x, first.top, x + width, first.bottom);
+        x += width + line;
+    }
+}
+
 }  // namespace
 
 void TReport::WndProc(TMessage& message) {
@@ -274,33 +295,42 @@ void TReport::RepaintRow(int row, bool onlyIfVisible) {
 }
 
 ShownCell* TReport::ShownSlot(int col, int gridRow) {
+    ShownCell* slots = ShownRow(gridRow, VisibleRows());
+    return slots && col >= 0 && col < DrawGrid1->ColCount ? slots + col : nullptr;
+}
+
+ShownCell* TReport::ShownRow(int gridRow, int visibleRows) {
     const int columns = DrawGrid1->ColCount;
-    const int slots = VisibleRows() + 2;
-    if (col < 0 || col >= columns || gridRow < 1 || columns <= 0 || slots <= 0) return nullptr;
+    const int slots = visibleRows + 2;
+    if (gridRow < 1 || columns <= 0 || slots <= 0) return nullptr;
     const size_t size = size_t(columns) * size_t(slots);
     if (shownCells.size() != size) shownCells.assign(size, ShownCell{});
-    return &shownCells[size_t(gridRow % slots) * size_t(columns) + size_t(col)];
+    return &shownCells[size_t(gridRow % slots) * size_t(columns)];
 }
 
 void TReport::RepaintChangedCells(int row) {
     if (!DrawGrid1->HandleAllocated() || row < 1 || row >= DrawGrid1->RowCount) return;
     const int top = DrawGrid1->TopRow;
-    if (row < top || row > top + VisibleRows()) return;
+    const int visible = VisibleRows();
+    if (row < top || row > top + visible) return;
     const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
     const bool current = row == DrawGrid1->Row;
+    RowCellRects(*DrawGrid1, row, rowRects);
+    ShownCell* slots = ShownRow(row, visible);
+    HWND grid = DrawGrid1->GetHandle();
     BoardCellLook look;
-    for (int col = 0; col < DrawGrid1->ColCount; ++col) {
-        const TRect rect = DrawGrid1->CellRect(col, row);
+    for (int col = 0; col < int(rowRects.size()); ++col) {
+        const TRect& rect = rowRects[size_t(col)];
         if (rect.Width() <= 0) continue;
         const RECT cell{rect.left, rect.top, rect.right + line, rect.bottom};
-        const ShownCell* shown = ShownSlot(col, row);
+        ShownCell* shown = slots ? slots + col : nullptr;
         if (shown && shown->gridRow == row && shown->col == col && shown->current == current &&
             shown->rect.left == cell.left && shown->rect.top == cell.top && shown->rect.right == cell.right &&
             shown->rect.bottom == cell.bottom) {
             LookOfCell(col, row, look);
             if (SameLook(look, shown->look)) continue;
         }
-        InvalidateRect(DrawGrid1->GetHandle(), &cell, FALSE);
+        InvalidateRect(grid, &cell, FALSE);
     }
 }
 
