@@ -173,6 +173,7 @@ void TReport::CreateFonts() {
 }
 
 void TReport::ApplyStyle() {
+    LooksMayChange();
     DeleteFonts();
     CreateFonts();
     if (BoardZoomLevel <= 0) {
@@ -198,6 +199,7 @@ void TReport::ApplyStyle() {
 }
 
 void TReport::BuildColumns() {
+    LooksMayChange();
     // The settings the cells read are read here, with the columns, and never while painting.
     LoadBoardSettings();
     HDC dc = GetDC(DrawGrid1->GetHandle());
@@ -687,22 +689,29 @@ void TReport::DrawGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridD
     if (ACol >= fixed && (ACol < DrawGrid1->LeftCol || ACol > DrawGrid1->LeftCol + DrawGrid1->VisibleColCount)) return;
     HDC dc = DrawGrid1->GetCanvas()->GetHandle();
     BoardCellLook look;
-    LookOfCell(ACol, ARow, look);
+    ShownCell* shown = ARow > 0 ? ShownSlot(ACol, ARow) : nullptr;
+    const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
+    const RECT cell{Rect.left, Rect.top, Rect.right + line, Rect.bottom};
+    // The look the quote that invalidated the cell found, while nothing else may have changed since.
+    if (shown && shown->lookKept && shown->waitingEpoch == lookEpoch && shown->gridRow == ARow && shown->col == ACol &&
+        shown->current == (ARow == DrawGrid1->Row) && shown->rect.left == cell.left && shown->rect.top == cell.top &&
+        shown->rect.right == cell.right && shown->rect.bottom == cell.bottom)
+        look = shown->next;
+    else
+        LookOfCell(ACol, ARow, look);
     // Kept only for a cell painted whole: a cell a clip cut through may still show part of an older look.
-    if (ShownCell* shown = ARow > 0 ? ShownSlot(ACol, ARow) : nullptr) {
-        const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
-        const RECT cell{Rect.left, Rect.top, Rect.right + line, Rect.bottom};
+    if (shown) {
         RECT clip{0, 0, 0, 0};
         const int clipType = GetClipBox(dc, &clip);
         const bool whole = clipType != ERROR && clipType != NULLREGION && clip.left <= cell.left &&
                            clip.top <= cell.top && cell.right <= clip.right && cell.bottom <= clip.bottom;
         if (whole && rows && ARow <= rowCount)
-            *shown = ShownCell{ARow, ACol, cell, ARow == DrawGrid1->Row, look};
+            *shown = ShownCell{ARow, ACol, cell, ARow == DrawGrid1->Row, look, 0, false, {}};
         else
             *shown = ShownCell{};
     }
-    RECT cell{Rect.left, Rect.top, Rect.right + 1, Rect.bottom};
-    FillSolid(dc, cell, SchemeColor(look.fill));
+    const RECT fill{Rect.left, Rect.top, Rect.right + 1, Rect.bottom};
+    FillSolid(dc, fill, SchemeColor(look.fill));
     SetBkColor(dc, SchemeColor(look.fill));
     SetBkMode(dc, TRANSPARENT);
     if (ARow == 0) {

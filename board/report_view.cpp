@@ -61,6 +61,7 @@ void RowCellRects(const TCustomGrid& grid, int row, std::vector<TRect>& rects) {
 }  // namespace
 
 void TReport::WndProc(TMessage& message) {
+    LooksMayChange();
     switch (message.Msg) {
         case WM_SORT_RESULT: {
             char path[300];
@@ -93,6 +94,7 @@ void TReport::WndProc(TMessage& message) {
 }
 
 int32_t TReport::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) {
+    if (code != ViewCommand::QuoteChanged) LooksMayChange();
     switch (code) {
         case ViewCommand::QuoteChanged: {
             if (!rows) break;
@@ -274,6 +276,7 @@ int TReport::AcceptDroppedContract(int n, int x, int y) {
 }
 
 void TReport::RepaintRow(int row, bool onlyIfVisible) {
+    LooksMayChange();
     if (!DrawGrid1->HandleAllocated() || row < 1 || row >= DrawGrid1->RowCount) return;
     const int top = DrawGrid1->TopRow;
     if (onlyIfVisible && (row < top || row > top + VisibleRows())) return;
@@ -318,7 +321,9 @@ void TReport::RepaintChangedCells(int row) {
     RowCellRects(*DrawGrid1, row, rowRects);
     ShownCell* slots = ShownRow(row, visible);
     HWND grid = DrawGrid1->GetHandle();
-    BoardCellLook look;
+    // What the grid still has to paint: a cell a quote invalidated may since have been validated unpainted.
+    RECT update{0, 0, 0, 0};
+    if (!GetUpdateRect(grid, &update, FALSE)) update = RECT{0, 0, 0, 0};
     for (int col = 0; col < int(rowRects.size()); ++col) {
         const TRect& rect = rowRects[size_t(col)];
         if (rect.Width() <= 0) continue;
@@ -327,14 +332,23 @@ void TReport::RepaintChangedCells(int row) {
         if (shown && shown->gridRow == row && shown->col == col && shown->current == current &&
             shown->rect.left == cell.left && shown->rect.top == cell.top && shown->rect.right == cell.right &&
             shown->rect.bottom == cell.bottom) {
-            LookOfCell(col, row, look);
-            if (SameLook(look, shown->look)) continue;
+            // Already invalidated since the last paint with nothing else in between: the paint works the look out.
+            if (shown->waitingEpoch == lookEpoch && update.left <= cell.left && update.top <= cell.top &&
+                cell.right <= update.right && cell.bottom <= update.bottom) {
+                shown->lookKept = false;
+                continue;
+            }
+            LookOfCell(col, row, shown->next);
+            if (SameLook(shown->next, shown->look)) continue;
+            shown->waitingEpoch = lookEpoch;
+            shown->lookKept = true;
         }
         InvalidateRect(grid, &cell, FALSE);
     }
 }
 
 void TReport::RepaintFlashedCells(int row, uint32_t mask) {
+    LooksMayChange();
     if (!DrawGrid1->HandleAllocated() || row < 1 || row >= DrawGrid1->RowCount) return;
     const int top = DrawGrid1->TopRow;
     if (row < top || row > top + VisibleRows()) return;
@@ -350,6 +364,7 @@ void TReport::RepaintFlashedCells(int row, uint32_t mask) {
 }
 
 void TReport::RepaintSpeedColumn() {
+    LooksMayChange();
     if (!DrawGrid1->HandleAllocated()) return;
     for (int col = 0; col < attr.columnCount && col < DrawGrid1->ColCount; ++col) {
         if (attr.columnIds[col] != 21) continue;
