@@ -72,13 +72,49 @@ const char* WidthTitle(int id, int table, const BlockRecord* block) {
     return KnownColumn(id) ? QuoteColumnTitles[id] : "";
 }
 
+// printf's "%.Nf" (with "+" when plus) for a value whose scaled form lies clearly off the halfway point between two
+// integers, where the rounding cannot differ from printf's; false for any other, left to printf. A board formats a
+// score of cells a quote, and printf's general path is most of their cost.
+bool PrintFixedQuickly(char* out, int size, int decimals, bool plus, double v) {
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scaled = std::fabs(v) * kScale[decimals];
+    if (!(scaled < 1e12)) return false;
+    const double whole = std::floor(scaled + 0.5);
+    if (std::fabs(scaled - whole) > 0.499) return false;
+    char digits[24];
+    int n = 0;
+    for (auto u = uint64_t(whole); n == 0 || u != 0 || n <= decimals; u /= 10) {
+        if (n == decimals && decimals > 0) digits[n++] = '.';
+        digits[n++] = char('0' + u % 10);
+    }
+    char text[32];
+    int length = 0;
+    if (std::signbit(v))
+        text[length++] = '-';
+    else if (plus)
+        text[length++] = '+';
+    while (n > 0) text[length++] = digits[--n];
+    const int kept = std::min(length, size - 1);
+    if (kept < 0) return true;
+    memcpy(out, text, size_t(kept));
+    out[kept] = 0;
+    return true;
+}
+
 void Print(char* out, int size, const char* format, double v) {
+    // "%.Nf" and "%+.Nf" with N a digit, the formats the cells use.
+    const bool plus = format[1] == '+';
+    const char* f = format + (plus ? 2 : 1);
+    if (format[0] == '%' && f[0] == '.' && f[1] >= '0' && f[1] <= '9' && f[2] == 'f' && f[3] == 0 &&
+        PrintFixedQuickly(out, size, f[1] - '0', plus, v))
+        return;
     snprintf(out, size_t(size), format, v);
 }
 
 // A price in the contract's decimals, clamped so that a damaged name table cannot ask for a format of its own.
 void PrintPrice(char* out, int size, int decimals, double v) {
-    snprintf(out, size_t(size), "%.*f", std::clamp(decimals, 0, 9), v);
+    const int d = std::clamp(decimals, 0, 9);
+    if (!PrintFixedQuickly(out, size, d, false, v)) snprintf(out, size_t(size), "%.*f", d, v);
 }
 
 }  // namespace
