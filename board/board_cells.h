@@ -24,12 +24,18 @@ struct BoardCellLook {
     BoardFont font = BoardFont::Number;
 };
 
-// A data cell as last painted whole: what a quote's repaint compares the cell's new look with.
+// A data cell as last painted whole: what a quote's repaint compares the cell's new look with. Once a quote has
+// invalidated it, the board's look epoch then (0 while it waits for no paint) and the look the quote found, which
+// the paint takes rather than work it out again; a later quote of the row before the paint leaves the look to the
+// paint instead (lookKept false) and invalidates nothing more.
 struct ShownCell {
     int gridRow = -1, col = -1;
     RECT rect{};
     bool current = false;
     BoardCellLook look;
+    uint32_t waitingEpoch = 0;
+    bool lookKept = false;
+    BoardCellLook next;
 };
 bool SameLook(const BoardCellLook& a, const BoardCellLook& b);
 

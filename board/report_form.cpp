@@ -260,6 +260,7 @@ int TReport::FindRow(const STKPTR& contract) const {
 }
 
 void TReport::SelectRow(int gridRow) {
+    LooksMayChange();
     const int old = DrawGrid1->Row;
     if (old >= 1 && old < DrawGrid1->RowCount) DrawGrid1->RowHeights[old] = DrawGrid1->DefaultRowHeight;
     if (gridRow >= DrawGrid1->RowCount) gridRow = DrawGrid1->RowCount - 1;

@@ -143,6 +143,10 @@ class TReport : public TChildView {
     // modulo the rows in view, and the slot knows its row).
     std::vector<ShownCell> shownCells;
     ShownCell* ShownSlot(int col, int gridRow);
+    // The first of a row's slots, given the rows in view.
+    ShownCell* ShownRow(int gridRow, int visibleRows);
+    // The rectangles of the row a quote repaints, kept to spare an allocation a quote.
+    std::vector<TRect> rowRects;
 
     uint16_t flashCounter = 0;
     uint8_t sortDescending = 1;
@@ -159,7 +163,13 @@ class TReport : public TChildView {
     double* values = nullptr;
     // Said after the rows were loaded, sorted, added to or taken from: the contract index is built again when next
     // asked.
-    void RowsChanged() { indexedRows = -1; }
+    void RowsChanged() {
+        indexedRows = -1;
+        LooksMayChange();
+    }
+    // Said by whatever but a quote may change what a cell shows: a look a quote kept for the paint is not taken.
+    void LooksMayChange() { lookEpoch = lookEpoch == UINT32_MAX ? 1 : lookEpoch + 1; }
+    uint32_t lookEpoch = 1;
     BlockRecord* block = nullptr;
     int32_t invertDisplay = 0;
     HFONT nameFont = nullptr, numberFont = nullptr, titleFont = nullptr, bidAskFont = nullptr;

@@ -366,12 +366,14 @@ void TReport::DrawGrid1DblClick() {
 }
 
 void TReport::DrawGrid1TopLeftChanged() {
+    LooksMayChange();
     UpdateVertScrollBar();
     UpdateHorzScrollBar();
     if (!ScrollingInProgress) PostSubscriptionUpdate();
 }
 
 void TReport::Timer1Timer() {
+    LooksMayChange();
     flashCounter = flashCounter >= 64999 ? 0 : uint16_t(flashCounter + 1);
     if (!rows) return;
     const int top = DrawGrid1->TopRow;

@@ -72,13 +72,49 @@ const char* WidthTitle(int id, int table, const BlockRecord* block) {
     return KnownColumn(id) ? QuoteColumnTitles[id] : "";
 }
 
+// printf's "%.Nf" (with "+" when plus) for a value whose scaled form lies clearly off the halfway point between two
+// integers, where the rounding cannot differ from printf's; false for any other, left to printf. A board formats a
+// score of cells a quote, and printf's general path is most of their cost.
+bool PrintFixedQuickly(char* out, int size, int decimals, bool plus, double v) {
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scaled = std::fabs(v) * kScale[decimals];
+    if (!(scaled < 1e12)) return false;
+    const double whole = std::floor(scaled + 0.5);
+    if (std::fabs(scaled - whole) > 0.499) return false;
+    char digits[24];
+    int n = 0;
+    for (auto u = uint64_t(whole); n == 0 || u != 0 || n <= decimals; u /= 10) {
+        if (n == decimals && decimals > 0) digits[n++] = '.';
+        digits[n++] = char('0' + u % 10);
+    }
+    char text[32];
+    int length = 0;
+    if (std::signbit(v))
+        text[length++] = '-';
+    else if (plus)
+        text[length++] = '+';
+    while (n > 0) text[length++] = digits[--n];
+    const int kept = std::min(length, size - 1);
+    if (kept < 0) return true;
+    memcpy(out, text, size_t(kept));
+    out[kept] = 0;
+    return true;
+}
+
 void Print(char* out, int size, const char* format, double v) {
+    // "%.Nf" and "%+.Nf" with N a digit, the formats the cells use.
+    const bool plus = format[1] == '+';
+    const char* f = format + (plus ? 2 : 1);
+    if (format[0] == '%' && f[0] == '.' && f[1] >= '0' && f[1] <= '9' && f[2] == 'f' && f[3] == 0 &&
+        PrintFixedQuickly(out, size, f[1] - '0', plus, v))
+        return;
     snprintf(out, size_t(size), format, v);
 }
 
 // A price in the contract's decimals, clamped so that a damaged name table cannot ask for a format of its own.
 void PrintPrice(char* out, int size, int decimals, double v) {
-    snprintf(out, size_t(size), "%.*f", std::clamp(decimals, 0, 9), v);
+    const int d = std::clamp(decimals, 0, 9);
+    if (!PrintFixedQuickly(out, size, d, false, v)) snprintf(out, size_t(size), "%.*f", d, v);
 }
 
 }  // namespace
@@ -173,6 +209,7 @@ void TReport::CreateFonts() {
 }
 
 void TReport::ApplyStyle() {
+    LooksMayChange();
     DeleteFonts();
     CreateFonts();
     if (BoardZoomLevel <= 0) {
@@ -198,6 +235,7 @@ void TReport::ApplyStyle() {
 }
 
 void TReport::BuildColumns() {
+    LooksMayChange();
     // The settings the cells read are read here, with the columns, and never while painting.
     LoadBoardSettings();
     HDC dc = GetDC(DrawGrid1->GetHandle());
@@ -687,22 +725,29 @@ void TReport::DrawGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridD
     if (ACol >= fixed && (ACol < DrawGrid1->LeftCol || ACol > DrawGrid1->LeftCol + DrawGrid1->VisibleColCount)) return;
     HDC dc = DrawGrid1->GetCanvas()->GetHandle();
     BoardCellLook look;
-    LookOfCell(ACol, ARow, look);
+    ShownCell* shown = ARow > 0 ? ShownSlot(ACol, ARow) : nullptr;
+    const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
+    const RECT cell{Rect.left, Rect.top, Rect.right + line, Rect.bottom};
+    // The look the quote that invalidated the cell found, while nothing else may have changed since.
+    if (shown && shown->lookKept && shown->waitingEpoch == lookEpoch && shown->gridRow == ARow && shown->col == ACol &&
+        shown->current == (ARow == DrawGrid1->Row) && shown->rect.left == cell.left && shown->rect.top == cell.top &&
+        shown->rect.right == cell.right && shown->rect.bottom == cell.bottom)
+        look = shown->next;
+    else
+        LookOfCell(ACol, ARow, look);
     // Kept only for a cell painted whole: a cell a clip cut through may still show part of an older look.
-    if (ShownCell* shown = ARow > 0 ? ShownSlot(ACol, ARow) : nullptr) {
-        const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
-        const RECT cell{Rect.left, Rect.top, Rect.right + line, Rect.bottom};
+    if (shown) {
         RECT clip{0, 0, 0, 0};
         const int clipType = GetClipBox(dc, &clip);
         const bool whole = clipType != ERROR && clipType != NULLREGION && clip.left <= cell.left &&
                            clip.top <= cell.top && cell.right <= clip.right && cell.bottom <= clip.bottom;
         if (whole && rows && ARow <= rowCount)
-            *shown = ShownCell{ARow, ACol, cell, ARow == DrawGrid1->Row, look};
+            *shown = ShownCell{ARow, ACol, cell, ARow == DrawGrid1->Row, look, 0, false, {}};
         else
             *shown = ShownCell{};
     }
-    RECT cell{Rect.left, Rect.top, Rect.right + 1, Rect.bottom};
-    FillSolid(dc, cell, SchemeColor(look.fill));
+    const RECT fill{Rect.left, Rect.top, Rect.right + 1, Rect.bottom};
+    FillSolid(dc, fill, SchemeColor(look.fill));
     SetBkColor(dc, SchemeColor(look.fill));
     SetBkMode(dc, TRANSPARENT);
     if (ARow == 0) {

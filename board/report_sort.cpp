@@ -172,6 +172,7 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
 }
 
 void TReport::SortRows(bool link) {
+    LooksMayChange();
     if (!rows) return;
     const int c = attr.sortColumn;
     if (!IsClientColumn(c)) {
@@ -234,6 +235,7 @@ void TReport::AfterSortSelection() {
 }
 
 void TReport::LoadRankingResult(const char* path) {
+    LooksMayChange();
     if (!rows || !values || !block || !block->members || block->memberCount == 0) return;
     const int c = attr.sortColumn;
     const int size = RankingRecordSize(c);

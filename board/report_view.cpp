@@ -37,9 +37,31 @@ uint32_t RowKey(int market, int index) {
     return uint32_t(uint8_t(market)) << 16 | uint16_t(index);
 }
 
+// The grid's CellRect of every column of a row, in one pass: asking cell by cell walks the columns before each one
+// and asks for the client rectangle each time.
+void RowCellRects(const TCustomGrid& grid, int row, std::vector<TRect>& rects) {
+    const int columns = grid.GetColCount();
+    rects.assign(size_t(std::max(columns, 0)), TRect());
+    const int fixed = grid.GetFixedCols(), left = grid.GetLeftCol();
+    if (columns <= 0) return;
+    // The row's top and bottom from its first shown cell.
+    const TRect first = grid.CellRect(fixed > 0 ? 0 : left, row);
+    if (first.Width() <= 0 && first.Height() <= 0) return;
+    const TRect client = grid.GetClientRect();
+    const int line = (grid.GetOptions() & goVertLine) ? grid.GetGridLineWidth() : 0;
+    int x = 0;
+    for (int col = 0; col < columns && x < client.right; ++col) {
+        if (col >= fixed && col < left) continue;
+        const int width = grid.GetColWidth(col);
+        rects[size_t(col)] = TRect(x, first.top, x + width, first.bottom);
+        x += width + line;
+    }
+}
+
 }  // namespace
 
 void TReport::WndProc(TMessage& message) {
+    LooksMayChange();
     switch (message.Msg) {
         case WM_SORT_RESULT: {
             char path[300];
@@ -72,6 +94,7 @@ void TReport::WndProc(TMessage& message) {
 }
 
 int32_t TReport::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) {
+    if (code != ViewCommand::QuoteChanged) LooksMayChange();
     switch (code) {
         case ViewCommand::QuoteChanged: {
             if (!rows) break;
@@ -253,6 +276,7 @@ int TReport::AcceptDroppedContract(int n, int x, int y) {
 }
 
 void TReport::RepaintRow(int row, bool onlyIfVisible) {
+    LooksMayChange();
     if (!DrawGrid1->HandleAllocated() || row < 1 || row >= DrawGrid1->RowCount) return;
     const int top = DrawGrid1->TopRow;
     if (onlyIfVisible && (row < top || row > top + VisibleRows())) return;
@@ -274,37 +298,57 @@ void TReport::RepaintRow(int row, bool onlyIfVisible) {
 }
 
 ShownCell* TReport::ShownSlot(int col, int gridRow) {
+    ShownCell* slots = ShownRow(gridRow, VisibleRows());
+    return slots && col >= 0 && col < DrawGrid1->ColCount ? slots + col : nullptr;
+}
+
+ShownCell* TReport::ShownRow(int gridRow, int visibleRows) {
     const int columns = DrawGrid1->ColCount;
-    const int slots = VisibleRows() + 2;
-    if (col < 0 || col >= columns || gridRow < 1 || columns <= 0 || slots <= 0) return nullptr;
+    const int slots = visibleRows + 2;
+    if (gridRow < 1 || columns <= 0 || slots <= 0) return nullptr;
     const size_t size = size_t(columns) * size_t(slots);
     if (shownCells.size() != size) shownCells.assign(size, ShownCell{});
-    return &shownCells[size_t(gridRow % slots) * size_t(columns) + size_t(col)];
+    return &shownCells[size_t(gridRow % slots) * size_t(columns)];
 }
 
 void TReport::RepaintChangedCells(int row) {
     if (!DrawGrid1->HandleAllocated() || row < 1 || row >= DrawGrid1->RowCount) return;
     const int top = DrawGrid1->TopRow;
-    if (row < top || row > top + VisibleRows()) return;
+    const int visible = VisibleRows();
+    if (row < top || row > top + visible) return;
     const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
     const bool current = row == DrawGrid1->Row;
-    BoardCellLook look;
-    for (int col = 0; col < DrawGrid1->ColCount; ++col) {
-        const TRect rect = DrawGrid1->CellRect(col, row);
+    RowCellRects(*DrawGrid1, row, rowRects);
+    ShownCell* slots = ShownRow(row, visible);
+    HWND grid = DrawGrid1->GetHandle();
+    // What the grid still has to paint: a cell a quote invalidated may since have been validated unpainted.
+    RECT update{0, 0, 0, 0};
+    if (!GetUpdateRect(grid, &update, FALSE)) update = RECT{0, 0, 0, 0};
+    for (int col = 0; col < int(rowRects.size()); ++col) {
+        const TRect& rect = rowRects[size_t(col)];
         if (rect.Width() <= 0) continue;
         const RECT cell{rect.left, rect.top, rect.right + line, rect.bottom};
-        const ShownCell* shown = ShownSlot(col, row);
+        ShownCell* shown = slots ? slots + col : nullptr;
         if (shown && shown->gridRow == row && shown->col == col && shown->current == current &&
             shown->rect.left == cell.left && shown->rect.top == cell.top && shown->rect.right == cell.right &&
             shown->rect.bottom == cell.bottom) {
-            LookOfCell(col, row, look);
-            if (SameLook(look, shown->look)) continue;
+            // Already invalidated since the last paint with nothing else in between: the paint works the look out.
+            if (shown->waitingEpoch == lookEpoch && update.left <= cell.left && update.top <= cell.top &&
+                cell.right <= update.right && cell.bottom <= update.bottom) {
+                shown->lookKept = false;
+                continue;
+            }
+            LookOfCell(col, row, shown->next);
+            if (SameLook(shown->next, shown->look)) continue;
+            shown->waitingEpoch = lookEpoch;
+            shown->lookKept = true;
         }
-        InvalidateRect(DrawGrid1->GetHandle(), &cell, FALSE);
+        InvalidateRect(grid, &cell, FALSE);
     }
 }
 
 void TReport::RepaintFlashedCells(int row, uint32_t mask) {
+    LooksMayChange();
     if (!DrawGrid1->HandleAllocated() || row < 1 || row >= DrawGrid1->RowCount) return;
     const int top = DrawGrid1->TopRow;
     if (row < top || row > top + VisibleRows()) return;
@@ -320,6 +364,7 @@ void TReport::RepaintFlashedCells(int row, uint32_t mask) {
 }
 
 void TReport::RepaintSpeedColumn() {
+    LooksMayChange();
     if (!DrawGrid1->HandleAllocated()) return;
     for (int col = 0; col < attr.columnCount && col < DrawGrid1->ColCount; ++col) {
         if (attr.columnIds[col] != 21) continue;

@@ -3,6 +3,7 @@
 // change flash and its wrap, and the row backgrounds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -167,6 +168,37 @@ TEST_F(BoardPaint, LargeAmountSteps) {
         char out[32];
         FormatLargeAmount(c.v, out, sizeof out);
         EXPECT_STREQ(out, c.text) << c.v;
+    }
+}
+
+// Prices and changes are printed as printf prints them, halfway values and the sign of a zero included.
+TEST_F(BoardPaint, PricesAndChangesReadAsPrintfPrintsThem) {
+    const int copper = ListBlock("铜", 0, {0});
+    Make({copper}, copper, Contract(0, 0));
+    Columns({{kFieldLast, 10}, {kFieldChange, 10}, {kFieldVolume, 10}});
+    QuoteRecord& q = Quote(0, 0);
+    NAMEITEM& item = GetMarket(0)->nameTable[0];
+    for (int decimals : {0, 1, 2, 3, 4}) {
+        item.decimals = uint8_t(decimals);
+        for (int32_t last : {0, 1, 5, 15, 125, 7005, 70000, 69995, 1234567, 2147483647}) {
+            for (int32_t prevClose : {0, 70000, last}) {
+                q.last = last;
+                q.prevClose = prevClose;
+                q.totalVolume = uint32_t(last) * 3u + 5u;
+                for (int col : {0, 1, 2}) {
+                    const int field = col == 0 ? kFieldLast : col == 1 ? kFieldChange : kFieldVolume;
+                    double v = std::nan("");
+                    GetStockFieldValue(Contract(0, 0), field, &v);
+                    if (!std::isfinite(v)) continue;
+                    char expected[64];
+                    if (field == kFieldVolume)
+                        snprintf(expected, sizeof expected, "%.0f", v);
+                    else
+                        snprintf(expected, sizeof expected, "%.*f", decimals, v);
+                    EXPECT_STREQ(Look(col, 1).text, expected) << field << " " << decimals << " " << last << " " << v;
+                }
+            }
+        }
     }
 }
 

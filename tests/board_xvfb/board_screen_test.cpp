@@ -270,3 +270,53 @@ TEST_F(BoardOnScreen, EndedFlashesLeaveTheBoardAsAWholeRepaintDrawsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quote's repaint keeps the look it found for the paint; what comes between it and the paint still shows: a second
+// quote of the row putting the price back, a flash ending, the current row moving, and a price moved while a clip
+// cut the cell's paint.
+TEST_F(BoardOnScreen, WhatComesBetweenAQuoteAndItsPaintStillShows) {
+    const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
+    host.SetBounds(100, 100, 800, 500);
+    Make({copper}, copper, Contract(0, 0), {0, 9, 1, 6, 10, 11, 25, 26, 7});
+    board->Timer1->Enabled = false;
+    HWND grid = board->DrawGrid1->GetHandle();
+    const STKPTR contract = Contract(0, 1);
+    QuoteRecord& q = GetMarket(0)->quotes[contract.index];
+    q.prevClose = q.last = 70000;
+    q.bid[0].price = 69900;
+    q.ask[0].price = 70100;
+    board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, 0);
+    vxtest::Drain(board->GetHandle());
+    auto quote = [&](int32_t last, uint32_t mask) {
+        q.last = last;
+        board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, int32_t(mask));
+    };
+
+    quote(70300, 0);
+    quote(70000, 0);
+    vxtest::Drain(board->GetHandle());
+    ExpectShowsAWholeRepaint(grid, "the price put back before the paint");
+
+    quote(70450, 1 | 8 | 16);
+    for (int tick = 0; tick < 16; ++tick) board->Timer1Timer();
+    vxtest::Drain(board->GetHandle());
+    ExpectShowsAWholeRepaint(grid, "the flash over before the paint");
+
+    quote(69800, 0);
+    PressKey(grid, VK_DOWN);
+    vxtest::Drain(board->GetHandle());
+    ExpectShowsAWholeRepaint(grid, "the current row moved before the paint");
+
+    const int row = board->FindRow(contract) + 1;
+    quote(70550, 0);
+    RECT half = board->DrawGrid1->CellRect(3, row);
+    half.right = (half.left + half.right) / 2;
+    RedrawWindow(grid, &half, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    quote(70600, 0);
+    vxtest::Drain(board->GetHandle());
+    ExpectShowsAWholeRepaint(grid, "a price moved after a clip cut the cell's paint");
+}
+
+}  // namespace
