@@ -74,11 +74,10 @@ inline void CopyEarlier(uint8_t* to, const uint8_t* from, uint32_t length) {
 
 LCompressLite::LCompressLite() : stack_{}, dictionary_{} {}
 
-void LCompressLite::ClearDictionary() {
-    // Only the entries an earlier block wrote need clearing; the output is the same as clearing the whole table.
-    if (usedEnd_ > kFirstStringCode)
-        memset(static_cast<void*>(&dictionary_[kFirstStringCode]), 0, sizeof(Entry) * (usedEnd_ - kFirstStringCode));
-    usedEnd_ = kFirstStringCode;
+void LCompressLite::ClearDictionary(uint32_t from) {
+    // Only prefix walks read the table, and only entries this block wrote or zeros: the entries from the next one on
+    // that an earlier block wrote are cleared when a block turns to walking, not at every block.
+    if (usedEnd_ > from) memset(static_cast<void*>(&dictionary_[from]), 0, sizeof(Entry) * (usedEnd_ - from));
 }
 
 bool LCompressLite::Unwind(uint32_t code, int& depth) {
@@ -158,7 +157,6 @@ int LCompressLite::Decode(const char* input, int inputLength, char* output, int 
     int result = kDecoded;
 
     while (reader.InputRemains()) {
-        ClearDictionary();
         int width = kStartWidth;
         uint32_t next = kFirstStringCode;
         uint32_t code;
@@ -175,6 +173,7 @@ int LCompressLite::Decode(const char* input, int inputLength, char* output, int 
         // A block that starts with a code above 255, or names a code beyond the next one, can make an entry
         // follow a prefix written later; such a block is unwound through the prefixes, as the format defines.
         bool walkPrefixes = code > 255;
+        if (walkPrefixes) ClearDictionary(next);
         bool reset = false;
         bool finished = false;
 
@@ -213,7 +212,10 @@ int LCompressLite::Decode(const char* input, int inputLength, char* output, int 
                 result = kUndecodable;
                 break;
             }
-            if (code > next) walkPrefixes = true;
+            if (code > next && !walkPrefixes) {
+                walkPrefixes = true;
+                ClearDictionary(next);
+            }
             int depth = 0;
             uint32_t offset = static_cast<uint32_t>(length);
             const uint8_t previousHead = firstChar;

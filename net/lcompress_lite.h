@@ -44,7 +44,8 @@ class LCompressLite {
         uint8_t firstChar;        // of the previous string
     };
 
-    void ClearDictionary();
+    // Zeroes the entries from from on that an earlier block may have written.
+    void ClearDictionary(uint32_t from);
     // Decodes the common codes of a well-formed block (literals, entries of the block, the entry being defined)
     // from the bit position on, while each code lies before wideEnd and its string fits before lengthLimit with
     // room for 16-byte moves; returns the output length at the first code that needs every check.
