@@ -122,20 +122,20 @@ void TMarketData::WriteFinanceFile(int records) {
 
 namespace {
 
-bool KindIn(uint8_t kind, std::initializer_list<uint8_t> kinds) {
-    for (uint8_t k : kinds)
-        if (kind == k) return true;
-    return false;
+// A fold of compares rather than a loop over a list: the quote path asks this of every pushed record.
+template <uint8_t... kinds>
+bool KindIn(uint8_t kind) {
+    return ((kind == kinds) || ...);
 }
 
 }  // namespace
 
 bool TMarketData::IsIndexVariety(int v) const {
-    return v >= 0 && v < info.varietyCount && KindIn(info.varieties[v].kind, {10, 40, 120});
+    return v >= 0 && v < info.varietyCount && KindIn<10, 40, 120>(info.varieties[v].kind);
 }
 
 bool TMarketData::UpdatesWithoutVolume(int v) const {
-    return v >= 0 && v < info.varietyCount && KindIn(info.varieties[v].kind, {10, 130, 131, 200, 201});
+    return v >= 0 && v < info.varietyCount && KindIn<10, 130, 131, 200, 201>(info.varieties[v].kind);
 }
 
 bool TMarketData::IsOptionVariety(int v) const {
@@ -147,12 +147,12 @@ bool TMarketData::IsStockOptionVariety(int v) const {
 }
 
 bool TMarketData::IsBondVariety(int v) const {
-    return v >= 0 && v < info.varietyCount && KindIn(info.varieties[v].kind, {202, 102});
+    return v >= 0 && v < info.varietyCount && KindIn<202, 102>(info.varieties[v].kind);
 }
 
 bool TMarketData::HasBondVarieties() const {
     for (int v = 0; v < info.varietyCount; ++v)
-        if (KindIn(info.varieties[v].kind, {202, 203, 205, 102})) return true;
+        if (KindIn<202, 203, 205, 102>(info.varieties[v].kind)) return true;
     return false;
 }
 

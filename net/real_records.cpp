@@ -45,6 +45,11 @@ int64_t Whole(double v) {
     return int64_t(v);
 }
 
+// Whether a volume moved in whole numbers from one that was not 0; equal values, the usual case, are not converted.
+bool WholeMoved(double pushed, double held) {
+    return pushed != held && Whole(pushed) != Whole(held) && Whole(held) != 0;
+}
+
 int32_t Whole32(double v) {
     const int64_t w = Whole(v);
     return w > INT32_MAX ? INT32_MAX : w < INT32_MIN ? INT32_MIN : int32_t(w);
@@ -79,9 +84,9 @@ struct FoundCode {
 constexpr uint32_t kFoundCodes = 4096;
 FoundCode foundCodes[kFoundCodes];
 
-uint32_t FoundCodeSlot(const char (&code)[21], uint8_t index) {
+uint32_t FoundCodeSlot(const char (&code)[21], size_t length, uint8_t index) {
     uint64_t key[3] = {0, 0, 0};
-    memcpy(key, code, strnlen(code, 20));
+    memcpy(key, code, length);
     uint64_t h = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ key[2] ^ index;
     h ^= h >> 29;
     return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 40) & (kFoundCodes - 1);
@@ -89,14 +94,16 @@ uint32_t FoundCodeSlot(const char (&code)[21], uint8_t index) {
 
 // The instrument of a code in the market at index, from its slot when that still holds.
 NAMEITEM* FindPushedInstrument(uint8_t index, const char (&code)[21]) {
-    FoundCode& found = foundCodes[FoundCodeSlot(code, index)];
+    // The code's bytes with its terminating NUL: equal to an entry's as far as strcmp reads, in one fixed compare.
+    const size_t length = strnlen(code, 20);
+    FoundCode& found = foundCodes[FoundCodeSlot(code, length, index)];
     const uint32_t generation = MarketTableGeneration();
     TMarketData* market = GetMarket(index);
     if (!market || !market->nameTable) return nullptr;
     if (found.held && found.generation == generation && found.index == index &&
         found.position < market->instrumentCount) {
         NAMEITEM* item = &market->nameTable[found.position];
-        if (strcmp(item->code, code) == 0) return item;
+        if (memcmp(item->code, code, length + 1) == 0) return item;
     }
     NAMEITEM* item = FindInstrument(code, index);
     found.held = item != nullptr;
@@ -234,6 +241,49 @@ int RecordLengthOfKind(int kind) {
 
 namespace {
 
+// The changes of one side of the book: a price that moved, or a volume that moved from one that was not 0; the
+// best level and the deeper ones flag apart. Two levels are compared at once, lanes price, volume, price, volume.
+template <int n>
+uint32_t BookChanges(const QuoteLevel* pushed, const QuoteLevel* held, uint32_t bestPrice, uint32_t bestVolume,
+                     uint32_t deepPrice, uint32_t deepVolume) {
+    using Lanes = int32_t __attribute__((vector_size(16)));
+    const Lanes priceLanes = {-1, 0, -1, 0};
+    const Lanes firstLevel = {-1, -1, 0, 0};
+    const Lanes none = {0, 0, 0, 0};
+    Lanes best = none;
+    Lanes deep = none;
+    int level = 0;
+    for (; level + 2 <= n; level += 2) {
+        Lanes a, b;
+        memcpy(&a, &pushed[level], sizeof a);
+        memcpy(&b, &held[level], sizeof b);
+        const Lanes changed = (a != b) & ((b != none) | priceLanes);
+        if (level == 0) {
+            best = changed & firstLevel;
+            deep |= changed & ~firstLevel;
+        } else {
+            deep |= changed;
+        }
+    }
+    uint32_t flags = 0;
+    if (level < n) {
+        const QuoteLevel& a = pushed[level];
+        const QuoteLevel& b = held[level];
+        const bool price = a.price != b.price;
+        const bool volume = a.volume != b.volume && b.volume != 0;
+        if (level == 0) {
+            flags |= (price ? bestPrice : 0) | (volume ? bestVolume : 0);
+        } else {
+            flags |= (price ? deepPrice : 0) | (volume ? deepVolume : 0);
+        }
+    }
+    if (best[0]) flags |= bestPrice;
+    if (best[1]) flags |= bestVolume;
+    if (deep[0] | deep[2]) flags |= deepPrice;
+    if (deep[1] | deep[3]) flags |= deepVolume;
+    return flags;
+}
+
 // One quote kind's layout, so that the book copies are fixed-size moves on the quote path.
 template <int n, bool settlement>
 int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
@@ -245,22 +295,17 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
     QuoteRecord& q = *at.quote;
 
     uint32_t flags = 0;
-    if (Whole(r.currentVolume) != Whole(q.currentVolume) && Whole(q.currentVolume) != 0) flags |= kChangedCurrentVolume;
+    if (WholeMoved(r.currentVolume, q.currentVolume)) flags |= kChangedCurrentVolume;
     if (r.last != q.last) flags |= kChangedLast;
-    if (Whole(r.totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
+    if (WholeMoved(r.totalVolume, q.totalVolume)) flags |= kChangedTotalVolume;
     if constexpr (settlement) {
         if (r.settlement != q.settlement) flags |= kChangedSettlement;
     }
     if (!at.market->IsIndexVariety(at.item->variety)) {
-        for (int level = 0; level < n; ++level) {
-            const bool deep = level > 0;
-            if (r.bid[level].price != q.bid[level].price) flags |= deep ? kChangedDeepBidPrice : kChangedBidPrice;
-            if (r.ask[level].price != q.ask[level].price) flags |= deep ? kChangedDeepAskPrice : kChangedAskPrice;
-            if (r.bid[level].volume != q.bid[level].volume && q.bid[level].volume != 0)
-                flags |= deep ? kChangedDeepBidVolume : kChangedBidVolume;
-            if (r.ask[level].volume != q.ask[level].volume && q.ask[level].volume != 0)
-                flags |= deep ? kChangedDeepAskVolume : kChangedAskVolume;
-        }
+        flags |= BookChanges<n>(r.bid, q.bid, kChangedBidPrice, kChangedBidVolume, kChangedDeepBidPrice,
+                                kChangedDeepBidVolume);
+        flags |= BookChanges<n>(r.ask, q.ask, kChangedAskPrice, kChangedAskVolume, kChangedDeepAskPrice,
+                                kChangedDeepAskVolume);
     }
 
     if (r.totalVolume > q.totalVolume ||

@@ -287,6 +287,28 @@ TEST(LCompressLite, DamagedBodiesDecodeAsTheFormatDefines) {
     }
 }
 
+TEST(LCompressLite, StringsNearTheCapacityAndCodesNearTheStreamEndDecodeAsTheFormatDefines) {
+    // Long repeated phrases make strings of up to a few dozen bytes; each capacity around the output's length and
+    // each cut in the last bytes of the stream lands a string or a code on the edge of the room and the input.
+    std::string data;
+    for (int i = 0; i < 120; ++i) data += "IF2603,3812.4,3811.0," + std::to_string(i % 7) + ";";
+    const std::string body = quotesim::EncodeWmc15(data);
+    const int n = static_cast<int>(data.size());
+    for (int capacity = n - 48; capacity <= n + 24; ++capacity) {
+        Decoded got = Decode(body, capacity);
+        Decoded expected = ReferenceDecode(body, capacity);
+        ASSERT_EQ(got.result, expected.result) << capacity;
+        ASSERT_EQ(got.text, expected.text) << capacity;
+    }
+    for (size_t cut = 1; cut <= 16; ++cut) {
+        const std::string shorter = body.substr(0, body.size() - cut);
+        Decoded got = Decode(shorter);
+        Decoded expected = ReferenceDecode(shorter, kDecompressBufferSize);
+        ASSERT_EQ(got.result, expected.result) << cut;
+        ASSERT_EQ(got.text, expected.text) << cut;
+    }
+}
+
 TEST(LCompressLite, EverySimulatorBodyDecodesToTheSameBytes) {
     marketgen::SeededRandom random(2026);
     LCompressLite decoder;

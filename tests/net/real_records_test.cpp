@@ -120,6 +120,53 @@ TEST_F(RealRecords, QuoteWritesFieldsAndBookInPlaceAndFlagsWhatChanged) {
     EXPECT_EQ(TickTime::FromValue(q.time).hour, 10u);
 }
 
+TEST_F(RealRecords, EachLevelOfEachDepthFlagsAsTheBestOrADeeperLevel) {
+    // Levels are compared two at a time, so the last level of an odd depth takes its own path.
+    const struct {
+        int kind;
+        int levels;
+    } depths[] = {{1, 1}, {4, 3}, {2, 5}, {3, 10}};
+    const uint32_t book = kChangedBidPrice | kChangedAskPrice | kChangedBidVolume | kChangedAskVolume |
+                          kChangedDeepBidPrice | kChangedDeepAskPrice | kChangedDeepBidVolume | kChangedDeepAskVolume;
+    for (const auto& d : depths) {
+        for (int level = 0; level < d.levels; ++level) {
+            // bid price, ask price, bid volume, ask volume, and a bid volume that was 0 (never flagged)
+            for (int change = 0; change < 5; ++change) {
+                QuoteRecord& q = Quote(0, 0);
+                q = {};
+                QuoteFields f = CopperQuote(905, 0);
+                for (int i = 0; i < 10; ++i) {
+                    f.bids[size_t(i)] = {900 - i, uint32_t(7 + i)};
+                    f.asks[size_t(i)] = {910 + i, uint32_t(8 + i)};
+                    q.bid[i] = {900 - i, uint32_t(7 + i)};
+                    q.ask[i] = {910 + i, uint32_t(8 + i)};
+                }
+                q.last = 905;
+                q.currentVolume = 1;
+                const bool best = level == 0;
+                uint32_t expected = 0;
+                if (change == 0) {
+                    f.bids[size_t(level)].price -= 50;
+                    expected = best ? kChangedBidPrice : kChangedDeepBidPrice;
+                } else if (change == 1) {
+                    f.asks[size_t(level)].price += 50;
+                    expected = best ? kChangedAskPrice : kChangedDeepAskPrice;
+                } else if (change == 2) {
+                    f.bids[size_t(level)].volume += 40;
+                    expected = best ? kChangedBidVolume : kChangedDeepBidVolume;
+                } else if (change == 3) {
+                    f.asks[size_t(level)].volume += 40;
+                    expected = best ? kChangedAskVolume : kChangedDeepAskVolume;
+                } else {
+                    q.bid[level].volume = 0;
+                }
+                EXPECT_EQ(Apply(QuoteRecordBytes(d.kind, f)) & book, expected)
+                    << "kind " << d.kind << " level " << level << " change " << change;
+            }
+        }
+    }
+}
+
 TEST_F(RealRecords, SettlementQuoteFlagsANewSettlementAndShiftsItsFields) {
     QuoteRecord& q = Quote(0, 0);
     q = {};
