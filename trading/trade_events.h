@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/order_codes.h"
 #include "trading/contract_list.h"
 #include "trading/trade_event_codes.h"
 #include "trading/trade_records.h"
@@ -98,9 +99,9 @@ struct TradeSession {
     int OrderPanelMode = 0;
     int TradeListMode = 0;  // 0 detail, 1 per order, 2 per contract
     // What the maximum-volume answer is matched against.
-    std::string OrderPanelCode;   // ComboBox1001 (mode 0) or ComboBox1 (mode 1)
-    char OrderPanelOffset = '0';  // the offset the chosen offset item stands for (mode 0)
-    char HedgeFlag = '1';
+    std::string OrderPanelCode;           // ComboBox1001 (mode 0) or ComboBox1 (mode 1)
+    char OrderPanelOffset = kOffsetOpen;  // the offset the chosen offset item stands for (mode 0)
+    char HedgeFlag = kHedgeSpeculation;
     // Funds: the statement text of the query page, the bank notice and the withdrawable amount.
     std::string FundsText, BankNotice, Withdrawable = "待查";
     bool DateLabelsShown = false;

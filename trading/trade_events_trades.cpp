@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/order_codes.h"
 #include "core/string_helpers.h"
 #include "core/text_case.h"
 #include "core/window_messages.h"
@@ -71,11 +72,11 @@ Trade_Lite TradeEvents::TakeTrade(LPARAM record) const {
 }
 
 void TradeEvents::NormaliseOffset(Trade_Lite& t) const {
-    if (t.offsetFlag == '4' || t.offsetFlag == '2') {
-        t.offsetFlag = '1';
-    } else if (t.offsetFlag == '3') {
+    if (t.offsetFlag == kOffsetCloseYesterday || t.offsetFlag == kOffsetForceClose) {
+        t.offsetFlag = kOffsetClose;
+    } else if (t.offsetFlag == kOffsetCloseToday) {
         const CContractInfo* k = FindTradeContract(stores_.contracts, t.code);
-        if (k && !IsCloseTodayContract(k->exchangeId)) t.offsetFlag = '1';
+        if (k && !IsCloseTodayContract(k->exchangeId)) t.offsetFlag = kOffsetClose;
     }
 }
 
@@ -227,13 +228,14 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
         } else if (r.priceForm == 2) {
             if (per != 0) {
                 const double x = p.positionAvgPrice / per;
-                p.positionAvgPrice = p.direction == '2' ? r.plFactor - x : r.plFactor + x;
+                p.positionAvgPrice = p.direction == kPositionLong ? r.plFactor - x : r.plFactor + x;
             } else {
                 p.positionAvgPrice = 0;
             }
         }
         const int v = p.volume;
-        if ((p.direction == '2' || p.direction == '3') && k && IsCloseTodayContract(k->exchangeId)) {
+        if ((p.direction == kPositionLong || p.direction == kPositionShort) && k &&
+            IsCloseTodayContract(k->exchangeId)) {
             split = true;
             int32_t t = 0;
             double a = 0;
@@ -433,21 +435,22 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
     m.code[31] = 0;
     HandBack(record);
     const bool sameCode = EqualsNoCase(m.code, s_.OrderPanelCode.c_str()) && m.hedgeFlag == s_.HedgeFlag;
-    const bool panelA = s_.OrderPanelMode == 0 && sameCode &&
-                        (m.offsetFlag == '0' || m.offsetFlag == '1' || m.offsetFlag == '6') &&
-                        m.offsetFlag == s_.OrderPanelOffset;
-    const bool panelB = s_.OrderPanelMode == 1 && sameCode && m.offsetFlag == '0';
+    const bool panelA =
+        s_.OrderPanelMode == 0 && sameCode &&
+        (m.offsetFlag == kOffsetOpen || m.offsetFlag == kOffsetClose || m.offsetFlag == kOffsetCloseTodayFirst) &&
+        m.offsetFlag == s_.OrderPanelOffset;
+    const bool panelB = s_.OrderPanelMode == 1 && sameCode && m.offsetFlag == kOffsetOpen;
     if (panelA || panelB) {
         // The sell side's figure follows the buy side's on the line the trader sees.
         std::string line = panelA ? labels_.OrderPanelMessage() : labels_.OpenableVolume();
         char text[64];
-        if (m.offsetFlag == '0' && m.direction == '0') {
+        if (m.offsetFlag == kOffsetOpen && m.direction == kDirectionBuy) {
             snprintf(text, sizeof text, "可买开:%i", m.volume);
             line = text;
-        } else if (m.offsetFlag == '0' && m.direction == '1') {
+        } else if (m.offsetFlag == kOffsetOpen && m.direction == kDirectionSell) {
             snprintf(text, sizeof text, " 可卖开:%i", m.volume);
             line += text;
-        } else if (m.offsetFlag == '3') {
+        } else if (m.offsetFlag == kOffsetCloseToday) {
             snprintf(text, sizeof text, "可转今: %i", m.volume);
             line = text;
         } else {
@@ -459,7 +462,7 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
         else
             labels_.ShowOpenableVolume(line);
     }
-    if (m.offsetFlag == '0' && m.direction == '0') {
+    if (m.offsetFlag == kOffsetOpen && m.direction == kDirectionBuy) {
         account_.QueryMaxVolume(false, '1');
         return;
     }

@@ -12,6 +12,7 @@
 #include "core/config_manager.h"
 #include "core/gui_thread.h"
 #include "core/logger_library.h"
+#include "core/order_codes.h"
 #include "core/user_path.h"
 #include "core/util_globals.h"
 #include "trading/trade_area.h"
@@ -346,7 +347,7 @@ void TradeArea::InitStage1() {
     std::vector<std::string> clamped;
     ReadTradingSettings(TradingOptions, file.empty() ? nullptr : file.c_str(), kSeatFile, kind, &clamped);
     for (const std::string& record : clamped) log_->Write(0, record.c_str());
-    TradingOptions.HedgeFlag = '1';
+    TradingOptions.HedgeFlag = kHedgeSpeculation;
     ListSettings().sideBySide = TradingOptions.Left;
     ListSettings().first = TradingOptions.LayOut1;
     ListSettings().second = TradingOptions.LayOut2;
@@ -362,7 +363,7 @@ void TradeArea::InitStage1() {
     stores_->contracts.Clear();
     Entry().Contract = kInvalidStkPtr;
     Entry().PriceKindA = Entry().PriceKindB = TradingOptions.DefaultPrice;
-    s.HedgeFlag = '1';
+    s.HedgeFlag = kHedgeSpeculation;
     TradeStage1View& v = *stage1_;
     char shortName[8] = {};
     TradeSystemShortName(shortName);

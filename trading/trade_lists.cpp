@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/login_result.h"
+#include "core/order_codes.h"
 #include "core/text_case.h"
 #include "marketdata/stkptr.h"
 #include "trading/position_book.h"
@@ -114,15 +115,16 @@ bool Working(const CVexaOrderField& o) {
 // Whether an order closes the position: same code and hedge flag, the other side.
 bool OrderMatchesPosition(const CVexaOrderField& o, const InvestorPosition_Lite& p) {
     if (o.hedgeFlag != p.hedgeFlag) return false;
-    const bool sides = (p.direction == '2' && o.direction == '1') || (p.direction == '3' && o.direction == '0');
+    const bool sides = (p.direction == kPositionLong && o.direction == kDirectionSell) ||
+                       (p.direction == kPositionShort && o.direction == kDirectionBuy);
     return sides && SameCode(o.code, p.code);
 }
 
 // The offset an order counts with: close-today as close where the exchange keeps no today's part, close-yesterday
 // and forced close as close.
 char EffectiveOffset(char offset, bool closeToday) {
-    if (offset == '3' && !closeToday) return '1';
-    if (offset == '4' || offset == '2') return '1';
+    if (offset == kOffsetCloseToday && !closeToday) return kOffsetClose;
+    if (offset == kOffsetCloseYesterday || offset == kOffsetForceClose) return kOffsetClose;
     return offset;
 }
 
@@ -408,7 +410,7 @@ void TradeLists::OrderDoubleClick(int index) {
         return;
     }
     const bool filled = key.orderStatus == '0' || (key.orderStatus == '5' && key.tradedVolume > 0);
-    if (TradingOptions.ClickOrderToClose && key.offsetFlag == '0' && filled) {
+    if (TradingOptions.ClickOrderToClose && key.offsetFlag == kOffsetOpen && filled) {
         const CContractInfo* k = FindTradeContract(stores_.contracts, key.code);
         View().PrepareCloseFromOrder(key, k && IsCloseTodayContract(k->exchangeId));
         return;
@@ -491,12 +493,12 @@ void TradeLists::FillPositionRow(int index, PositionListRow& row) {
     const InvestorPosition_Lite& p = stores_.positions.GetItems()[index];
     row = {};
     row.columns[0] = Field(p.code, sizeof p.code);
-    row.columns[1] = p.direction == '2' ? "买　" : p.direction == '3' ? "　卖" : "";
+    row.columns[1] = p.direction == kPositionLong ? "买　" : p.direction == kPositionShort ? "　卖" : "";
     row.columns[2] = p.positionKind == 0 ? "-" : p.positionKind == 2 ? "今仓" : "昨仓";
     row.columns[3] = std::to_string(p.volume);
     row.columns[4] = std::to_string(p.volume - p.frozenVolume);
     const CContractInfo* k = FindTradeContract(stores_.contracts, p.code);
-    if (k && p.volume > 0 && (p.direction == '2' || p.direction == '3')) {
+    if (k && p.volume > 0 && (p.direction == kPositionLong || p.direction == kPositionShort)) {
         row.columns[5] = PriceText(p.openAvgPrice);
         if (p.positionAvgPrice != 0) row.columns[6] = PriceText(p.positionAvgPrice);
         PositionQuote quote;
@@ -647,7 +649,7 @@ void TradeLists::RecountFrozen(const char* code, char hedge, bool all) {
         for (int j = 0; j < orders.GetCount(); ++j) {
             const CVexaOrderField& o = orders.GetItems()[j];
             if (!Working(o)) continue;
-            if ((pass == 1) != (o.offsetFlag == '5')) continue;
+            if ((pass == 1) != (o.offsetFlag == kOffsetLocalForceClose)) continue;
             auto found = groups.find(keyOf(o.code, o.hedgeFlag));
             if (found == groups.end()) continue;
             Group& group = found->second;
@@ -676,12 +678,15 @@ void TradeLists::RecountFrozen(const char* code, char hedge, bool all) {
                 group.closeToday = !k || IsCloseTodayContract(k->exchangeId) ? 1 : 0;
             }
             const char offset = EffectiveOffset(o.offsetFlag, group.closeToday == 1);
-            if (offset != '1' && offset != '3' && offset != '6' && offset != '7') continue;
+            if (offset != kOffsetClose && offset != kOffsetCloseToday && offset != kOffsetCloseTodayFirst &&
+                offset != kOffsetAssignedClose)
+                continue;
             for (int i : group.lines) {
                 InvestorPosition_Lite& p = lines[i];
                 if (!OrderMatchesPosition(o, p)) continue;
                 const bool today = p.positionKind == 2;
-                if ((offset == '3' && today) || (offset == '1' && !today) || offset == '6' || offset == '7')
+                if ((offset == kOffsetCloseToday && today) || (offset == kOffsetClose && !today) ||
+                    offset == kOffsetCloseTodayFirst || offset == kOffsetAssignedClose)
                     p.frozenVolume += unfilled;
             }
         }
@@ -729,10 +734,11 @@ void TradeLists::ApplySinglePositionReply(const TradeLibPositionRecord& reply) {
         p2 = p2 / n / m;
     } else if (reply.priceForm == 2) {
         p2 = p2 / n / m;
-        p2 = r.direction == '2' ? reply.plFactor - p2 : reply.plFactor + p2;
+        p2 = r.direction == kPositionLong ? reply.plFactor - p2 : reply.plFactor + p2;
     }
     if (!std::isfinite(p1) || !std::isfinite(p2)) return;
-    const bool split = (r.direction == '2' || r.direction == '3') && IsCloseTodayContract(k->exchangeId);
+    const bool split =
+        (r.direction == kPositionLong || r.direction == kPositionShort) && IsCloseTodayContract(k->exchangeId);
     int32_t t = 0;
     double a = 0;
     SumTradesForPosition(stores_.trades, code, r.direction, r.hedgeFlag, split ? 1 : 0, r, t, a);

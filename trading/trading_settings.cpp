@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/order_codes.h"
 #include "trading/trade_layout.h"
 #include "win32/profile.h"
 
@@ -55,7 +56,7 @@ void ReadTradingSettings(TradingSettings& s, const char* accountFile, const char
     s.Alpha = a.Int("Script", "Alpha", 0);
     s.KeyboardOrderMode = s.OrderPanelMode == 1;
     s.ExpressOrder = a.Bool("Config", "ExpressOrder", 0);
-    s.HedgeFlag = char('1' + a.Int("Config", "HedgeFlag", 0));
+    s.HedgeFlag = char(kHedgeSpeculation + a.Int("Config", "HedgeFlag", 0));
     s.DirectCancelOrder = a.Bool("Script", "DirectCancelOrder", 1);
     s.ClickOrderToClose = a.Bool("Script", "ClickOrderToClose", 1);
     s.FastClosePosition = a.Bool("Script", "FastClosePosition", 0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/order_codes.h"
 #include "win32/wintypes.h"
 
 struct TradingSettings {
@@ -18,9 +19,9 @@ struct TradingSettings {
     bool FloatUI = false, FloatUIAutoHide = true, QuickDeal = true;
     int Alpha = 0;
     bool ExpressOrder = false;
-    // The hedge flag of panel orders: '1' speculation, '2' arbitrage, '3' hedging. Read at login, then set back to
-    // '1' by the login itself; the panels change it in memory only.
-    char HedgeFlag = '1';
+    // The hedge flag of panel orders: kHedgeSpeculation, kHedgeArbitrage, kHedgeHedging. Read at login, then set back
+    // to '1' by the login itself; the panels change it in memory only.
+    char HedgeFlag = kHedgeSpeculation;
     bool DirectCancelOrder = true, ClickOrderToClose = true, FastClosePosition = false;
     bool ResetUI = true, ResetToNow = false, ResetToOpen = true, UseLastClose = false;
     int StopLPrice = 0, StopPPrice = 0, StopExpiredDefault = 1, StopTriggerMethodL = 0, StopTriggerMethodP = 1;
