@@ -207,7 +207,7 @@ void AccountPages::QueryMaxVolume(bool button, char direction) {
     if (!TraderApi.QueryMaxOrderVolume) return;
     const std::string exchange = FieldText(contract->exchangeId);
     const int r = TraderApi.QueryMaxOrderVolume(FieldText(contract->code).c_str(), exchange.c_str(), price, direction,
-                                                '0', TradingOptions.HedgeFlag);
+                                                kOffsetOpen, TradingOptions.HedgeFlag);
     if (panelA) {
         if (r != 0) {
             labels_.ShowOrderPanelMessage({Format("查询可开数量失败 (%i) ", r), kAccountRed, true});

@@ -119,13 +119,13 @@ std::string ConditionSourceWord(const ConditionOrder& o) {
 
 const char* ConditionOffsetWord(char offset) {
     switch (offset) {
-        case '0':
+        case kOffsetOpen:
             return TradeSystemTerm("订立");
-        case '1':
+        case kOffsetClose:
             return OffsetFlagName(kOffsetClose);
-        case '4':
+        case kOffsetCloseYesterday:
             return TradeSystemTerm("转昨");
-        case '6':
+        case kOffsetCloseTodayFirst:
             return "转今优先";
         default:
             return TradeSystemTerm("转今");

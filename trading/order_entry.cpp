@@ -157,11 +157,11 @@ COLORREF OffsetItemColour(int position) {
 }
 
 char HedgeFlagOfIndex(int index) {
-    return index == 0 ? '1' : index == 1 ? '3' : '2';
+    return index == 0 ? kHedgeSpeculation : index == 1 ? kHedgeHedging : kHedgeArbitrage;
 }
 
 int HedgeIndexOfFlag(char flag) {
-    return flag == '2' ? 2 : flag == '3' ? 1 : 0;
+    return flag == kHedgeArbitrage ? 2 : flag == kHedgeHedging ? 1 : 0;
 }
 
 bool TypedCodeOffersArbitrage(const char* code) {

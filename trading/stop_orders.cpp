@@ -476,8 +476,8 @@ bool StopFiles::Load(int tradeDate, bool positionsWhole) {
         }
         if (held) continue;
         char text[160];
-        snprintf(text, sizeof text, "1|由于没有持仓，删除%s%s%s止损设置", code.c_str(), dir == '2' ? "买" : "卖",
-                 hedge == kHedgeSpeculation ? "投机" : "保值");
+        snprintf(text, sizeof text, "1|由于没有持仓，删除%s%s%s止损设置", code.c_str(),
+                 dir == kPositionLong ? "买" : "卖", hedge == kHedgeSpeculation ? "投机" : "保值");
         log_.Write(0, text);
         DeleteFileA((folder + name).c_str());
     }

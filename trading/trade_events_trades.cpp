@@ -463,7 +463,7 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
             labels_.ShowOpenableVolume(line);
     }
     if (m.offsetFlag == kOffsetOpen && m.direction == kDirectionBuy) {
-        account_.QueryMaxVolume(false, '1');
+        account_.QueryMaxVolume(false, kDirectionSell);
         return;
     }
     char day[16] = {};

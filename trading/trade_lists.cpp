@@ -59,7 +59,7 @@ bool SameText(const std::string& a, const std::string& b) {
 }
 
 std::string TradeOffsetText(char flag) {
-    return flag == '5' ? TradeSystemTerm("转让") : OffsetColumnText(flag);
+    return flag == kOffsetLocalForceClose ? TradeSystemTerm("转让") : OffsetColumnText(flag);
 }
 
 TradeListRow TradeRowOf(const Trade_Lite& t, int index) {
