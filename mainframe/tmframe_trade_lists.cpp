@@ -72,7 +72,7 @@ void MakeColumns(TXPListView* list, const std::vector<ColumnSpec>& columns) {
 // The list view's items made to match the rows: as many items as rows, each with its caption and sub-items.
 template <class Row>
 void WriteItem(TListItem* item, const Row& row, int data) {
-    item->Caption = row.columns[0].c_str();
+    item->Caption = row.columns.front().c_str();
     TStrings* sub = item->SubItems;
     const int n = int(std::size(row.columns)) - 1;
     while (sub->Count > n) sub->Delete(sub->Count - 1);
@@ -667,14 +667,14 @@ void TMFrame::OnPositionRefreshClick(TObject* Sender) {
 }
 
 void TMFrame::XPRadioButton1Click(TObject*) {
-    XPListView3->Columns->Items[13]->Width = 0;
-    XPListView3->Columns->Items[14]->Width = 0;
+    XPListView3->Columns->Items[kPositionOpenDateColumn]->Width = 0;
+    XPListView3->Columns->Items[kPositionOpenTradeNoColumn]->Width = 0;
     Trade->TradingLists().ChoosePositionView(true);
 }
 
 void TMFrame::XPRadioButton2Click(TObject*) {
-    XPListView3->Columns->Items[13]->Width = 90;
-    XPListView3->Columns->Items[14]->Width = 90;
+    XPListView3->Columns->Items[kPositionOpenDateColumn]->Width = 90;
+    XPListView3->Columns->Items[kPositionOpenTradeNoColumn]->Width = 90;
     Trade->TradingLists().ChoosePositionView(false);
 }
 
