@@ -552,7 +552,7 @@ void TMFrame::XPListViewConditionOrderSelectItem(TObject*, TListItem* Item, bool
     const int index = scripts.FindConditionOrder(ConditionRowIds[size_t(Item->Index)]);
     if (index < 0) return;
     const std::string code = scripts.Conditions().GetItems()[index].code;
-    if (TradingOptions.OrderPanelMode == 0) {
+    if (TradingOptions.OrderPanelMode == kOrderPanelA) {
         if (TextOf(ComboBox1001->Text) == code) return;
         ComboBox1001->Text = code.c_str();
         ComboBox1001Exit(nullptr);

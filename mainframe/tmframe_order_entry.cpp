@@ -451,7 +451,7 @@ void TMFrame::XPButton32DrawCaption(TObject* sender, HDC dc, RECT* rect) {
     auto* button = dynamic_cast<TXPButton*>(sender);
     if (!button || !rect) return;
     const RECT r = *rect;
-    const bool keyboard = TradingOptions.KeyboardOrderMode || TradingOptions.OrderPanelMode == 1;
+    const bool keyboard = TradingOptions.KeyboardOrderMode || TradingOptions.OrderPanelMode == kOrderPanelB;
     SetBkMode(dc, TRANSPARENT);
     if (keyboard) {
         ScopedFont font(dc, SystemFont(true));
@@ -570,7 +570,7 @@ void TMFrame::UpdatePanelForOffset() {
 }
 
 void TMFrame::ShowClosableVolumes() {
-    if (TradingOptions.OrderPanelMode != 0) return;
+    if (TradingOptions.OrderPanelMode != kOrderPanelA) return;
     std::string line;
     bool warning = false;
     if (!Entry().ClosableVolumesLine(TextOf(ComboBox1001->Text), PanelOffset(), TradingOptions.HedgeFlag, line,
@@ -1203,7 +1203,7 @@ void TMFrame::AfterPanelSend() {
 }
 
 void TMFrame::XPButton1032Click(TObject* sender) {
-    if (TradingOptions.OrderPanelMode == 3 && !XPPushRadioButton1->Checked) {
+    if (TradingOptions.OrderPanelMode == kArbitragePanel && !XPPushRadioButton1->Checked) {
         XPPushRadioButton1->Checked = true;
         if (XPPushRadioButton1->OnClick) XPPushRadioButton1->OnClick(XPPushRadioButton1);
     }

@@ -686,14 +686,14 @@ void TMFrame::XPListView3SelectItem(TObject*, TListItem* Item, bool Selected) {
         snprintf(lists.SelectedPositionDetail[1], 32, "%s", Item->SubItems->Get(13).c_str());
     }
     const std::string code = Item->GetCaption().c_str();
-    if (TradingOptions.OrderPanelMode == 3) {
+    if (TradingOptions.OrderPanelMode == kArbitragePanel) {
         if (ComboBox1001->Text != code.c_str()) {
             ComboBox1001->Text = code.c_str();
             ComboBox1001Exit(nullptr);
         }
         return;
     }
-    if (TradingOptions.OrderPanelMode != 2) return LinkListCode(code);
+    if (TradingOptions.OrderPanelMode != kQuickOrderStrip) return LinkListCode(code);
     // The quick-order panel is set to close the selected position: the other side, today's part by 转今.
     const CContractInfo* found = LinkQuickOrderCode(code);
     auto startsWith = [&](int column, const char* word) {

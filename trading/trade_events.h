@@ -12,6 +12,7 @@
 #include "trading/trade_event_codes.h"
 #include "trading/trade_records.h"
 #include "trading/trading_page.h"
+#include "trading/trading_settings.h"
 #include "win32/wintypes.h"
 
 class AccountPages;
@@ -96,7 +97,7 @@ struct TradeSession {
     int PositionViewByProduct = 0;  // 1: positions per contract (event 17), 0: per opening trade (event 11)
     // The query page's 持仓明细 asked for the detail lines: their end lists them in the page's memo.
     bool PositionDetailForQueryPage = false;
-    int OrderPanelMode = 0;
+    int OrderPanelMode = kOrderPanelA;
     int TradeListMode = 0;  // 0 detail, 1 per order, 2 per contract
     // What the maximum-volume answer is matched against.
     std::string OrderPanelCode;           // ComboBox1001 (mode 0) or ComboBox1 (mode 1)

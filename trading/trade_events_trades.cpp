@@ -24,6 +24,7 @@
 #include "trading/trade_timer.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
+#include "trading/trading_settings.h"
 #include "win32/fileapi.h"
 #include "win32/handle_table.h"
 #include "win32/mmsystem.h"
@@ -388,11 +389,11 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
     char text[160];
     if (available != 0 && std::isfinite(available)) {
         snprintf(text, sizeof text, "%.2f", available);
-        if (s_.OrderPanelMode == 1) {
+        if (s_.OrderPanelMode == kOrderPanelB) {
             labels_.ShowPanelBFunds(text);
-        } else if (s_.OrderPanelMode == 2) {
+        } else if (s_.OrderPanelMode == kQuickOrderStrip) {
             labels_.ShowQuickOrderFunds(text);
-        } else if (s_.OrderPanelMode == 0) {
+        } else if (s_.OrderPanelMode == kOrderPanelA) {
             const bool rate = GetPrivateProfileIntA("Option", "ShowSafetyRate", 0, "..\\cfg\\Trading.ini") != 0;
             const std::string shown = labels_.OrderPanelMessage();
             std::string head;
@@ -419,10 +420,10 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
 
 void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
     if (status != 0 || !record) {
-        if (s_.OrderPanelMode == 0) {
+        if (s_.OrderPanelMode == kOrderPanelA) {
             labels_.ShowOrderPanelMessage(
                 {record ? reinterpret_cast<const char*>(record) : "查询可订转数量失败，系统内存不足。", kRed, true});
-        } else if (s_.OrderPanelMode == 1 || s_.OrderPanelMode == 2) {
+        } else if (s_.OrderPanelMode == kOrderPanelB || s_.OrderPanelMode == kQuickOrderStrip) {
             Box(record ? reinterpret_cast<const char*>(record) : "查询可开数量失败，系统内存不足。  ", "提示",
                 MB_ICONWARNING);
             view_.RestoreTradeAreaFocus();
@@ -436,10 +437,10 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
     HandBack(record);
     const bool sameCode = EqualsNoCase(m.code, s_.OrderPanelCode.c_str()) && m.hedgeFlag == s_.HedgeFlag;
     const bool panelA =
-        s_.OrderPanelMode == 0 && sameCode &&
+        s_.OrderPanelMode == kOrderPanelA && sameCode &&
         (m.offsetFlag == kOffsetOpen || m.offsetFlag == kOffsetClose || m.offsetFlag == kOffsetCloseTodayFirst) &&
         m.offsetFlag == s_.OrderPanelOffset;
-    const bool panelB = s_.OrderPanelMode == 1 && sameCode && m.offsetFlag == kOffsetOpen;
+    const bool panelB = s_.OrderPanelMode == kOrderPanelB && sameCode && m.offsetFlag == kOffsetOpen;
     if (panelA || panelB) {
         // The sell side's figure follows the buy side's on the line the trader sees.
         std::string line = panelA ? labels_.OrderPanelMessage() : labels_.OpenableVolume();
@@ -469,7 +470,7 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
     char day[16] = {};
     if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
     const int r = TraderApi.QueryTradingAccount ? TraderApi.QueryTradingAccount(day, 1) : -1;
-    if (r != 0 && (s_.OrderPanelMode == 1 || s_.OrderPanelMode == 2)) {
+    if (r != 0 && (s_.OrderPanelMode == kOrderPanelB || s_.OrderPanelMode == kQuickOrderStrip)) {
         char text[64];
         snprintf(text, sizeof text, "查可用资金失败 (%i) ", r);
         Box(text, "提示", MB_ICONWARNING);

@@ -377,7 +377,7 @@ void TradeArea::InitStage1() {
 
     // Orders, trades, positions: the stores emptied so the new session's queries start from nothing.
     stores_->orders.Clear();
-    if (TradingOptions.OrderPanelMode == 2) {
+    if (TradingOptions.OrderPanelMode == kQuickOrderStrip) {
         v.orderListTag = 10;
         v.cancellableOnly = true;
         v.allShown = false;
@@ -391,7 +391,7 @@ void TradeArea::InitStage1() {
     stores_->trades.Clear();
     lists_->RebuildTrades();
     s.TradeListMode = 0;
-    v.arbitrageShown = TradingOptions.OrderPanelMode == 3;
+    v.arbitrageShown = TradingOptions.OrderPanelMode == kArbitragePanel;
     ReleasePositionStopOrders(stores_->positions);
     stores_->positions.Clear();
     stopFiles_->NewSession();

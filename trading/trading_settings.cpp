@@ -54,7 +54,7 @@ void ReadTradingSettings(TradingSettings& s, const char* accountFile, const char
     s.FloatUIAutoHide = a.Bool("Script", "FloatUIAutoHide", seat.Int("Script", "FloatUIAutoHide", 1));
     s.QuickDeal = a.Bool("Script", "QuickDeal", seat.Int("Script", "QuickDeal", 1));
     s.Alpha = a.Int("Script", "Alpha", 0);
-    s.KeyboardOrderMode = s.OrderPanelMode == 1;
+    s.KeyboardOrderMode = s.OrderPanelMode == kOrderPanelB;
     s.ExpressOrder = a.Bool("Config", "ExpressOrder", 0);
     s.HedgeFlag = char(kHedgeSpeculation + a.Int("Config", "HedgeFlag", 0));
     s.DirectCancelOrder = a.Bool("Script", "DirectCancelOrder", 1);

@@ -8,6 +8,14 @@
 #include "core/order_codes.h"
 #include "win32/wintypes.h"
 
+// The order panel the trading area shows, as the settings keep it.
+enum OrderPanelKind : int {
+    kOrderPanelA = 0,      // 普通
+    kOrderPanelB = 1,      // 键盘下单
+    kQuickOrderStrip = 2,  // 快单手
+    kArbitragePanel = 3,   // 套利
+};
+
 struct TradingSettings {
     // [UI]
     int HideTradePanel = 0;
@@ -37,9 +45,8 @@ struct TradingSettings {
     bool AutoCancleOrder = false;
     int OrderColor = 0;
 
-    // 0 普通 (panel A), 1 键盘下单 (panel B), 2 快单手 (quick-order strip), 3 套利.
-    int OrderPanelMode = 0;
-    bool KeyboardOrderMode = false;  // exactly when OrderPanelMode is 1
+    int OrderPanelMode = kOrderPanelA;  // an OrderPanelKind
+    bool KeyboardOrderMode = false;     // exactly when OrderPanelMode is 1
 };
 
 // The process's one record. Main thread only.
