@@ -57,7 +57,7 @@ bool ShowLoggedInArea(ShownFrame& frame) {
     TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
     TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) { return 0; };
     TradingOptions = {};
-    TradingOptions.OrderPanelMode = 1;
+    TradingOptions.OrderPanelMode = kOrderPanelB;
     if (!frame->Panel7->Visible) SendMessageA(frame->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
     frame->Trade->Events().Session().TradingPage = TradingPage::Trade;
     frame->SetTradePage(TradingPage::Trade);

@@ -155,7 +155,7 @@ class FanOutMarket {
         QuoteEventSlot& slot = QuoteEventRing.slots[sequence_ % kQuoteEventRingSize];
         slot.stock = STKPTR(0, 0, kQuoted);
         slot.flags = kChangedLast | kChangedTotalVolume | kTradeHappened | kTradeAtAsk;
-        shell.OnQuoteEvent(MAKEWPARAM(kQuoteEventRecord, 1), reinterpret_cast<LPARAM>(&slot));
+        shell.OnQuoteEvent(QuoteEventParam(kQuoteKindRecord, kQuoteEventRecord), reinterpret_cast<LPARAM>(&slot));
     }
 
   private:

@@ -55,7 +55,8 @@ void BM_QuoteEventWithStrip(benchmark::State& state) {
         QuoteEventSlot& slot = QuoteEventRing.slots[sequence % kQuoteEventRingSize];
         slot.stock = STKPTR(0, 0, kCards - 1);
         slot.flags = kChangedLast | kChangedTotalVolume | kTradeHappened;
-        SendMessageA(hwnd, WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventRecord, 1), reinterpret_cast<LPARAM>(&slot));
+        SendMessageA(hwnd, WM_QUOTE_EVENT, QuoteEventParam(kQuoteKindRecord, kQuoteEventRecord),
+                     reinterpret_cast<LPARAM>(&slot));
         UpdateWindow(strip);
     }
     bench::ReportPaints(state, strip, paints);

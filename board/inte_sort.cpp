@@ -401,7 +401,8 @@ void TInteSort::OpenChartOfSelection() {
     chartAttr.contract.Set(cell->rows.GetAt(cell->selected).stock.Get());
     chartAttr.blockShown = BlockId();
     if (services && services->MainWindow())
-        PostMessageA(services->MainWindow(), WM_QUOTE_EVENT, 0, reinterpret_cast<LPARAM>(&chartAttr));
+        PostMessageA(services->MainWindow(), WM_QUOTE_EVENT, QuoteEventParam(kQuoteKindNotice, kQuoteEventPageRecord),
+                     reinterpret_cast<LPARAM>(&chartAttr));
 }
 
 void TInteSort::MoveSelection(WORD key) {

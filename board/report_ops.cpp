@@ -14,6 +14,7 @@
 #include "controls/msg_draw_grid.h"
 #include "core/color_scheme.h"
 #include "core/dialog_hold.h"
+#include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "marketdata/block_menus.h"
@@ -96,11 +97,11 @@ void TReport::PopupMenu1Popup(TObject*) {
 
 void TReport::UpdateHotkeyCaptions() {
     const HotKeyCaption captions[] = {
-        {N6, "新闻资讯      %s", 44},
-        {N1, "添加板块      %s", 63},
-        {N3, "关闭板块      %s", 64},
-        {A1, "加入自选      %s", 65},
-        {N8, "加入预警      %s", 81, "加入预警(&A)"},
+        {N6, "新闻资讯      %s", kCmdNews},
+        {N1, "添加板块      %s", kCmdAddBlock},
+        {N3, "关闭板块      %s", kCmdCloseBlock},
+        {A1, "加入自选      %s", kCmdAddToUserBlock},
+        {N8, "加入预警      %s", kCmdAlarmList, "加入预警(&A)"},
     };
     SetHotKeyCaptions(captions);
 }

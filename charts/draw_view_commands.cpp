@@ -73,10 +73,11 @@ void TDrawView::UpdateHotkeyCaptions() {
         const char* format;
         int entry;
     };
-    const Caption captions[] = {{Tickfm, "闪电图        %s", 1},  {Keckfm, "K线图         %s", 36},
-                                {Newsfm, "新闻资讯      %s", 44}, {Detailfm, "成交报表      %s", 28},
-                                {Barfm, "价量分布      %s", 30},  {AddBk, "加入自选      %s", 65},
-                                {A2, "加入预警      %s", 81},     {N5, "信息窗口      %s", 66}};
+    const Caption captions[] = {
+        {Tickfm, "闪电图        %s", kCmdTickChart},  {Keckfm, "K线图         %s", kCmdSwitchView},
+        {Newsfm, "新闻资讯      %s", kCmdNews},       {Detailfm, "成交报表      %s", kCmdDealList},
+        {Barfm, "价量分布      %s", kCmdPriceVolume}, {AddBk, "加入自选      %s", kCmdAddToUserBlock},
+        {A2, "加入预警      %s", kCmdAlarmList},      {N5, "信息窗口      %s", kCmdInfoWindow}};
     for (const Caption& c : captions) {
         char keys[64] = {};
         HotKeyToText(HotKeyTable[c.entry - 1], keys);

@@ -248,14 +248,27 @@ void TTechForm::UpdateHotkeyCaptions() {
         const char* format;
         int entry;
     };
-    const Caption captions[] = {
-        {N12, "日线      %s", 10},       {N13, "周线      %s", 11},     {N14, "月线      %s", 12},
-        {N17, "季线      %s", 13},       {N21, "任意天    %s", 15},     {N16, "1分钟     %s", 2},
-        {N31, "3分钟     %s", 3},        {N51, "5分钟     %s", 4},      {N151, "15分钟    %s", 5},
-        {N301, "30分钟    %s", 6},       {N601, "60分钟    %s", 7},     {N1201, "120分钟   %s", 8},
-        {N2401, "240分钟   %s", 9},      {N22, "任意分    %s", 14},     {N27, "前复权      %s", 70},
-        {N28, "后复权      %s", 71},     {N29, "商品叠加      %s", 67}, {N20, "套利分析      %s", 68},
-        {NLine, "画线工具      %s", 69}, {N37, "启用          %s", 73}, {N30, "指标管理      %s", 72}};
+    const Caption captions[] = {{N12, "日线      %s", kCmdDayChart},
+                                {N13, "周线      %s", kCmdWeekChart},
+                                {N14, "月线      %s", kCmdMonthChart},
+                                {N17, "季线      %s", kCmdQuarterChart},
+                                {N21, "任意天    %s", kCmdAnyDaysChart},
+                                {N16, "1分钟     %s", kCmdMinute1Chart},
+                                {N31, "3分钟     %s", kCmdMinute3Chart},
+                                {N51, "5分钟     %s", kCmdMinute5Chart},
+                                {N151, "15分钟    %s", kCmdMinute15Chart},
+                                {N301, "30分钟    %s", kCmdMinute30Chart},
+                                {N601, "60分钟    %s", kCmdMinute60Chart},
+                                {N1201, "120分钟   %s", kCmdMinute120Chart},
+                                {N2401, "240分钟   %s", kCmdMinute240Chart},
+                                {N22, "任意分    %s", kCmdAnyMinutesChart},
+                                {N27, "前复权      %s", kCmdForwardAdjust},
+                                {N28, "后复权      %s", kCmdBackwardAdjust},
+                                {N29, "商品叠加      %s", kCmdOverlay},
+                                {N20, "套利分析      %s", kCmdArbitrage},
+                                {NLine, "画线工具      %s", kCmdDrawingTools},
+                                {N37, "启用          %s", kCmdFlipAxis},
+                                {N30, "指标管理      %s", kCmdIndicatorManager}};
     for (const Caption& c : captions) {
         if (!c.item) continue;
         char keys[64] = {};

@@ -90,7 +90,7 @@ bool TRendForm::ServerAverageFirst() {
 
 void TRendForm::UpdateHotkeyCaptions() {
     char keys[64] = {};
-    HotKeyToText(HotKeyTable[66], keys);
+    HotKeyToText(HotKeyTable[kCmdOverlay - 1], keys);
     char text[96];
     snprintf(text, sizeof text, "商品叠加      %s", keys);
     N13->SetCaption(text);

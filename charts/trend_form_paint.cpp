@@ -13,6 +13,7 @@
 #include "controls/owner_draw_panel.h"
 #include "core/calc_center.h"
 #include "core/common_calculator.h"
+#include "core/order_codes.h"
 #include "formula/index_store.h"
 #include "marketdata/base_price.h"
 #include "marketdata/data_agent.h"
@@ -617,10 +618,10 @@ void PaintOrderMarks(TrendPaint& p, const MarkPlace& place) {
         }
         char format[48], text[64];
         snprintf(format, sizeof format, "%%.%if %s%s%%i手", std::clamp<int>(p.item.decimals, 0, 9),
-                 order.direction == '0' ? "买" : "卖",
-                 order.offset == '3'   ? "转今"
-                 : order.offset == '1' ? "转"
-                                       : "订");
+                 order.direction == kDirectionBuy ? "买" : "卖",
+                 order.offset == kOffsetCloseToday ? "转今"
+                 : order.offset == kOffsetClose    ? "转"
+                                                   : "订");
         snprintf(text, sizeof text, format, order.limitPrice * 0.001, order.volume);
         const int w = TextExtent(dc, p.markFont, text).cx;
         int textY = 0;
@@ -639,7 +640,7 @@ void PaintPositionMarks(TrendPaint& p, const MarkPlace& place) {
             ScopedPen pen(dc, PS_SOLID, 2, colour);
             Line(dc, place.x1, y, place.x2, y);
         }
-        const int sign = position.direction == '0' ? 1 : -1;
+        const int sign = position.direction == kDirectionBuy ? 1 : -1;
         const int32_t lastPrice = p.quote ? p.quote->last : 0;
         double profit = 0;
         if (lastPrice != 0 && p.item.divisor)
@@ -648,7 +649,7 @@ void PaintPositionMarks(TrendPaint& p, const MarkPlace& place) {
         char profitText[48], format[48], text[64];
         snprintf(profitText, sizeof profitText, "%s%.0f", profit >= 0 ? "盈" : "亏", std::fabs(profit));
         snprintf(format, sizeof format, "%%.%if %s%%i手", std::clamp<int>(p.item.decimals, 0, 9),
-                 position.direction == '0' ? "买" : "卖");
+                 position.direction == kDirectionBuy ? "买" : "卖");
         snprintf(text, sizeof text, format, position.averagePrice * 0.001, position.volume);
         const int w1 = TextExtent(dc, p.markFont, text).cx, w2 = TextExtent(dc, p.markFont, profitText).cx;
         int textY = 0;

@@ -9,6 +9,7 @@
 #include "charts/draw_view.h"
 #include "commands/command_frame.h"
 #include "commands/view_handover.h"
+#include "core/hot_keys.h"
 #include "core/window_messages.h"
 #include "marketdata/blocks.h"
 #include "trading/trade_area.h"
@@ -124,59 +125,59 @@ bool Commands::RunViewCommand(int code) {
 
 void Commands::Execute(int code) {
     CommandFrame& frame = frame_;
-    if (code < 1 || code > 83 || !frame.Page()) return;
+    if (code < kCmdTickChart || code > kHotKeyCount || !frame.Page()) return;
     const int cell = ActiveCell(frame);
     const ViewKind kind = cell >= 0 ? frame.Page()->CellViewKind(cell) : ViewKind::Blank;
-    if (code >= 16 && code <= 27) {
+    if (code >= kCmdShABoard && code <= kCmdSzBondRise) {
         // The board and ranking commands name the exchange categories in the ranking board's order.
-        const int id = TInteSort::CategoryBlock((code - 16) % 6);
+        const int id = TInteSort::CategoryBlock((code - kCmdShABoard) % 6);
         if (id < 0) return;
         TMultiViewChild* board = ::ShowQuoteBoard(frame, id);
-        if (board && code >= 22 && board->HandleAllocated())
+        if (board && code >= kCmdShARise && board->HandleAllocated())
             PostMessageA(board->GetHandle(), WM_BOARD_SORT, kChangeColumn, 0);
         return;
     }
-    if (code >= 52 && code <= 57) {
-        const int id = TInteSort::CategoryBlock(code - 52);
+    if (code >= kCmdShARanking && code <= kCmdSzBondRanking) {
+        const int id = TInteSort::CategoryBlock(code - kCmdShARanking);
         if (id >= 0) ShowRankingBoard(frame, id);
         return;
     }
     switch (code) {
-        case 63:
-        case 64:
+        case kCmdAddBlock:
+        case kCmdCloseBlock:
             if (kind != ViewKind::QuoteBoard) return;
             if (auto* board = dynamic_cast<TReport*>(ViewOf(frame, cell))) {
-                if (code == 63)
+                if (code == kCmdAddBlock)
                     board->N1Click(board->N1);
                 else
                     board->N3Click(board->N3);
             }
             return;
-        case 48:
+        case kCmdTradeArea:
             frame.ToggleTradeArea();
             frame.ClickKeyboardOrderPanel();
             return;
-        case 62:
+        case kCmdReload:
             ReloadChart();
             return;
-        case 61:
-        case 75:
+        case kCmdCyclePage:
+        case kCmdCyclePageBack:
             frame.CyclePage();
             return;
-        case 76:
+        case kCmdExit:
             frame.ExitProgram();
             return;
-        case 81:
+        case kCmdAlarmList:
             frame.ShowAlarmList();
             return;
-        case 58:
+        case kCmdQuoteCycling:
             frame.RunQuoteCycling();
             return;
-        case 83:
+        case kCmdTradingProgram:
             // The first program with the broker library bound, else the second.
             frame.RunTradingProgram(trade_.Bound() ? 1 : 2);
             return;
-        case 65:
+        case kCmdAddToUserBlock:
             if (kind == ViewKind::QuoteBoard || kind == ViewKind::Trend || kind == ViewKind::KLine)
                 AddToUserBlock(frame, cell, kind);
             return;

@@ -102,8 +102,8 @@ std::vector<TradingProgramItem> ReadTradingPrograms(bool brokerBound) {
         const std::string name = TradingValue("Name", i, 260);
         if (name.empty()) continue;
         int command = 0;
-        if (i == 0) command = brokerBound ? 83 : 48;
-        if (i == 1 && !brokerBound) command = 83;
+        if (i == 0) command = brokerBound ? kCmdTradingProgram : kCmdTradeArea;
+        if (i == 1 && !brokerBound) command = kCmdTradingProgram;
         std::string caption = name;
         if (command) {
             char keys[64] = {};

@@ -10,7 +10,7 @@ namespace {
 // The indicator keys (/, *, Home and End by default) step indicators on a candlestick chart only; elsewhere the
 // view keeps them (the trend chart's Home and End).
 bool IndicatorKeyElsewhere(CommandFrame& frame, int command) {
-    if (command < 77 || command > 80) return false;
+    if (command < kCmdIndicatorUp || command > kCmdIndicatorDownEnd) return false;
     ShellPage* page = frame.Page();
     const int cell = page ? page->ActiveCell() : -1;
     return cell < 0 || page->CellViewKind(cell) != ViewKind::KLine;

@@ -40,7 +40,7 @@ bool Commands::SimulateMarketOpening() {
     market->marketState = kMarketRunning;
     // As the real-time client reports an opening: new state 2, the market, the state before it 1.
     const LPARAM state = LPARAM(kMarketRunning) | LPARAM(market->marketIndex) << 8 | LPARAM(kMarketInitialising) << 16;
-    PostMessageA(frame_.Handle(), WM_QUOTE_EVENT, 3, state);
+    PostMessageA(frame_.Handle(), WM_QUOTE_EVENT, QuoteEventParam(kQuoteKindNotice, kQuoteEventMarketState), state);
     return true;
 }
 

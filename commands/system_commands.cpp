@@ -8,11 +8,7 @@
 #include "core/text_case.h"
 #include "win32/winuser.h"
 
-namespace {
-
-constexpr int kZoomCommand = 40;  // 窗口缩放
-
-}  // namespace
+namespace {}  // namespace
 
 const char* ConnectItemCaption(bool infoClient, bool realtimeClient) {
     return infoClient && realtimeClient ? "断开连接(&D)" : "连接主站(&C)";
@@ -20,7 +16,7 @@ const char* ConnectItemCaption(bool infoClient, bool realtimeClient) {
 
 std::string ZoomItemCaption(bool zoomed) {
     char keys[64] = {};
-    HotKeyToText(HotKeyTable[kZoomCommand - 1], keys);
+    HotKeyToText(HotKeyTable[kCmdZoomCell - 1], keys);
     char text[128];
     snprintf(text, sizeof text, zoomed ? "窗口还原      %s" : "窗口放大      %s", keys);
     return text;

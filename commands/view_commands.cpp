@@ -13,6 +13,7 @@
 #include "charts/trend_form.h"
 #include "core/config_manager.h"
 #include "core/cycle_order.h"
+#include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "info/news_view.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-// The period of each of the commands 1 to 15.
+// The period of each of the commands 1 to 15 (kCmdTickChart to kCmdAnyDaysChart).
 constexpr int kPeriodOfCommand[16] = {-1, 0, 1, 2, 4, 5, 6, 7, 13, 14, 8, 9, 10, 11, 3, 12};
 
 ViewKind KindOf(const TMultiViewChild* cell) {
@@ -218,30 +219,30 @@ bool RunChartMenuCommand(TMultiViewChild* cell, int code) {
     auto* tech = KindOf(cell) == ViewKind::KLine ? dynamic_cast<TTechForm*>(cell) : nullptr;
     auto* trend = KindOf(cell) == ViewKind::Trend ? dynamic_cast<TRendForm*>(cell) : nullptr;
     switch (code) {
-        case 66:
+        case kCmdInfoWindow:
             if (trend) trend->N5Click(nullptr);
             if (tech) tech->N5Click(nullptr);
             return true;
-        case 67:
+        case kCmdOverlay:
             if (tech) tech->N29Click(tech->N29);
             if (trend) trend->N13Click(trend->N13);
             return true;
-        case 68:
+        case kCmdArbitrage:
             if (tech) tech->N20Click(tech->N20);
             return true;
-        case 69:
+        case kCmdDrawingTools:
             if (tech) tech->NLineClick(tech->NLine);
             return true;
-        case 70:
+        case kCmdForwardAdjust:
             if (tech) Adjust(*tech, tech->N27);
             return true;
-        case 71:
+        case kCmdBackwardAdjust:
             if (tech) Adjust(*tech, tech->N28);
             return true;
-        case 72:
+        case kCmdIndicatorManager:
             if (tech) tech->N30Click(tech->N30);
             return true;
-        case 73:
+        case kCmdFlipAxis:
             if (tech) tech->N37Click(tech->N37);
             return true;
         default:
@@ -298,74 +299,74 @@ bool RunViewHotkey(CommandFrame& frame, int code) {
     TMultiViewMain* page = frame.PageView();
     TMultiViewChild* cell = page ? page->ActiveCell : nullptr;
     ViewKind kind = KindOf(cell);
-    if (code >= 1 && code <= 15) {
+    if (code >= kCmdTickChart && code <= kCmdAnyDaysChart) {
         SwitchChartPeriod(frame, kPeriodOfCommand[code]);
         return true;
     }
     switch (code) {
-        case 28:
-        case 29:
-        case 30:
-        case 31:
-        case 77:
-        case 78:
-        case 79:
-        case 80:
+        case kCmdDealList:
+        case kCmdDealListTyped:
+        case kCmdPriceVolume:
+        case kCmdPriceVolumeTyped:
+        case kCmdIndicatorUp:
+        case kCmdIndicatorUpHome:
+        case kCmdIndicatorDown:
+        case kCmdIndicatorDownEnd:
             // On a board the deal list and the price-volume page are the selected contract's trend chart's.
-            if (kind == ViewKind::QuoteBoard && code <= 31) {
+            if (kind == ViewKind::QuoteBoard && code <= kCmdPriceVolumeTyped) {
                 cell = ShowChartOf(frame, cell, ViewKind::Trend);
                 kind = KindOf(cell);
             }
-            if (kind == ViewKind::KLine || (kind == ViewKind::Trend && code <= 31))
+            if (kind == ViewKind::KLine || (kind == ViewKind::Trend && code <= kCmdPriceVolumeTyped))
                 if (auto* chart = dynamic_cast<TDrawView*>(cell)) chart->ShowSubPage(uint8_t(code));
             return true;
-        case 32:
-        case 33:
+        case kCmdShLeadingIndex:
+        case kCmdShLeadingIndexTyped:
             ShowLeadingIndex(frame, 1000, "000001");
             return true;
-        case 34:
-        case 35:
+        case kCmdSzLeadingIndex:
+        case kCmdSzLeadingIndexTyped:
             ShowLeadingIndex(frame, 1001, "399001");
             return true;
-        case 36:
-        case 37:
+        case kCmdSwitchView:
+        case kCmdSwitchViewTyped:
             if (cell) SwitchView(frame, cell);
             return true;
-        case 38:
-        case 39:
+        case kCmdUserBlock:
+        case kCmdUserBlockTyped:
             ShowUserBlock(frame);
             return true;
-        case 40:
-        case 41:
+        case kCmdZoomCell:
+        case kCmdZoomCellTyped:
             ZoomActiveCell(cell);
             return true;
-        case 42:
-        case 43:
-        case 74:
-            CyclePeriod(frame, cell, code != 74);
+        case kCmdCyclePeriod:
+        case kCmdCyclePeriodTyped:
+        case kCmdCyclePeriodBack:
+            CyclePeriod(frame, cell, code != kCmdCyclePeriodBack);
             return true;
-        case 44:
-        case 45:
+        case kCmdNews:
+        case kCmdNewsTyped:
             ShowNews(frame, cell);
             return true;
-        case 46:
-        case 47:
+        case kCmdF10:
+        case kCmdF10Typed:
             if (kind != ViewKind::F10Text) ShowF10(frame, cell);
             return true;
-        case 49:
+        case kCmdInfoMines:
             if (cell) cell->ViewCommand(ViewCommand::ToggleInfoMines, STKPTR(0, 0, 0), 0, 0);
             return true;
-        case 50:
-        case 51:
-            ShowExchangeInfo(frame, code == 50 ? 0 : 2);
+        case kCmdShInfo:
+        case kCmdSzInfo:
+            ShowExchangeInfo(frame, code == kCmdShInfo ? 0 : 2);
             return true;
-        case 59:
+        case kCmdFullScreen:
             frame.ToggleFullScreen();
             return true;
-        case 60:
+        case kCmdCloseCell:
             if (page && cell) PostMessageA(page->GetHandle(), WM_CELL_CLOSE, 0, reinterpret_cast<LPARAM>(cell));
             return true;
-        case 82:
+        case kCmdMinuteTrend:
             ShowMinuteTrend(frame, cell);
             return true;
         default:

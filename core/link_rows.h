@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "core/order_codes.h"
+
 #pragma pack(push, 1)
 struct LinkPositionRow {
     uint16_t count;  // rows of the table being sent
     uint16_t index;  // of this row, 0 first
     char unused1[12];
     char code[32];
-    uint8_t direction;     // '0' long, '1' short
+    uint8_t direction;     // kDirectionBuy long, kDirectionSell short
     uint8_t positionKind;  // 0 mixed, 1 yesterday's, 2 today's
     char unused2[2];
     int32_t volume;        // trading units; a row of 0 or less ends the marks
@@ -26,8 +28,8 @@ struct LinkOrderRow {
     char unused1[4];
     char code[32];
     int32_t orderNumber;  // the decimal value of the order reference
-    uint8_t direction;    // '0' buy, '1' sell
-    uint8_t offset;       // '0' open, '1' close, '3' close today
+    uint8_t direction;    // kDirectionBuy, kDirectionSell
+    uint8_t offset;       // kOffsetOpen, kOffsetClose, kOffsetCloseToday
     char unused2[2];
     int32_t volume;  // trading units; a row of 0 or less ends the marks
     int32_t tradedVolume;

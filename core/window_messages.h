@@ -24,11 +24,20 @@ constexpr UINT WM_PEER_CLOSE = 0x602;
 //   WParam 0: LParam a VIEW_ATTR_15 page record to open, a guarded-heap copy the frame frees with a step list no
 //     view took; posted (the quote strip sends).
 constexpr UINT WM_QUOTE_EVENT = 0x7EA;
+// The kinds (WParam's HIWORD).
+constexpr WORD kQuoteKindNotice = 0;
+constexpr WORD kQuoteKindRecord = 1;
+constexpr WORD kQuoteKindCommand = 2;
+// The details (WParam's LOWORD) of each kind.
+constexpr WORD kQuoteEventPageRecord = 0;
 constexpr WORD kQuoteEventRecord = 5;
 constexpr WORD kQuoteEventBaseFields = 6;
 constexpr WORD kQuoteEventServerClock = 2;
 constexpr WORD kQuoteEventMarketState = 3;
 constexpr WORD kQuoteEventForcedRestart = 12230;
+constexpr WPARAM QuoteEventParam(WORD kind, WORD detail) {
+    return WPARAM(kind) << 16 | detail;
+}
 // Main frame, sent on to every K-line cell <- K-line formula edit, indicator manager. WParam a text buffer owned by
 // the sender's module with the indicator name; LParam 0. Posted to the main frame, sent on.
 constexpr UINT WM_INDEX_RELOAD = 0x84D;

@@ -9,6 +9,7 @@
 #include "controls/dib_bitmap.h"
 #include "core/color_scheme.h"
 #include "core/link_rows.h"
+#include "core/order_codes.h"
 #include "core/price_text.h"
 #include "formula/paint_support.h"
 #include "formula/pane_coords.h"
@@ -25,7 +26,7 @@ std::string PriceText(int32_t priceTimes1000, int decimals) {
 }
 
 const char* SideText(uint8_t direction) {
-    return direction == '0' ? "买" : "卖";
+    return direction == kDirectionBuy ? "买" : "卖";
 }
 
 struct MarkStyle {
@@ -101,7 +102,7 @@ void PositionMarkTexts(const LinkPositionRow& row, int decimals, double lastPric
     std::snprintf(text, sizeof text, "%s %s%i手", PriceText(row.averagePrice, decimals).c_str(),
                   SideText(row.direction), row.volume);
     *priceText = text;
-    const double sign = row.direction == '0' ? 1 : -1;
+    const double sign = row.direction == kDirectionBuy ? 1 : -1;
     double profit = 0;
     if (lastPrice != 0 && std::isfinite(lastPrice))
         profit = static_cast<double>(row.multiple) * row.volume * sign * (lastPrice - row.averagePrice * 0.001);
@@ -111,7 +112,7 @@ void PositionMarkTexts(const LinkPositionRow& row, int decimals, double lastPric
 }
 
 std::string OrderMarkText(const LinkOrderRow& row, int decimals) {
-    const char* offset = row.offset == '3' ? "转今" : row.offset == '1' ? "转" : "订";
+    const char* offset = row.offset == kOffsetCloseToday ? "转今" : row.offset == kOffsetClose ? "转" : "订";
     char text[128];
     std::snprintf(text, sizeof text, "%s %s%s%i手", PriceText(row.limitPrice, decimals).c_str(),
                   SideText(row.direction), offset, row.volume);

@@ -64,7 +64,7 @@ class FrameAppHook : public AppHookFrame {
         s.inLogin = WithinControl(f_.Panel11, focus);
         s.inQuickDeal = WithinControl(f_.PanelQuickDeal, focus);
         // Outside the area and the strip only the quick-order panel's blocking takes keys.
-        if (!s.inPanel7 && !s.inQuickDeal && TradingOptions.OrderPanelMode != 2) return true;
+        if (!s.inPanel7 && !s.inQuickDeal && TradingOptions.OrderPanelMode != kQuickOrderStrip) return true;
         s.inPanelB = WithinControl(f_.Panel12, focus);
         s.inPanelA = WithinControl(f_.Panel1012, focus);
         s.inButtons = WithinControl(f_.OwnerDrawPanel1, focus);
@@ -116,7 +116,7 @@ class FrameAppHook : public AppHookFrame {
                     f_.StepPanelVolume(f_.XPEditF19, f_.XPUpDownF13, r.arg);
                 else if (r.target == TradeCtl::XPEdit12) {
                     // The strip steps the active order panel's volume and shows it.
-                    const bool panelB = TradingOptions.OrderPanelMode == 1;
+                    const bool panelB = TradingOptions.OrderPanelMode == kOrderPanelB;
                     TWinControl* edit = panelB ? static_cast<TWinControl*>(f_.XPEdit1) : f_.XPEdit1001;
                     TUpDown* spin = panelB ? f_.UpDown1 : f_.UpDown1001;
                     f_.StepPanelVolume(edit, spin, r.arg);
@@ -141,7 +141,7 @@ class FrameAppHook : public AppHookFrame {
                         f_.XPUpDownF12ChangingEx(nullptr, allow, step, d);
                         break;
                     case TradeCtl::XPPriceEdit2:
-                        if (TradingOptions.OrderPanelMode == 1) {
+                        if (TradingOptions.OrderPanelMode == kOrderPanelB) {
                             f_.XPUpDown3ChangingEx(nullptr, allow, step, d);
                             f_.XPPriceEdit2->Text = AnsiString(f_.XPEdit2->Text);
                         } else {

@@ -61,17 +61,17 @@ void ShellState::AddShellQuoteSteps() {
 
 void ShellState::OnQuoteEvent(WPARAM wParam, LPARAM lParam) {
     const WORD kind = HIWORD(wParam), detail = LOWORD(wParam);
-    if (kind == 1) {
+    if (kind == kQuoteKindRecord) {
         if (detail == kQuoteEventRecord || detail == kQuoteEventBaseFields) OnQuoteRecord(wParam, lParam);
         return;
     }
-    if (kind == 2) {
+    if (kind == kQuoteKindCommand) {
         if (detail == kQuoteEventForcedRestart) OnForcedRestart();
         return;
     }
-    if (kind != 0) return;
+    if (kind != kQuoteKindNotice) return;
     switch (detail) {
-        case 0:
+        case kQuoteEventPageRecord:
             OnOpenPageRecord(lParam);
             break;
         case kQuoteEventServerClock:

@@ -17,6 +17,7 @@
 #include "controls/xp_radio_button.h"
 #include "controls/xp_tab_control.h"
 #include "core/dialog_hold.h"
+#include "core/order_codes.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "trading/account_pages.h"
@@ -275,12 +276,12 @@ void TMFrame::BindAccountPages() {
 // The openable volume ------------------------------------------------------------------------------------------------
 
 void TMFrame::XPButton1026Click(TObject* Sender) {
-    Trade->Account().QueryMaxVolume(Sender != nullptr, '0');
+    Trade->Account().QueryMaxVolume(Sender != nullptr, kDirectionBuy);
 }
 
 void TMFrame::XPButton39Click(TObject* Sender) {
     for (TXPButton* b : {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35}) b->Enabled = true;
-    Trade->Account().QueryMaxVolume(Sender != nullptr, '0');
+    Trade->Account().QueryMaxVolume(Sender != nullptr, kDirectionBuy);
 }
 
 // The query page -----------------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "controls/xp_push_radio_button.h"
 #include "controls/xp_rich_edit.h"
 #include "controls/xp_tab_control.h"
+#include "core/order_codes.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/frame_list_events.h"
 #include "mainframe/tmframe.h"
@@ -84,7 +85,7 @@ void CursorTo(TControl* control) {
 }
 
 int HedgeItem(char hedge) {
-    return hedge == '1' ? 0 : hedge == '3' ? 1 : 2;
+    return hedge == kHedgeSpeculation ? 0 : hedge == kHedgeHedging ? 1 : 2;
 }
 
 }  // namespace
@@ -317,7 +318,7 @@ void TMFrame::XPListView3LButtonDblClk(int X, int Y) {
 void TMFrame::PreparePositionClose(const InvestorPosition_Lite& p) {
     const int mode = TradingOptions.OrderPanelMode;
     const bool collapsed = XPButton48->Tag != 0;
-    const bool isLong = p.direction == '2';
+    const bool isLong = p.direction == kPositionLong;
     const bool today = p.positionKind == 2;
     const std::string code(p.code, strnlen(p.code, sizeof p.code));
     if (mode == 0 || mode == 1 || mode == 3) {
@@ -329,7 +330,7 @@ void TMFrame::PreparePositionClose(const InvestorPosition_Lite& p) {
         // An undivided position takes the close word the order list uses.
         const char* word = p.positionKind == 2   ? TradeSystemTerm("转今")
                            : p.positionKind == 1 ? TradeSystemTerm("转昨")
-                                                 : OffsetFlagName('1');
+                                                 : OffsetFlagName(kOffsetClose);
         ComboBox1002->ItemIndex = FindOffsetItem(ComboBox1002->Items, word);
         UpdatePanelForOffset();
         ComboBox1001->Text = code.c_str();
@@ -551,7 +552,7 @@ void TMFrame::XPListViewConditionOrderSelectItem(TObject*, TListItem* Item, bool
     const int index = scripts.FindConditionOrder(ConditionRowIds[size_t(Item->Index)]);
     if (index < 0) return;
     const std::string code = scripts.Conditions().GetItems()[index].code;
-    if (TradingOptions.OrderPanelMode == 0) {
+    if (TradingOptions.OrderPanelMode == kOrderPanelA) {
         if (TextOf(ComboBox1001->Text) == code) return;
         ComboBox1001->Text = code.c_str();
         ComboBox1001Exit(nullptr);

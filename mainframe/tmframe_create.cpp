@@ -30,6 +30,7 @@
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 #include "trading/trade_area.h"
+#include "trading/trade_lists.h"
 #include "trading/trade_words.h"
 
 namespace {
@@ -75,12 +76,12 @@ void TMFrame::FormCreate(TObject*) {
     // 7 and 8. The seats, stage 0 of the trading area and the position list's column words.
     Trade->LoadSeats();
     InitTradePanel(0);
-    if (XPListView3->Columns->Count > 5) {
+    if (XPListView3->Columns->Count > kPositionOpenPriceColumn) {
         char title[16];
         AvgOpenPriceColumnTitle(title);
-        XPListView3->Columns->Items[5]->Caption = title;
+        XPListView3->Columns->Items[kPositionOpenPriceColumn]->Caption = title;
         AvailableColumnTitle(title);
-        XPListView3->Columns->Items[4]->Caption = title;
+        XPListView3->Columns->Items[kPositionClosableColumn]->Caption = title;
     }
 
     // 9. Ranking results go to the user's own temporary folder, never to one that other users can write.

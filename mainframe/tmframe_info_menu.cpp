@@ -1,6 +1,7 @@
 // The main frame's information and web-link commands: the news items, the disclaimer and the FAQ, the six web-link
 // items of the menu bar, the information panel's links, 网上开户, and the re-login watchdog.
 #include "commands/commands.h"
+#include "core/hot_keys.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
@@ -14,15 +15,15 @@ void TMFrame::N26Click(TObject*) {
 }
 
 void TMFrame::N161Click(TObject*) {
-    Command->Execute(49);
+    Command->Execute(kCmdInfoMines);
 }
 
 void TMFrame::N44Click(TObject*) {
-    Command->Execute(50);
+    Command->Execute(kCmdShInfo);
 }
 
 void TMFrame::N45Click(TObject*) {
-    Command->Execute(51);
+    Command->Execute(kCmdSzInfo);
 }
 
 void TMFrame::N63Click(TObject*) {

@@ -143,7 +143,7 @@ void TMFrame::RestoreOrderPanelFocus() {
 }
 
 void TMFrame::ClickKeyboardOrderPanel() {
-    if (!N37->Checked || TradingOptions.OrderPanelMode != 1 || XPButton48->Tag != 0) return;
+    if (!N37->Checked || TradingOptions.OrderPanelMode != kOrderPanelB || XPButton48->Tag != 0) return;
     if (!HandleAllocated() || !OwnerDrawPanel1->HandleAllocated()) return;
     // Only a strip wholly inside the main window: the click must not land on whatever lies beyond it.
     RECT window{}, strip{};

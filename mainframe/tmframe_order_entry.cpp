@@ -17,6 +17,7 @@
 #include "controls/xp_price_edit.h"
 #include "controls/xp_push_radio_button.h"
 #include "controls/xp_up_down.h"
+#include "core/order_codes.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/shell_state.h"
@@ -450,7 +451,7 @@ void TMFrame::XPButton32DrawCaption(TObject* sender, HDC dc, RECT* rect) {
     auto* button = dynamic_cast<TXPButton*>(sender);
     if (!button || !rect) return;
     const RECT r = *rect;
-    const bool keyboard = TradingOptions.KeyboardOrderMode || TradingOptions.OrderPanelMode == 1;
+    const bool keyboard = TradingOptions.KeyboardOrderMode || TradingOptions.OrderPanelMode == kOrderPanelB;
     SetBkMode(dc, TRANSPARENT);
     if (keyboard) {
         ScopedFont font(dc, SystemFont(true));
@@ -569,7 +570,7 @@ void TMFrame::UpdatePanelForOffset() {
 }
 
 void TMFrame::ShowClosableVolumes() {
-    if (TradingOptions.OrderPanelMode != 0) return;
+    if (TradingOptions.OrderPanelMode != kOrderPanelA) return;
     std::string line;
     bool warning = false;
     if (!Entry().ClosableVolumesLine(TextOf(ComboBox1001->Text), PanelOffset(), TradingOptions.HedgeFlag, line,
@@ -1202,12 +1203,12 @@ void TMFrame::AfterPanelSend() {
 }
 
 void TMFrame::XPButton1032Click(TObject* sender) {
-    if (TradingOptions.OrderPanelMode == 3 && !XPPushRadioButton1->Checked) {
+    if (TradingOptions.OrderPanelMode == kArbitragePanel && !XPPushRadioButton1->Checked) {
         XPPushRadioButton1->Checked = true;
         if (XPPushRadioButton1->OnClick) XPPushRadioButton1->OnClick(XPPushRadioButton1);
     }
     const char offset = OffsetFlagOfWordIndex(OffsetWordIndex(PanelOffset().selectedText.c_str()));
-    if (!SendPanelOrder(sender == XPButton1032, offset ? offset : '0', 0)) return;
+    if (!SendPanelOrder(sender == XPButton1032, offset ? offset : kOffsetOpen, 0)) return;
     XPButton1032->Enabled = true;
     XPButton1033->Enabled = true;
     if (TradingOptions.ResetToOpen) {
@@ -1226,7 +1227,7 @@ void TMFrame::XPButton1032Click(TObject* sender) {
 
 void TMFrame::XPButton32Click(TObject* sender) {
     const bool buy = sender == XPButton32 || sender == XPButton34 || sender == XPButton37;
-    const char offset = sender == XPButton32 || sender == XPButton33  ? '0'
+    const char offset = sender == XPButton32 || sender == XPButton33  ? kOffsetOpen
                         : sender == XPButton34 || sender == XPButton2 ? '3'
                                                                       : '1';
     if (!SendPanelOrder(buy, offset, 0)) return;

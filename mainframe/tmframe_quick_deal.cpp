@@ -118,7 +118,7 @@ void TMFrame::XPComboBox8Change(TObject*) {
     XPUpDown1->Position = 1;
     CopyQuickDealToOrderPanel(true, true, false);
     RefreshOrderPanel(kInvalidStkPtr, nullptr);
-    if (TradingOptions.OrderPanelMode == 0 && TradingOptions.ExpressOrder) ShowWarningLine();
+    if (TradingOptions.OrderPanelMode == kOrderPanelA && TradingOptions.ExpressOrder) ShowWarningLine();
 }
 
 void TMFrame::XPComboBox8Exit(TObject*) {

@@ -14,6 +14,7 @@
 #include "controls/xp_list_view.h"
 #include "controls/xp_price_edit.h"
 #include "controls/xp_up_down.h"
+#include "core/order_codes.h"
 #include "core/string_helpers.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/order_panel_helpers.h"
@@ -307,16 +308,16 @@ void TMFrame::XPButtonF53Click(TObject*) {
     }
     const bool buy = XPComboBoxF9->ItemIndex == 0;
     const int offsetItem = XPComboBoxF10->ItemIndex;
-    const char offset = offsetItem == 0 ? '0' : offsetItem == 2 ? '1' : '3';
+    const char offset = offsetItem == 0 ? kOffsetOpen : offsetItem == 2 ? kOffsetClose : kOffsetCloseToday;
     OrderRequest request;
     request.code.assign(c->code, strnlen(c->code, sizeof c->code));
     request.exchange.assign(c->exchangeId, strnlen(c->exchangeId, sizeof c->exchangeId));
     request.price = price;
     request.volume = volume;
-    request.direction = buy ? '0' : '1';
+    request.direction = buy ? kDirectionBuy : kDirectionSell;
     request.offset = offset;
     request.hedge = TradingOptions.HedgeFlag;
-    request.priceType = '2';
+    request.priceType = kPriceLimit;
     const InsertResult result = InsertOrder(Trade->Log(), request);
     // The quick order shows the library's text whole, its server part included.
     if (!result.Accepted())

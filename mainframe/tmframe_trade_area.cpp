@@ -828,7 +828,7 @@ void TMFrame::RunTradeOptions() {
         CopyOrderPanelToQuickDeal(true, true, true);
         Panel7Resize(nullptr);
     }
-    w.KeyboardOrderMode = w.OrderPanelMode == 1;
+    w.KeyboardOrderMode = w.OrderPanelMode == kOrderPanelB;
     if (after.keyboardOrdersChanged)
         for (TControl* button :
              {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35, XPButton38, XPButton39})

@@ -19,6 +19,7 @@
 #include "controls/xp_radio_button.h"
 #include "controls/xp_rich_edit.h"
 #include "controls/xp_tab_control.h"
+#include "core/order_codes.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/frame_list_events.h"
 #include "mainframe/order_panel_helpers.h"
@@ -71,7 +72,7 @@ void MakeColumns(TXPListView* list, const std::vector<ColumnSpec>& columns) {
 // The list view's items made to match the rows: as many items as rows, each with its caption and sub-items.
 template <class Row>
 void WriteItem(TListItem* item, const Row& row, int data) {
-    item->Caption = row.columns[0].c_str();
+    item->Caption = row.columns.front().c_str();
     TStrings* sub = item->SubItems;
     const int n = int(std::size(row.columns)) - 1;
     while (sub->Count > n) sub->Delete(sub->Count - 1);
@@ -537,11 +538,11 @@ void TMFrame::FillPanelFromOrder(const CVexaOrderField& o, int volume) {
     const bool collapsed = XPButton48->Tag != 0;
     char text[64];
     if (mode == 0) {
-        const char* word = o.offsetFlag == '3'   ? TradeSystemTerm("转今")
-                           : o.offsetFlag == '0' ? TradeSystemTerm("订立")
-                           : o.offsetFlag == '6' ? "转今优先"
-                           : o.offsetFlag == '4' ? TradeSystemTerm("转昨")
-                                                 : OffsetFlagName('1');
+        const char* word = o.offsetFlag == kOffsetCloseToday        ? TradeSystemTerm("转今")
+                           : o.offsetFlag == kOffsetOpen            ? TradeSystemTerm("订立")
+                           : o.offsetFlag == kOffsetCloseTodayFirst ? "转今优先"
+                           : o.offsetFlag == kOffsetCloseYesterday  ? TradeSystemTerm("转昨")
+                                                                    : OffsetFlagName(kOffsetClose);
         ComboBox1002->ItemIndex = FindOffsetItem(ComboBox1002->Items, word);
         UpdatePanelForOffset();
         ComboBox1001->Text = CodeOf(o).c_str();
@@ -553,7 +554,7 @@ void TMFrame::FillPanelFromOrder(const CVexaOrderField& o, int volume) {
         ComboBox1005Change(ComboBox1005);
         if (!collapsed) {
             FocusControl(XPEdit1002);
-            MoveCursorTo(o.direction == '0' ? static_cast<TControl*>(XPButton1032) : XPButton1033);
+            MoveCursorTo(o.direction == kDirectionBuy ? static_cast<TControl*>(XPButton1032) : XPButton1033);
         }
     } else if (mode == 1) {
         ComboBox1->Text = CodeOf(o).c_str();
@@ -566,29 +567,29 @@ void TMFrame::FillPanelFromOrder(const CVexaOrderField& o, int volume) {
         ComboBox5Change(ComboBox5);
         if (!collapsed) {
             FocusControl(XPEdit2);
-            const bool buy = o.direction == '0';
-            MoveCursorTo(o.offsetFlag == '3'   ? (buy ? XPButton34 : XPButton2)
-                         : o.offsetFlag == '0' ? (buy ? XPButton32 : XPButton33)
-                                               : (buy ? XPButton37 : XPButton35));
+            const bool buy = o.direction == kDirectionBuy;
+            MoveCursorTo(o.offsetFlag == kOffsetCloseToday ? (buy ? XPButton34 : XPButton2)
+                         : o.offsetFlag == kOffsetOpen     ? (buy ? XPButton32 : XPButton33)
+                                                           : (buy ? XPButton37 : XPButton35));
         }
     }
     CopyOrderPanelToQuickDeal(true, true, true);
     if ((mode == 0 || mode == 1) && collapsed && PanelQuickDeal->Visible) {
         FocusControl(XPPriceEdit2);
-        const bool buy = o.direction == '0';
-        MoveCursorTo(o.offsetFlag == '3'   ? (buy ? XPButton44 : XPButton45)
-                     : o.offsetFlag == '0' ? (buy ? XPButton42 : XPButton43)
-                                           : (buy ? XPButton46 : XPButton47));
+        const bool buy = o.direction == kDirectionBuy;
+        MoveCursorTo(o.offsetFlag == kOffsetCloseToday ? (buy ? XPButton44 : XPButton45)
+                     : o.offsetFlag == kOffsetOpen     ? (buy ? XPButton42 : XPButton43)
+                                                       : (buy ? XPButton46 : XPButton47));
     }
 }
 
 void TMFrame::PrepareCloseFromOrder(const CVexaOrderField& o, bool closeToday) {
     const int mode = TradingOptions.OrderPanelMode;
     const bool collapsed = XPButton48->Tag != 0;
-    const bool buy = o.direction == '0';
+    const bool buy = o.direction == kDirectionBuy;
     if (mode == 0) {
         ComboBox1002->ItemIndex =
-            FindOffsetItem(ComboBox1002->Items, closeToday ? TradeSystemTerm("转今") : OffsetFlagName('1'));
+            FindOffsetItem(ComboBox1002->Items, closeToday ? TradeSystemTerm("转今") : OffsetFlagName(kOffsetClose));
         UpdatePanelForOffset();
         ComboBox1001->Text = CodeOf(o).c_str();
         SetHedgeBoxes(o.hedgeFlag, CodeOf(o).c_str());
@@ -666,14 +667,14 @@ void TMFrame::OnPositionRefreshClick(TObject* Sender) {
 }
 
 void TMFrame::XPRadioButton1Click(TObject*) {
-    XPListView3->Columns->Items[13]->Width = 0;
-    XPListView3->Columns->Items[14]->Width = 0;
+    XPListView3->Columns->Items[kPositionOpenDateColumn]->Width = 0;
+    XPListView3->Columns->Items[kPositionOpenTradeNoColumn]->Width = 0;
     Trade->TradingLists().ChoosePositionView(true);
 }
 
 void TMFrame::XPRadioButton2Click(TObject*) {
-    XPListView3->Columns->Items[13]->Width = 90;
-    XPListView3->Columns->Items[14]->Width = 90;
+    XPListView3->Columns->Items[kPositionOpenDateColumn]->Width = 90;
+    XPListView3->Columns->Items[kPositionOpenTradeNoColumn]->Width = 90;
     Trade->TradingLists().ChoosePositionView(false);
 }
 
@@ -685,14 +686,14 @@ void TMFrame::XPListView3SelectItem(TObject*, TListItem* Item, bool Selected) {
         snprintf(lists.SelectedPositionDetail[1], 32, "%s", Item->SubItems->Get(13).c_str());
     }
     const std::string code = Item->GetCaption().c_str();
-    if (TradingOptions.OrderPanelMode == 3) {
+    if (TradingOptions.OrderPanelMode == kArbitragePanel) {
         if (ComboBox1001->Text != code.c_str()) {
             ComboBox1001->Text = code.c_str();
             ComboBox1001Exit(nullptr);
         }
         return;
     }
-    if (TradingOptions.OrderPanelMode != 2) return LinkListCode(code);
+    if (TradingOptions.OrderPanelMode != kQuickOrderStrip) return LinkListCode(code);
     // The quick-order panel is set to close the selected position: the other side, today's part by 转今.
     const CContractInfo* found = LinkQuickOrderCode(code);
     auto startsWith = [&](int column, const char* word) {

@@ -57,7 +57,7 @@ void ShowBankControls(TMFrame& f, const TradeSession& s) {
     rows->Clear();
     for (const TransferRow& row : s.InOutRows) {
         TListItem* item = rows->Add();
-        item->Caption = row.columns.empty() ? "" : row.columns[0].c_str();
+        item->Caption = row.columns.empty() ? "" : row.columns.front().c_str();
         for (size_t c = 1; c < row.columns.size(); ++c) item->SubItems->Add(row.columns[c].c_str());
         item->Data = reinterpret_cast<void*>(intptr_t(row.data));
     }

@@ -62,8 +62,8 @@ float AsVolume(double v) {
     return float(v);
 }
 
-constexpr WPARAM kRecordEvent = (1u << 16) | kQuoteEventRecord;
-constexpr WPARAM kBaseFieldsEvent = (1u << 16) | kQuoteEventBaseFields;
+constexpr WPARAM kRecordEvent = QuoteEventParam(kQuoteKindRecord, kQuoteEventRecord);
+constexpr WPARAM kBaseFieldsEvent = QuoteEventParam(kQuoteKindRecord, kQuoteEventBaseFields);
 
 struct Located {
     TMarketData* market;
@@ -186,7 +186,7 @@ int ApplyMarketTime(uint8_t index, uint32_t date, uint32_t time) {
         const uint8_t old = market->marketState;
         market->marketState = kMarketRunning;
         if (MainFrameHandle)
-            PostMessage(MainFrameHandle, WM_QUOTE_EVENT, kQuoteEventMarketState,
+            PostMessage(MainFrameHandle, WM_QUOTE_EVENT, QuoteEventParam(kQuoteKindNotice, kQuoteEventMarketState),
                         LPARAM(kMarketRunning | (uint32_t(index) << 8) | (uint32_t(old) << 16)));
     }
     const DateTimeParts& clock = market->marketClock;
@@ -199,7 +199,7 @@ int ApplyMarketTime(uint8_t index, uint32_t date, uint32_t time) {
     DateTimeParts::NormalizeExtendedHour(normal, parts, market->GetFridayExMinute());
     ServerClock = ReferMgr().MarketToLocal(index, normal.ToPacked());
     if (MainFrameHandle)
-        PostMessage(MainFrameHandle, WM_QUOTE_EVENT, kQuoteEventServerClock,
+        PostMessage(MainFrameHandle, WM_QUOTE_EVENT, QuoteEventParam(kQuoteKindNotice, kQuoteEventServerClock),
                     LPARAM(ServerClock.hour * 60 + ServerClock.minute));
     return 10;
 }
@@ -495,7 +495,7 @@ int OnMarketState(TRealDataClnt*, const char* body) {
     if (state != old) {
         market->marketState = state;
         if (MainFrameHandle)
-            PostMessage(MainFrameHandle, WM_QUOTE_EVENT, kQuoteEventMarketState,
+            PostMessage(MainFrameHandle, WM_QUOTE_EVENT, QuoteEventParam(kQuoteKindNotice, kQuoteEventMarketState),
                         LPARAM(state | (uint32_t(index) << 8) | (uint32_t(old) << 16)));
     }
     if (state == kMarketRunning) ApplyMarketTime(index, r.date, r.time);
@@ -504,6 +504,6 @@ int OnMarketState(TRealDataClnt*, const char* body) {
 
 int OnServerCommand(TRealDataClnt*, const char* body) {
     if (ReadRecord<RealServerCommand>(body).command == kForcedRestartCommand && MainFrameHandle)
-        PostMessage(MainFrameHandle, WM_QUOTE_EVENT, (2u << 16) | kForcedRestartCommand, 0);
+        PostMessage(MainFrameHandle, WM_QUOTE_EVENT, QuoteEventParam(kQuoteKindCommand, kQuoteEventForcedRestart), 0);
     return sizeof(RealServerCommand);
 }

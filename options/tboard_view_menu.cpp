@@ -6,6 +6,7 @@
 
 #include "controls/msg_draw_grid.h"
 #include "core/dialog_hold.h"
+#include "core/hot_keys.h"
 #include "core/string_helpers.h"
 #include "core/window_messages.h"
 #include "marketdata/block_menus.h"
@@ -113,9 +114,9 @@ void TReportTStl::NSyncClick(TObject*) {
 
 void TReportTStl::UpdateHotkeyCaptions() {
     const HotKeyCaption captions[] = {
-        {N6, "新闻资讯      %s", 44},
-        {A1, "加入自选      %s", 65},
-        {N8, "加入预警      %s", 81, "加入预警(&A)"},
+        {N6, "新闻资讯      %s", kCmdNews},
+        {A1, "加入自选      %s", kCmdAddToUserBlock},
+        {N8, "加入预警      %s", kCmdAlarmList, "加入预警(&A)"},
     };
     SetHotKeyCaptions(captions);
 }

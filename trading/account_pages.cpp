@@ -10,6 +10,7 @@
 
 #include "core/common_calculator.h"
 #include "core/date_time_parts.h"
+#include "core/order_codes.h"
 #include "core/string_helpers.h"
 #include "core/text_case.h"
 #include "core/whole_number.h"
@@ -57,7 +58,7 @@ int32_t Zeroed(int32_t value) {
 // The price a word stands for, from the contract's quote; 0 when the word is none of them or the quote is empty.
 double QuotedWordPrice(const std::string& word, char direction, const PanelQuote& q) {
     if (!q.quote) return 0;
-    const bool buy = direction == '0';
+    const bool buy = direction == kDirectionBuy;
     int32_t value = 0;
     bool matched = true;
     // A word counts by its first six bytes: three GBK characters.
@@ -206,11 +207,11 @@ void AccountPages::QueryMaxVolume(bool button, char direction) {
     if (!TraderApi.QueryMaxOrderVolume) return;
     const std::string exchange = FieldText(contract->exchangeId);
     const int r = TraderApi.QueryMaxOrderVolume(FieldText(contract->code).c_str(), exchange.c_str(), price, direction,
-                                                '0', TradingOptions.HedgeFlag);
+                                                kOffsetOpen, TradingOptions.HedgeFlag);
     if (panelA) {
         if (r != 0) {
             labels_.ShowOrderPanelMessage({Format("查询可开数量失败 (%i) ", r), kAccountRed, true});
-        } else if (direction == '0') {
+        } else if (direction == kDirectionBuy) {
             labels_.ShowOrderPanelMessage({"正在查询可开数量...", kAccountBlue, true});
         }
         return;

@@ -120,7 +120,7 @@ class AccountPages {
                  TradeLabelsView& labels, PositionDetailQuery& positionDetail, AccountPagesView& view);
     AccountPagesView& View() { return view_; }
 
-    // 查可开: with a button the shared interval per contract is checked; direction '0' buy, '1' sell.
+    // 查可开: with a button the shared interval per contract is checked; direction kDirectionBuy or kDirectionSell.
     void QueryMaxVolume(bool button, char direction);
     // 查询 of the query page.
     AccountQueryOutcome Query(const AccountQuery& query);

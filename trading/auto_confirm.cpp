@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/order_codes.h"
 #include "marketdata/stkptr.h"
 #include "trading/condition_orders.h"
 #include "trading/stop_orders.h"
@@ -72,7 +73,7 @@ const std::vector<ConfirmRow>& AutoConfirm::FillAutoOrderConfirmList() {
         r.code.assign(o.code, strnlen(o.code, sizeof o.code));
         r.volume = std::to_string(o.volume);
         char text[160];
-        snprintf(text, sizeof text, "开盘后, 以价格 %.3f %s%s", o.price, o.direction == '0' ? "买" : "卖",
+        snprintf(text, sizeof text, "开盘后, 以价格 %.3f %s%s", o.price, o.direction == kDirectionBuy ? "买" : "卖",
                  ConditionOffsetWord(o.offsetFlag));
         r.condition = text;
         r.action = "-";
@@ -146,7 +147,8 @@ void AutoConfirm::AddConditionRows(bool stopRows) {
         } else {
             r.condition += ConditionPriceText(o, decimals);
         }
-        snprintf(text, sizeof text, " %s%s", o.direction == '0' ? "买" : "卖", ConditionOffsetWord(o.offsetFlag));
+        snprintf(text, sizeof text, " %s%s", o.direction == kDirectionBuy ? "买" : "卖",
+                 ConditionOffsetWord(o.offsetFlag));
         r.condition += text;
         r.action = "-";
         r.data = 300000000u + 10000u * uint32_t(i);

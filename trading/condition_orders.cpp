@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/order_codes.h"
 #include "trading/trade_words.h"
 #include "vcl/sysutils.h"
 
@@ -118,13 +119,13 @@ std::string ConditionSourceWord(const ConditionOrder& o) {
 
 const char* ConditionOffsetWord(char offset) {
     switch (offset) {
-        case '0':
+        case kOffsetOpen:
             return TradeSystemTerm("订立");
-        case '1':
-            return OffsetFlagName('1');
-        case '4':
+        case kOffsetClose:
+            return OffsetFlagName(kOffsetClose);
+        case kOffsetCloseYesterday:
             return TradeSystemTerm("转昨");
-        case '6':
+        case kOffsetCloseTodayFirst:
             return "转今优先";
         default:
             return TradeSystemTerm("转今");
@@ -166,13 +167,15 @@ std::string ConditionPriceText(const ConditionOrder& o, int decimals) {
             return "跌停价";
         default:
             if (o.adjustTicks == 0) return "对手价";
-            return Format("%s %s调整%i个价位", "对手价", o.direction == '0' ? "向上" : "向下", int(o.adjustTicks))
+            return Format("%s %s调整%i个价位", "对手价", o.direction == kDirectionBuy ? "向上" : "向下",
+                          int(o.adjustTicks))
                 .Str();
     }
 }
 
 std::string ConditionVolumeText(const ConditionOrder& o) {
-    return Format("%s%s %i手", o.direction == '0' ? "买" : "卖", ConditionOffsetWord(o.offsetFlag), int(o.volume))
+    return Format("%s%s %i手", o.direction == kDirectionBuy ? "买" : "卖", ConditionOffsetWord(o.offsetFlag),
+                  int(o.volume))
         .Str();
 }
 

@@ -8,6 +8,7 @@
 #include "core/ctime32.h"
 #include "core/damaged_file.h"
 #include "core/login_result.h"
+#include "core/order_codes.h"
 #include "core/text_case.h"
 #include "core/whole_file.h"
 #include "marketdata/market_data.h"
@@ -272,10 +273,10 @@ bool AutoOrders::FireConditionOrder(int index, const CContractInfo* contract) {
             ConditionBox(text, "提示", MB_ICONERROR);
             return true;
         }
-        if (o.offsetFlag == '0') {
+        if (o.offsetFlag == kOffsetOpen) {
             ScriptQuote q;
             ReadScriptQuote(contract->stkptr, q);
-            const bool buy = o.direction == '0';
+            const bool buy = o.direction == kDirectionBuy;
             if (o.stopPrice > kSet) {
                 const double price = TradingOptions.StopTriggerMethodL == 1 ? (buy ? q.bid : q.ask) : q.last;
                 if (buy ? price <= o.stopPrice : price >= o.stopPrice) {
@@ -322,7 +323,7 @@ bool AutoOrders::FireConditionOrder(int index, const CContractInfo* contract) {
     s.waitSeconds = o.seconds == 0 ? -1 : o.seconds;
     if (o.priceKind == 2 || o.priceKind == 5 || o.priceKind == 6) s.waitSeconds = -1;
     s.priceValue = waits ? o.adjustTicks * contract->priceTick : o.priceKind == 2 ? o.orderPrice : 0.0;
-    if (o.offsetFlag == '0') {
+    if (o.offsetFlag == kOffsetOpen) {
         s.stopPrice = o.stopPrice;
         s.profitPrice = o.profitPrice;
         s.trailStop = o.trailStop;

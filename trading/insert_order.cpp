@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/order_codes.h"
 #include "trading/trade_log.h"
 #include "trading/trader_api.h"
 
@@ -54,7 +55,7 @@ InsertResult InsertOrder(TradeLog& log, const OrderRequest& order) {
     result.message.assign(message, strnlen(message, sizeof message));
     result.refusal = ReadOrderRefusal(message, sizeof message);
     // An opening order has nothing to close: the advice would mislead.
-    if (order.offset == '0') result.refusal.closeVolume = false;
+    if (order.offset == kOffsetOpen) result.refusal.closeVolume = false;
     log.WriteArgs(3012, "1||", result.refusal.reason.c_str());
     return result;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/order_codes.h"
+
 class TradeLog;
 
 // The library's message buffer, in and out.
@@ -16,10 +18,10 @@ struct OrderRequest {
     std::string code, exchange;
     double price = 0;
     int volume = 0;
-    char direction = '0';
-    char offset = '0';
-    char hedge = '1';
-    char priceType = '2';
+    char direction = kDirectionBuy;
+    char offset = kOffsetOpen;
+    char hedge = kHedgeSpeculation;
+    char priceType = kPriceLimit;
     char message[kInsertMessageSize] = {};
 };
 

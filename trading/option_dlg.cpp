@@ -603,7 +603,7 @@ void TOptionDlg::LoadSettings() {
     SetNumber(XPEdit20, XPUpDown10, 0);
     SetNumber(XPEdit22, XPUpDown11, 0);
     SetNumber(XPEdit23, XPUpDown12, 0);
-    XPCheckBox30->Checked = s.OrderPanelMode == 1;
+    XPCheckBox30->Checked = s.OrderPanelMode == kOrderPanelB;
     twice_ = SelectContractTwice();
     FillAutoStopList();
     for (int id = 0; id < kOrderActionKeys; ++id) {
@@ -1026,9 +1026,9 @@ void TOptionDlg::XPButton1Click(TObject*) {
     s.RefreshPrice = XPCheckBoxF25->Checked;
     // Modes 2 and 3 stay unless 键盘下单 was checked; only mode 1 turns back into 0.
     if (XPCheckBox30->Checked)
-        s.OrderPanelMode = 1;
-    else if (s.OrderPanelMode == 1)
-        s.OrderPanelMode = 0;
+        s.OrderPanelMode = kOrderPanelB;
+    else if (s.OrderPanelMode == kOrderPanelB)
+        s.OrderPanelMode = kOrderPanelA;
     WritePrivateProfileStringA("Script", "SimpleUI", std::to_string(SimpleUIOf(s.OrderPanelMode)).c_str(),
                                "..\\cfg\\Consign.ini");
     s.AutoLockSystem = offset(XPCheckBoxLock, XPEdit5, XPUpDown7);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/common_calculator.h"
+#include "core/order_codes.h"
 #include "core/text_case.h"
 #include "core/whole_number.h"
 #include "marketdata/market_data.h"
@@ -129,7 +130,7 @@ OffsetItems ReadOffsetItems(const TStrings* items, int selected) {
     if (o.selected >= 0) o.selectedText = items->Get(o.selected).c_str();
     o.open = FindOffsetItem(items, TradeSystemTerm("订立"));
     o.closeToday = FindOffsetItem(items, TradeSystemTerm("转今"));
-    o.close = FindOffsetItem(items, OffsetFlagName('1'));
+    o.close = FindOffsetItem(items, OffsetFlagName(kOffsetClose));
     o.closeTodayFirst = FindOffsetItem(items, "转今优先");
     o.transfer = FindOffsetItem(items, "转让");
     o.closeYesterday = FindOffsetItem(items, TradeSystemTerm("转昨"));
@@ -156,11 +157,11 @@ COLORREF OffsetItemColour(int position) {
 }
 
 char HedgeFlagOfIndex(int index) {
-    return index == 0 ? '1' : index == 1 ? '3' : '2';
+    return index == 0 ? kHedgeSpeculation : index == 1 ? kHedgeHedging : kHedgeArbitrage;
 }
 
 int HedgeIndexOfFlag(char flag) {
-    return flag == '2' ? 2 : flag == '3' ? 1 : 0;
+    return flag == kHedgeArbitrage ? 2 : flag == kHedgeHedging ? 1 : 0;
 }
 
 bool TypedCodeOffersArbitrage(const char* code) {
@@ -387,8 +388,8 @@ bool OrderEntry::ClosableVolumesLine(const std::string& contractText, const Offs
                 (offset.selected >= 0 &&
                  (offset.selected == offset.close || offset.selected == offset.closeTodayFirst) && !today);
             if (!counts) continue;
-            if (p.direction == '3') buyClose += p.volume - p.frozenVolume;
-            if (p.direction == '2') sellClose += p.volume - p.frozenVolume;
+            if (p.direction == kPositionShort) buyClose += p.volume - p.frozenVolume;
+            if (p.direction == kPositionLong) sellClose += p.volume - p.frozenVolume;
         }
     const char* format = "可买平: %i  可卖平: %i";
     if (closeToday && offset.selectedText == (Sources.forlink ? "平今" : "转今"))
@@ -413,10 +414,10 @@ int OrderEntry::DefaultVolume(int mode, int context, const std::string& contract
     auto pick = [c](int n) { return c->DefCloseVol != 0 && c->DefCloseVol < n ? c->DefCloseVol : n; };
     // The closable volume of the picked order's position: today's first, then the older one.
     auto orderVolume = [&]() {
-        if (!O || !TradingOptions.ClickOrderToClose || O->offsetFlag != '0') return -1;
+        if (!O || !TradingOptions.ClickOrderToClose || O->offsetFlag != kOffsetOpen) return -1;
         if (!(O->orderStatus == '0' || O->orderStatus == '5') || O->tradedVolume <= 0) return -1;
         if (!SameCode(O->code, c->code)) return -1;
-        const char direction = O->direction == '0' ? '2' : '3';
+        const char direction = O->direction == kDirectionBuy ? kPositionLong : kPositionShort;
         int n = ClosablePositionVolume(O->code, direction, hedge, 2, true);
         if (n == -1) n = ClosablePositionVolume(O->code, direction, hedge, 0, true);
         return n;
@@ -468,7 +469,7 @@ void ContractRowsForChart(const OrderEntrySources& sources, const char* code, co
             LinkPositionRow& row = positions[positionCount++];
             memset(&row, 0, sizeof row);
             memcpy(row.code, p.code, strnlen(p.code, sizeof p.code));
-            row.direction = p.direction == '2' ? '0' : '1';
+            row.direction = p.direction == kPositionLong ? kDirectionBuy : kDirectionSell;
             row.positionKind = p.positionKind;
             row.volume = p.volume;
             row.averagePrice = int32_t(p.openAvgPrice * 1000 + 0.1);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/common_calculator.h"
+#include "core/order_codes.h"
 #include "core/string_helpers.h"
 #include "core/text_case.h"
 #include "marketdata/market_data.h"
@@ -58,7 +59,7 @@ const char* OffsetWord(char offset) {
         case '6':
             return "转今优先";
         default:
-            return OffsetFlagName('1');
+            return OffsetFlagName(kOffsetClose);
     }
 }
 
@@ -219,7 +220,7 @@ namespace {
 
 // The price a step sends at, from its price mode and the quote.
 double StepPrice(const OrderScript& s, const ScriptQuote& q, double tick) {
-    const bool buy = s.direction == '0';
+    const bool buy = s.direction == kDirectionBuy;
     switch (s.priceMode) {
         case 0: {
             const int offset = GetPriceOffset(s);
@@ -247,7 +248,7 @@ double StepPrice(const OrderScript& s, const ScriptQuote& q, double tick) {
 // With no bid (a sale at the lower limit) or no ask (a purchase at the upper), the step sends at the other side's
 // price and does not wait.
 void AutoOrders::TakeOtherSideAtLimit(OrderScript& s, const ScriptQuote& q) {
-    const bool buy = s.direction == '0';
+    const bool buy = s.direction == kDirectionBuy;
     if (!buy && q.bid == 0 && q.ask != 0) {
         Line("警告: 没有买盘，可能为跌停状态。使用卖一价下单（可能无法成交）。");
         Log3015(s, 1, "跌停状态，使用跌停价下单");
@@ -264,7 +265,7 @@ void AutoOrders::TakeOtherSideAtLimit(OrderScript& s, const ScriptQuote& q) {
 }
 
 bool AutoOrders::ReportMissingPrice(int index, const OrderScript& s, const ScriptQuote& q) {
-    const bool buy = s.direction == '0';
+    const bool buy = s.direction == kDirectionBuy;
     const char* missing = nullptr;  // the word of the page line
     const char* logged = nullptr;   // of the log record
     switch (s.priceMode) {
@@ -317,8 +318,8 @@ bool AutoOrders::SendStep(int index, bool& pendingMade) {
     if (GetActionOnLimit(s)) TakeOtherSideAtLimit(s, q);
     if (ReportMissingPrice(index, s, q)) return false;
     const double price = StepPrice(s, q, contract->priceTick);
-    const bool buy = s.direction == '0';
-    const char priceType = price != 0 ? '2' : '1';
+    const bool buy = s.direction == kDirectionBuy;
+    const char priceType = price != 0 ? kPriceLimit : kPriceMarket;
     Line(Format("自动下单: %s %s %s %i手 价格: %.3f。", s.code, buy ? "买入" : "卖出", OffsetWord(s.offsetFlag),
                 s.volume, price)
              .Str());
@@ -351,7 +352,7 @@ bool AutoOrders::AfterInsert(int index, int result, const char* message, const C
                              bool& pendingMade) {
     OrderScript& s = queue_.GetItems()[index];
     if (result == 0) {
-        if (s.offsetFlag == '0' && (s.stopPrice > kSet || s.profitPrice > kSet)) {
+        if (s.offsetFlag == kOffsetOpen && (s.stopPrice > kSet || s.profitPrice > kSet)) {
             const std::string folder = AccountFolder();
             if (!folder.empty())
                 WritePrivateProfileStringA("Order", s.orderRef,
@@ -399,7 +400,7 @@ bool AutoOrders::MakePending(int index, const CContractInfo& contract, double pr
     o.hedgeFlag = s.hedgeFlag;
     o.submitStatus = '0';
     o.orderStatus = 'p';
-    o.priceType = price != 0 ? '2' : '1';
+    o.priceType = price != 0 ? kPriceLimit : kPriceMarket;
     o.price = price;
     o.volume = s.volume;
     SYSTEMTIME st;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/order_codes.h"
 #include "core/whole_number.h"
 #include "trading/insert_order.h"
 #include "trading/order_entry.h"
@@ -102,7 +103,7 @@ bool ResolvePrice(const OrderPanelFields& panel, const CContractInfo& c, bool bu
 
 std::string ConfirmationText(const OrderPanelFields& panel, const PanelOrder& o, const PanelQuote& pq) {
     char text[256];
-    const char* side = o.direction == '0' ? "买入" : "卖出";
+    const char* side = o.direction == kDirectionBuy ? "买入" : "卖出";
     if (panel.hasPriceKind && panel.marketPrice) {
         snprintf(text, sizeof text, "%s %s %s %i手 价格: 市价（任意价），确认吗？  ", o.code.c_str(), side,
                  OffsetFlagName(o.offset), o.volume);
@@ -152,7 +153,7 @@ bool SendPanelOrder(TradeArea& area, const OrderPanelFields& panel, bool buy, ch
     PanelOrder o;
     o.code.assign(c->code, strnlen(c->code, sizeof c->code));
     o.exchange.assign(c->exchangeId, strnlen(c->exchangeId, sizeof c->exchangeId));
-    o.direction = buy ? '0' : '1';
+    o.direction = buy ? kDirectionBuy : kDirectionSell;
     o.hedge = TradingOptions.HedgeFlag;
     double adjust = 0;
     if (!ResolvePrice(panel, *c, buy, pq, host, o.price, adjust)) return false;
@@ -164,15 +165,15 @@ bool SendPanelOrder(TradeArea& area, const OrderPanelFields& panel, bool buy, ch
     if (v <= panel.spinMax) host.SetSpinPosition(v);
     o.price = buy ? o.price + adjust : o.price - adjust;
     o.volume = volume != 0 ? volume : v;
-    o.priceType = o.price == 0 ? '1' : '2';
+    o.priceType = o.price == 0 ? kPriceMarket : kPriceLimit;
 
     char text[256];
     snprintf(text, sizeof text, "%s|%c|%c|%c|%.3f|%i|手动", o.code.c_str(), o.direction, offset, o.hedge, o.price,
              o.volume);
     area.WriteTradeLog(3011, text);
     o.offset = offset;
-    if (offset == '3' && !IsCloseTodayContract(c->exchangeId)) {
-        o.offset = '1';
+    if (offset == kOffsetCloseToday && !IsCloseTodayContract(c->exchangeId)) {
+        o.offset = kOffsetClose;
         snprintf(text, sizeof text, "0|市场%s无需使用转今，以转让代替", o.exchange.c_str());
         area.WriteTradeLog(0, text);
     }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/order_codes.h"
 #include "win32/wintypes.h"
 
 class TradeArea;
@@ -41,7 +42,7 @@ struct PanelOrder {
     std::string code, exchange;
     double price = 0;
     int volume = 0;
-    char direction = '0', offset = '0', hedge = '1', priceType = '2';
+    char direction = kDirectionBuy, offset = kOffsetOpen, hedge = kHedgeSpeculation, priceType = kPriceLimit;
 };
 
 // Sends one order of the panel: buy or sell, the offset flag, a volume (0: the panel's). True when the library

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/damaged_file.h"
+#include "core/order_codes.h"
 #include "core/text_case.h"
 #include "core/whole_file.h"
 #include "core/window_messages.h"
@@ -51,7 +52,7 @@ void TerminateTexts(CVexaOrderField& o) {
 // Why a record cannot be a pending order, or null when it can.
 const char* Unusable(const CVexaOrderField& o) {
     if (o.orderStatus != 'p') return "状态";
-    if (o.direction != '0' && o.direction != '1') return "买卖方向";
+    if (o.direction != kDirectionBuy && o.direction != kDirectionSell) return "买卖方向";
     if (o.volume < 1) return "数量";
     if (!std::isfinite(o.price) || o.price < 0) return "价格";
     return nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/login_result.h"
+#include "core/order_codes.h"
 #include "core/text_case.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
@@ -57,12 +58,14 @@ bool SameQuoteContract(const InvestorPosition_Lite& a, uint32_t stkptr) {
 // Whether the line takes the trade, by side, offset and kind: +1 opens into it, -1 closes from it, 0 neither.
 int TradeFitsLine(const InvestorPosition_Lite& line, const Trade_Lite& t) {
     if (line.hedgeFlag != t.hedgeFlag || !SameCode(line.code, t.code)) return 0;
-    const char opening = line.direction == '2' ? '0' : line.direction == '3' ? '1' : 0;
+    const char opening = line.direction == kPositionLong    ? kDirectionBuy
+                         : line.direction == kPositionShort ? kDirectionSell
+                                                            : 0;
     if (!opening) return 0;
     const uint8_t kind = line.positionKind;
-    if (t.direction == opening) return t.offsetFlag == '0' && (kind == 0 || kind == 2) ? 1 : 0;
-    const bool closes =
-        (t.offsetFlag == '1' && (kind == 0 || kind == 1)) || (t.offsetFlag == '3' && kind == 2) || t.offsetFlag == '6';
+    if (t.direction == opening) return t.offsetFlag == kOffsetOpen && (kind == 0 || kind == 2) ? 1 : 0;
+    const bool closes = (t.offsetFlag == kOffsetClose && (kind == 0 || kind == 1)) ||
+                        (t.offsetFlag == kOffsetCloseToday && kind == 2) || t.offsetFlag == kOffsetCloseTodayFirst;
     return closes ? -1 : 0;
 }
 
@@ -127,7 +130,7 @@ bool PositionBook::AttachStops(InvestorPosition_Lite& line, const Trade_Lite& t,
         return true;
     }
     if (!HasStopLossRight()) return false;
-    const bool buy = t.direction == '0';
+    const bool buy = t.direction == kDirectionBuy;
     const double tick = contract.priceTick;
     const uint32_t s = buy ? contract.buyStopTicks : contract.sellStopTicks;
     const uint32_t q = buy ? contract.buyProfitTicks : contract.sellProfitTicks;
@@ -219,7 +222,7 @@ bool PositionBook::OpenNewLine(const Trade_Lite& t, const CContractInfo& contrac
     memset(&record, 0, sizeof record);
     memcpy(record.code, t.code, sizeof record.code);
     InvestorPosition_Lite line = MakePositionLite(record);
-    line.direction = t.direction == '0' ? '2' : '3';
+    line.direction = t.direction == kDirectionBuy ? kPositionLong : kPositionShort;
     line.hedgeFlag = t.hedgeFlag;
     line.positionKind = separatesToday ? 2 : 0;
     line.volume = t.volume;
@@ -313,7 +316,7 @@ void PositionBook::Update(const Trade_Lite& trade) {
         OpenInto(index, t, contract, express);
     } else if (fit < 0) {
         linesChanged = CloseFrom(index, t);
-    } else if (t.offsetFlag == '0' && (t.direction == '0' || t.direction == '1')) {
+    } else if (t.offsetFlag == kOffsetOpen && (t.direction == kDirectionBuy || t.direction == kDirectionSell)) {
         linesChanged = OpenNewLine(t, contract, separatesToday, express);
     } else {
         return;
@@ -330,16 +333,16 @@ void SumTradesForPosition(const EArray<Trade_Lite>& trades, const char* code, ch
                           int todayOnly, const InvestorPosition_Lite& position, int32_t& volume, double& average) {
     volume = 0;
     average = 0;
-    const char opening = direction == '2' ? '0' : '1';
-    const char closing = direction == '2' ? '1' : '0';
+    const char opening = direction == kPositionLong ? kDirectionBuy : kDirectionSell;
+    const char closing = direction == kPositionLong ? kDirectionSell : kDirectionBuy;
     // One pass over the day's trades: the line's opening trades in store order, and its close-today volume.
     std::vector<const Trade_Lite*> opens;
     int64_t opened = 0, closedToday = 0;
     const Trade_Lite* all = trades.GetItems();
     for (int i = 0; i < trades.GetCount(); ++i) {
         const Trade_Lite& t = all[i];
-        const bool open = t.offsetFlag == '0' && t.direction == opening;
-        const bool closeToday = t.offsetFlag == '3' && t.direction == closing;
+        const bool open = t.offsetFlag == kOffsetOpen && t.direction == opening;
+        const bool closeToday = t.offsetFlag == kOffsetCloseToday && t.direction == closing;
         if ((!open && !closeToday) || t.hedgeFlag != hedgeFlag || !SameCode(t.code, code)) continue;
         if (open) {
             opens.push_back(&t);
@@ -430,7 +433,7 @@ void PositionProfitTexts(const InvestorPosition_Lite& position, const PositionQu
     const double price = quote->last != 0 ? quote->last : quote->prevClose;
     if (price == 0) return;
     if (!(taxRate > -100)) taxRate = 0;
-    const double sign = position.direction == '3' ? -1 : 1;
+    const double sign = position.direction == kPositionShort ? -1 : 1;
     const double scale = double(position.volume) * multiple * (100 / (taxRate + 100)) * sign;
     if (IsForlinkSystem) {
         const bool ownPrices = accountFlag == '3' || accountFlag == '4';
@@ -450,7 +453,7 @@ void PositionProfitTexts(const InvestorPosition_Lite& position, const PositionQu
 int CompareStopNodes(char direction, double stopA, double profitA, double stopB, double profitB) {
     const bool hasA = stopA > kPriceEpsilon, hasB = stopB > kPriceEpsilon;
     if (hasA != hasB) return hasA ? -1 : 1;
-    const bool isLong = direction == '2';
+    const bool isLong = direction == kPositionLong;
     double a = hasA ? stopA : profitA, b = hasA ? stopB : profitB;
     if (a == b) return 0;
     // Long: the higher stop first, the lower profit first; short the reverse.

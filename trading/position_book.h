@@ -72,9 +72,9 @@ class PositionBook {
     const char& accountCalcFlag_;
 };
 
-// The part of a position (direction '2' or '3', hedge flag, code) opened today and still open, from today's trades,
-// and its average open price; both 0 when nothing counts. todayOnly: the close-today trades take off the opening
-// ones first in, first out; else the opening volume beyond the position's does.
+// The part of a position (kPositionLong or kPositionShort, hedge flag, code) opened today and still open, from today's
+// trades, and its average open price; both 0 when nothing counts. todayOnly: the close-today trades take off the
+// opening ones first in, first out; else the opening volume beyond the position's does.
 void SumTradesForPosition(const EArray<Trade_Lite>& trades, const char* code, char direction, char hedgeFlag,
                           int todayOnly, const InvestorPosition_Lite& position, int32_t& volume, double& average);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/order_codes.h"
 #include "trading/order_scripts.h"
 #include "trading/trade_events.h"
 #include "trading/trade_events_view.h"
@@ -55,18 +56,18 @@ void QuickClose::Queue(QuickOp op, const char* code, bool isBuy, char hedge, int
     OrderScript s;
     memset(&s, 0, sizeof s);
     snprintf(s.code, sizeof s.code, "%.*s", int(strnlen(code, sizeof s.code - 1)), code);
-    s.direction = isBuy ? '1' : '0';
+    s.direction = isBuy ? kDirectionSell : kDirectionBuy;
     s.hedgeFlag = hedge;
     s.volume = volume;
     const char* side = isBuy ? "买" : "卖";
     EArray<OrderScript>& queue = scripts_.Queue();
     if (op == QuickOp::Lock) {
         snprintf(s.description, sizeof s.description, "对 %s(%s) 快捷锁仓", s.code, side);
-        s.offsetFlag = '0';
+        s.offsetFlag = kOffsetOpen;
         queue.Add(s);
         return;
     }
-    s.offsetFlag = today ? '3' : '1';
+    s.offsetFlag = today ? kOffsetCloseToday : kOffsetClose;
     if (op == QuickOp::Close) {
         snprintf(s.description, sizeof s.description, closeText, s.code, side);
         queue.Add(s);
@@ -75,17 +76,17 @@ void QuickClose::Queue(QuickOp op, const char* code, bool isBuy, char hedge, int
     snprintf(s.description, sizeof s.description, "对 %s(%s) 快捷反手（转让）", s.code, side);
     if (queue.Add(s) < 0) return;
     snprintf(s.description, sizeof s.description, "对 %s(%s) 快捷反手（反向订立）", s.code, side);
-    s.offsetFlag = '0';
+    s.offsetFlag = kOffsetOpen;
     s.dependsOnPrevious = 1;
     queue.Add(s);
 }
 
 void QuickClose::QueuePosition(QuickOp op, const InvestorPosition_Lite& p, int& frozen, bool all) {
-    if (p.direction != '2' && p.direction != '3') return;
+    if (p.direction != kPositionLong && p.direction != kPositionShort) return;
     if (op != QuickOp::Lock) frozen += p.frozenVolume;
     const int volume = op == QuickOp::Lock ? p.volume : p.volume - p.frozenVolume;
     if (volume <= 0) return;
-    Queue(op, p.code, p.direction == '2', p.hedgeFlag, volume, p.positionKind == 2,
+    Queue(op, p.code, p.direction == kPositionLong, p.hedgeFlag, volume, p.positionKind == 2,
           all ? "对 %s(%s) 执行全部转让" : "对 %s(%s) 快捷转让");
 }
 
@@ -130,10 +131,10 @@ void QuickClose::OnOrders(QuickOp op, const std::vector<int>& selected) {
         if (index < 0 || index >= orders.GetCount()) continue;
         const CVexaOrderField& o = orders.GetItems()[index];
         const bool filled = o.orderStatus == '0' || (o.orderStatus == '5' && o.tradedVolume > 0);
-        if (o.offsetFlag != '0' || !filled || o.tradedVolume <= 0) continue;
+        if (o.offsetFlag != kOffsetOpen || !filled || o.tradedVolume <= 0) continue;
         const CContractInfo* k = FindTradeContract(stores_.contracts, o.code);
-        Queue(op, o.code, o.direction == '0', o.hedgeFlag, o.tradedVolume, k && IsCloseTodayContract(k->exchangeId),
-              "对 %s(%s) 快捷转让");
+        Queue(op, o.code, o.direction == kDirectionBuy, o.hedgeFlag, o.tradedVolume,
+              k && IsCloseTodayContract(k->exchangeId), "对 %s(%s) 快捷转让");
     }
     AutoOrders& scripts = scripts_;
     if (scripts.Queue().GetCount() > 0) {
@@ -153,7 +154,7 @@ PositionDoubleClick QuickClose::OnPositionDoubleClick(int index) {
         RestoreFocus();
         return PositionDoubleClick::Frozen;
     }
-    if (p.direction != '2' && p.direction != '3') return PositionDoubleClick::Nothing;
+    if (p.direction != kPositionLong && p.direction != kPositionShort) return PositionDoubleClick::Nothing;
     if (!TradingOptions.FastClosePosition) return PositionDoubleClick::Prepare;
     int frozen = 0;
     QueuePosition(QuickOp::Close, p, frozen, false);

@@ -20,6 +20,7 @@
 #include "core/config_manager.h"
 #include "core/dialog_hold.h"
 #include "core/openable_address.h"
+#include "core/order_codes.h"
 #include "core/text_case.h"
 #include "core/user_path.h"
 #include "core/whole_number.h"
@@ -382,13 +383,13 @@ void TSetConditionOrderDlg::SetOrder(const CContractInfo& contract, const Condit
     XPComboBox4->Text = contract.code;
     XPEdit3->Text = std::to_string(o.volume).c_str();
     XPUpDown3->Position = std::clamp(int(o.volume), 1, 9999);
-    (o.offsetFlag == '0'   ? XPRadioButton3
-     : o.offsetFlag == '1' ? XPRadioButton5
-     : o.offsetFlag == '6' ? XPRadioButton10
-                           : XPRadioButton4)
+    (o.offsetFlag == kOffsetOpen              ? XPRadioButton3
+     : o.offsetFlag == kOffsetClose           ? XPRadioButton5
+     : o.offsetFlag == kOffsetCloseTodayFirst ? XPRadioButton10
+                                              : XPRadioButton4)
         ->Checked = true;
     XPRadioButton3Click(nullptr);
-    (o.direction == '0' ? XPRadioButton1 : XPRadioButton2)->Checked = true;
+    (o.direction == kDirectionBuy ? XPRadioButton1 : XPRadioButton2)->Checked = true;
     UpdateSummary();
     const int n = Decimals();
     char text[64];
@@ -717,8 +718,11 @@ void TSetConditionOrderDlg::XPButton1Click(TObject*) {
     memset(&o, 0, sizeof o);
     snprintf(o.code, sizeof o.code, "%s", c->code);
     o.stkptr = c->stkptr;
-    o.direction = XPRadioButton1->Checked ? '0' : '1';
-    o.offsetFlag = XPRadioButton3->Checked ? '0' : XPRadioButton5->Checked ? '1' : XPRadioButton10->Checked ? '6' : '3';
+    o.direction = XPRadioButton1->Checked ? kDirectionBuy : kDirectionSell;
+    o.offsetFlag = XPRadioButton3->Checked    ? kOffsetOpen
+                   : XPRadioButton5->Checked  ? kOffsetClose
+                   : XPRadioButton10->Checked ? kOffsetCloseTodayFirst
+                                              : kOffsetCloseToday;
     o.hedgeFlag = TradingOptions.HedgeFlag;
     o.volume = CountOf(Str(XPEdit3->Text), 1, 9999);
     XPUpDown3->Position = o.volume;
@@ -751,7 +755,7 @@ void TSetConditionOrderDlg::XPButton1Click(TObject*) {
         XPUpDown14->Position = o.seconds;
         o.reenter = XPCheckBox3->Checked ? 1 : 0;
     }
-    if (o.offsetFlag == '0') {
+    if (o.offsetFlag == kOffsetOpen) {
         o.stopPrice = PriceOf(Str(XPPriceEdit3->Text));
         o.profitPrice = PriceOf(Str(XPPriceEdit5->Text));
         o.trailStop = PriceOf(Str(XPPriceEdit4->Text));
@@ -766,7 +770,7 @@ void TSetConditionOrderDlg::XPButton1Click(TObject*) {
     WritePrivateProfileStringA("Script", "COExpiredDefault", std::to_string(XPComboBox3->ItemIndex).c_str(),
                                user.c_str());
 
-    const bool buy = o.direction == '0';
+    const bool buy = o.direction == kDirectionBuy;
     const bool stop = o.stopPrice > kSet, profit = o.profitPrice > kSet;
     if (priceTrigger && o.trigger <= kSet) return (void)Refuse("请指定条件价格。  ", XPPriceEdit2);
     if (priceTrigger && stop && (buy ? o.stopPrice >= o.trigger : o.stopPrice <= o.trigger))

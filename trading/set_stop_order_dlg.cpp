@@ -19,6 +19,7 @@
 #include "core/gui_thread.h"
 #include "core/login_result.h"
 #include "core/openable_address.h"
+#include "core/order_codes.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "marketdata/stkptr.h"
@@ -454,7 +455,9 @@ void CloseStopOrderDialog() {
 void ShowStopOrderDialog(TradeArea& area, TComponent* owner, InvestorPosition_Lite* position) {
     AssertGuiThread();
     const HWND frame = area.Frame().FrameWindow();
-    if (!position || position->volume <= 0 || (position->direction != '2' && position->direction != '3')) return;
+    if (!position || position->volume <= 0 ||
+        (position->direction != kPositionLong && position->direction != kPositionShort))
+        return;
     if (STKPTR(position->stkptr).market >= MarketCount) {
         MessageBoxA(frame, "该商品不存在或不可交易。  ", "提示", kBoxFlags | MB_ICONINFORMATION);
         return;

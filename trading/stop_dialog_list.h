@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/order_codes.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_records.h"
 
@@ -50,7 +51,7 @@ class StopDialogList {
     StopDialogList& operator=(const StopDialogList&) = delete;
 
     const InvestorPosition_Lite& Key() const { return key_; }
-    bool IsLong() const { return key_.direction == '2'; }
+    bool IsLong() const { return key_.direction == kPositionLong; }
     double Tick() const { return tick_; }
     int DefaultVolume() const { return defaultVolume_; }
     StopRowUnit Unit = StopRowUnit::Automatic;

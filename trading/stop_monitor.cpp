@@ -11,6 +11,7 @@
 
 #include "core/common_calculator.h"
 #include "core/login_result.h"
+#include "core/order_codes.h"
 #include "core/user_path.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
@@ -91,13 +92,13 @@ double TriggerTickPrice(double trigger, double tick) {
 }
 
 int StopMonitor::ClaimedVolume(const InvestorPosition_Lite& p) const {
-    const char closing = p.direction == '2' ? '1' : '0';
+    const char closing = p.direction == kPositionLong ? kDirectionSell : kDirectionBuy;
     const EArray<OrderScript>& queue = scripts_.Queue();
     int claimed = 0;
     for (int i = 0; i < queue.GetCount(); ++i) {
         const OrderScript& s = queue.GetItems()[i];
-        if (s.followed || s.offsetFlag == '0' || s.direction != closing || s.hedgeFlag != p.hedgeFlag) continue;
-        if ((s.offsetFlag == '3') != (p.positionKind == 2)) continue;
+        if (s.followed || s.offsetFlag == kOffsetOpen || s.direction != closing || s.hedgeFlag != p.hedgeFlag) continue;
+        if ((s.offsetFlag == kOffsetCloseToday) != (p.positionKind == 2)) continue;
         if (strncmp(s.code, p.code, sizeof s.code) != 0) continue;
         claimed += std::max(0, s.volume);
     }
@@ -130,7 +131,7 @@ void StopMonitor::CheckStopOrders(const STKPTR& instrument, const QuoteRecord& q
                 const InvestorPosition_Lite& p = positions.GetItems()[i];
                 if ((p.positionKind == 1) != (pass == 1)) continue;
                 if (!SameInstrument(p.stkptr, key) || !p.stopList || !p.stopList->Head() || p.volume <= 0) continue;
-                if (p.direction != '2' && p.direction != '3') continue;
+                if (p.direction != kPositionLong && p.direction != kPositionShort) continue;
                 if (scripts.StopDialogHolds(p)) continue;
                 if (!contract) contract = ContractOf(stores_.contracts, key);
                 if (!contract) break;
@@ -225,7 +226,7 @@ void LogFiring(TradeLog& log, const InvestorPosition_Lite& position, const StopO
 // The closing step of a fired node, priced as the stop or profit setting says.
 OrderScript ClosingStep(const InvestorPosition_Lite& position, const StopOrder& node, const CContractInfo& contract,
                         bool lossHit, int available) {
-    const bool isLong = position.direction == '2';
+    const bool isLong = position.direction == kPositionLong;
     OrderScript s;
     memset(&s, 0, sizeof s);
     memcpy(s.code, position.code, sizeof s.code);
@@ -239,8 +240,8 @@ OrderScript ClosingStep(const InvestorPosition_Lite& position, const StopOrder& 
     else
         snprintf(s.description, sizeof s.description, "对 %s(%s%s) 执行止盈（止盈触发: %.3f，方式: %d,%d）", s.code,
                  isLong ? "买" : "卖", part, node.profit, setting, ticks);
-    s.direction = isLong ? '1' : '0';
-    s.offsetFlag = position.positionKind == 2 ? '3' : '1';
+    s.direction = isLong ? kDirectionSell : kDirectionBuy;
+    s.offsetFlag = position.positionKind == 2 ? kOffsetCloseToday : kOffsetClose;
     s.hedgeFlag = position.hedgeFlag;
     s.kind = 1;
     s.volume = std::min(node.volume, available);
@@ -271,7 +272,7 @@ OrderScript ClosingStep(const InvestorPosition_Lite& position, const StopOrder& 
 void StopMonitor::WatchPosition(int index, const CContractInfo& contract, const QuoteRecord& quote,
                                 const RecentTrades* history, double scale) {
     InvestorPosition_Lite* position = &stores_.positions.GetItems()[index];
-    const bool isLong = position->direction == '2';
+    const bool isLong = position->direction == kPositionLong;
     const double last = OrZero(quote.last) / scale;
     StopOrderPointer& list = *position->stopList;
     for (StopOrder* node = list.Head(); node;) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/damaged_file.h"
+#include "core/order_codes.h"
 #include "core/text_case.h"
 #include "core/whole_file.h"
 #include "marketdata/safe_name.h"
@@ -325,7 +326,7 @@ bool ParseStopIniValue(const char* value, double& stop, double& trail, double& p
 }
 
 char StopDirectionChar(char direction) {
-    return direction == '2' ? '2' : direction == '3' ? '3' : '1';
+    return direction == kPositionLong || direction == kPositionShort ? direction : '1';
 }
 
 std::string StopFilePath(const InvestorPosition_Lite& position) {
@@ -360,7 +361,7 @@ void GetStopSummary(const InvestorPosition_Lite& position, double& stop, int& st
     stop = profit = 0;
     stopVolume = profitVolume = 0;
     if (!position.stopList) return;
-    const bool isLong = position.direction == '2';
+    const bool isLong = position.direction == kPositionLong;
     for (const StopOrder* n = position.stopList->Head(); n; n = n->next) {
         if (IsSet(n->stop) && (stop == 0 || (isLong ? n->stop > stop : n->stop < stop))) stop = n->stop;
         if (IsSet(n->profit) && (profit == 0 || (isLong ? n->profit < profit : n->profit > profit))) profit = n->profit;
@@ -475,8 +476,8 @@ bool StopFiles::Load(int tradeDate, bool positionsWhole) {
         }
         if (held) continue;
         char text[160];
-        snprintf(text, sizeof text, "1|由于没有持仓，删除%s%s%s止损设置", code.c_str(), dir == '2' ? "买" : "卖",
-                 hedge == '1' ? "投机" : "保值");
+        snprintf(text, sizeof text, "1|由于没有持仓，删除%s%s%s止损设置", code.c_str(),
+                 dir == kPositionLong ? "买" : "卖", hedge == kHedgeSpeculation ? "投机" : "保值");
         log_.Write(0, text);
         DeleteFileA((folder + name).c_str());
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/order_codes.h"
 #include "core/text_case.h"
 #include "core/user_path.h"
 #include "core/window_messages.h"
@@ -535,7 +536,7 @@ void TradeEvents::OnOrderPush(LPARAM record) {
             const uint32_t tick = GetTickCount();
             n.queuedSinceTick = tick ? tick : 1;
         }
-        if (p.price == 0 && p.priceType == '2') n.priceType = '1';
+        if (p.price == 0 && p.priceType == kPriceLimit) n.priceType = kPriceMarket;
         n.remainingAfterFill = 0;
         const int added = orders.Add(n);
         scripts_.TrackScriptOrderState(added >= 0 ? &orders.GetItems()[added] : nullptr);

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/order_codes.h"
 #include "trading/contract_list.h"
 #include "trading/trade_event_codes.h"
 #include "trading/trade_records.h"
 #include "trading/trading_page.h"
+#include "trading/trading_settings.h"
 #include "win32/wintypes.h"
 
 class AccountPages;
@@ -95,12 +97,12 @@ struct TradeSession {
     int PositionViewByProduct = 0;  // 1: positions per contract (event 17), 0: per opening trade (event 11)
     // The query page's 持仓明细 asked for the detail lines: their end lists them in the page's memo.
     bool PositionDetailForQueryPage = false;
-    int OrderPanelMode = 0;
+    int OrderPanelMode = kOrderPanelA;
     int TradeListMode = 0;  // 0 detail, 1 per order, 2 per contract
     // What the maximum-volume answer is matched against.
-    std::string OrderPanelCode;   // ComboBox1001 (mode 0) or ComboBox1 (mode 1)
-    char OrderPanelOffset = '0';  // the offset the chosen offset item stands for (mode 0)
-    char HedgeFlag = '1';
+    std::string OrderPanelCode;           // ComboBox1001 (mode 0) or ComboBox1 (mode 1)
+    char OrderPanelOffset = kOffsetOpen;  // the offset the chosen offset item stands for (mode 0)
+    char HedgeFlag = kHedgeSpeculation;
     // Funds: the statement text of the query page, the bank notice and the withdrawable amount.
     std::string FundsText, BankNotice, Withdrawable = "待查";
     bool DateLabelsShown = false;

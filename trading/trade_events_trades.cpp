@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/order_codes.h"
 #include "core/string_helpers.h"
 #include "core/text_case.h"
 #include "core/window_messages.h"
@@ -23,6 +24,7 @@
 #include "trading/trade_timer.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
+#include "trading/trading_settings.h"
 #include "win32/fileapi.h"
 #include "win32/handle_table.h"
 #include "win32/mmsystem.h"
@@ -71,11 +73,11 @@ Trade_Lite TradeEvents::TakeTrade(LPARAM record) const {
 }
 
 void TradeEvents::NormaliseOffset(Trade_Lite& t) const {
-    if (t.offsetFlag == '4' || t.offsetFlag == '2') {
-        t.offsetFlag = '1';
-    } else if (t.offsetFlag == '3') {
+    if (t.offsetFlag == kOffsetCloseYesterday || t.offsetFlag == kOffsetForceClose) {
+        t.offsetFlag = kOffsetClose;
+    } else if (t.offsetFlag == kOffsetCloseToday) {
         const CContractInfo* k = FindTradeContract(stores_.contracts, t.code);
-        if (k && !IsCloseTodayContract(k->exchangeId)) t.offsetFlag = '1';
+        if (k && !IsCloseTodayContract(k->exchangeId)) t.offsetFlag = kOffsetClose;
     }
 }
 
@@ -227,13 +229,14 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
         } else if (r.priceForm == 2) {
             if (per != 0) {
                 const double x = p.positionAvgPrice / per;
-                p.positionAvgPrice = p.direction == '2' ? r.plFactor - x : r.plFactor + x;
+                p.positionAvgPrice = p.direction == kPositionLong ? r.plFactor - x : r.plFactor + x;
             } else {
                 p.positionAvgPrice = 0;
             }
         }
         const int v = p.volume;
-        if ((p.direction == '2' || p.direction == '3') && k && IsCloseTodayContract(k->exchangeId)) {
+        if ((p.direction == kPositionLong || p.direction == kPositionShort) && k &&
+            IsCloseTodayContract(k->exchangeId)) {
             split = true;
             int32_t t = 0;
             double a = 0;
@@ -386,11 +389,11 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
     char text[160];
     if (available != 0 && std::isfinite(available)) {
         snprintf(text, sizeof text, "%.2f", available);
-        if (s_.OrderPanelMode == 1) {
+        if (s_.OrderPanelMode == kOrderPanelB) {
             labels_.ShowPanelBFunds(text);
-        } else if (s_.OrderPanelMode == 2) {
+        } else if (s_.OrderPanelMode == kQuickOrderStrip) {
             labels_.ShowQuickOrderFunds(text);
-        } else if (s_.OrderPanelMode == 0) {
+        } else if (s_.OrderPanelMode == kOrderPanelA) {
             const bool rate = GetPrivateProfileIntA("Option", "ShowSafetyRate", 0, "..\\cfg\\Trading.ini") != 0;
             const std::string shown = labels_.OrderPanelMessage();
             std::string head;
@@ -417,10 +420,10 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
 
 void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
     if (status != 0 || !record) {
-        if (s_.OrderPanelMode == 0) {
+        if (s_.OrderPanelMode == kOrderPanelA) {
             labels_.ShowOrderPanelMessage(
                 {record ? reinterpret_cast<const char*>(record) : "查询可订转数量失败，系统内存不足。", kRed, true});
-        } else if (s_.OrderPanelMode == 1 || s_.OrderPanelMode == 2) {
+        } else if (s_.OrderPanelMode == kOrderPanelB || s_.OrderPanelMode == kQuickOrderStrip) {
             Box(record ? reinterpret_cast<const char*>(record) : "查询可开数量失败，系统内存不足。  ", "提示",
                 MB_ICONWARNING);
             view_.RestoreTradeAreaFocus();
@@ -433,21 +436,22 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
     m.code[31] = 0;
     HandBack(record);
     const bool sameCode = EqualsNoCase(m.code, s_.OrderPanelCode.c_str()) && m.hedgeFlag == s_.HedgeFlag;
-    const bool panelA = s_.OrderPanelMode == 0 && sameCode &&
-                        (m.offsetFlag == '0' || m.offsetFlag == '1' || m.offsetFlag == '6') &&
-                        m.offsetFlag == s_.OrderPanelOffset;
-    const bool panelB = s_.OrderPanelMode == 1 && sameCode && m.offsetFlag == '0';
+    const bool panelA =
+        s_.OrderPanelMode == kOrderPanelA && sameCode &&
+        (m.offsetFlag == kOffsetOpen || m.offsetFlag == kOffsetClose || m.offsetFlag == kOffsetCloseTodayFirst) &&
+        m.offsetFlag == s_.OrderPanelOffset;
+    const bool panelB = s_.OrderPanelMode == kOrderPanelB && sameCode && m.offsetFlag == kOffsetOpen;
     if (panelA || panelB) {
         // The sell side's figure follows the buy side's on the line the trader sees.
         std::string line = panelA ? labels_.OrderPanelMessage() : labels_.OpenableVolume();
         char text[64];
-        if (m.offsetFlag == '0' && m.direction == '0') {
+        if (m.offsetFlag == kOffsetOpen && m.direction == kDirectionBuy) {
             snprintf(text, sizeof text, "可买开:%i", m.volume);
             line = text;
-        } else if (m.offsetFlag == '0' && m.direction == '1') {
+        } else if (m.offsetFlag == kOffsetOpen && m.direction == kDirectionSell) {
             snprintf(text, sizeof text, " 可卖开:%i", m.volume);
             line += text;
-        } else if (m.offsetFlag == '3') {
+        } else if (m.offsetFlag == kOffsetCloseToday) {
             snprintf(text, sizeof text, "可转今: %i", m.volume);
             line = text;
         } else {
@@ -459,14 +463,14 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
         else
             labels_.ShowOpenableVolume(line);
     }
-    if (m.offsetFlag == '0' && m.direction == '0') {
-        account_.QueryMaxVolume(false, '1');
+    if (m.offsetFlag == kOffsetOpen && m.direction == kDirectionBuy) {
+        account_.QueryMaxVolume(false, kDirectionSell);
         return;
     }
     char day[16] = {};
     if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
     const int r = TraderApi.QueryTradingAccount ? TraderApi.QueryTradingAccount(day, 1) : -1;
-    if (r != 0 && (s_.OrderPanelMode == 1 || s_.OrderPanelMode == 2)) {
+    if (r != 0 && (s_.OrderPanelMode == kOrderPanelB || s_.OrderPanelMode == kQuickOrderStrip)) {
         char text[64];
         snprintf(text, sizeof text, "查可用资金失败 (%i) ", r);
         Box(text, "提示", MB_ICONWARNING);

@@ -12,6 +12,7 @@
 #include "core/config_manager.h"
 #include "core/gui_thread.h"
 #include "core/logger_library.h"
+#include "core/order_codes.h"
 #include "core/user_path.h"
 #include "core/util_globals.h"
 #include "trading/trade_area.h"
@@ -346,7 +347,7 @@ void TradeArea::InitStage1() {
     std::vector<std::string> clamped;
     ReadTradingSettings(TradingOptions, file.empty() ? nullptr : file.c_str(), kSeatFile, kind, &clamped);
     for (const std::string& record : clamped) log_->Write(0, record.c_str());
-    TradingOptions.HedgeFlag = '1';
+    TradingOptions.HedgeFlag = kHedgeSpeculation;
     ListSettings().sideBySide = TradingOptions.Left;
     ListSettings().first = TradingOptions.LayOut1;
     ListSettings().second = TradingOptions.LayOut2;
@@ -362,7 +363,7 @@ void TradeArea::InitStage1() {
     stores_->contracts.Clear();
     Entry().Contract = kInvalidStkPtr;
     Entry().PriceKindA = Entry().PriceKindB = TradingOptions.DefaultPrice;
-    s.HedgeFlag = '1';
+    s.HedgeFlag = kHedgeSpeculation;
     TradeStage1View& v = *stage1_;
     char shortName[8] = {};
     TradeSystemShortName(shortName);
@@ -376,7 +377,7 @@ void TradeArea::InitStage1() {
 
     // Orders, trades, positions: the stores emptied so the new session's queries start from nothing.
     stores_->orders.Clear();
-    if (TradingOptions.OrderPanelMode == 2) {
+    if (TradingOptions.OrderPanelMode == kQuickOrderStrip) {
         v.orderListTag = 10;
         v.cancellableOnly = true;
         v.allShown = false;
@@ -390,7 +391,7 @@ void TradeArea::InitStage1() {
     stores_->trades.Clear();
     lists_->RebuildTrades();
     s.TradeListMode = 0;
-    v.arbitrageShown = TradingOptions.OrderPanelMode == 3;
+    v.arbitrageShown = TradingOptions.OrderPanelMode == kArbitragePanel;
     ReleasePositionStopOrders(stores_->positions);
     stores_->positions.Clear();
     stopFiles_->NewSession();

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/login_result.h"
+#include "core/order_codes.h"
 #include "core/text_case.h"
 #include "marketdata/stkptr.h"
 #include "trading/position_book.h"
@@ -58,46 +59,53 @@ bool SameText(const std::string& a, const std::string& b) {
 }
 
 std::string TradeOffsetText(char flag) {
-    return flag == '5' ? TradeSystemTerm("转让") : OffsetColumnText(flag);
+    return flag == kOffsetLocalForceClose ? TradeSystemTerm("转让") : OffsetColumnText(flag);
 }
 
 TradeListRow TradeRowOf(const Trade_Lite& t, int index) {
     TradeListRow row;
     row.data = index;
-    row.columns[0] = Field(t.tradeTime, sizeof t.tradeTime);
-    row.columns[1] = Field(t.code, sizeof t.code);
-    row.columns[2] = DirectionColumnText(t.direction);
-    row.columns[3] = TradeOffsetText(t.offsetFlag);
-    row.columns[4] = PriceText(t.price);
-    row.columns[5] = std::to_string(t.volume);
-    row.columns[6] = HedgeFlagShortName(t.hedgeFlag);
-    row.columns[7] = Field(t.orderRef, sizeof t.orderRef);
-    row.columns[8] = GeneralText(t.closeProfit);
-    row.columns[9] = GeneralText(t.fee);
+    row.columns[kTradeTimeColumn] = Field(t.tradeTime, sizeof t.tradeTime);
+    row.columns[kTradeCodeColumn] = Field(t.code, sizeof t.code);
+    row.columns[kTradeDirectionColumn] = DirectionColumnText(t.direction);
+    row.columns[kTradeOffsetColumn] = TradeOffsetText(t.offsetFlag);
+    row.columns[kTradePriceColumn] = PriceText(t.price);
+    row.columns[kTradeVolumeColumn] = std::to_string(t.volume);
+    row.columns[kTradeHedgeColumn] = HedgeFlagShortName(t.hedgeFlag);
+    row.columns[kTradeOrderRefColumn] = Field(t.orderRef, sizeof t.orderRef);
+    row.columns[kTradeCloseProfitColumn] = GeneralText(t.closeProfit);
+    row.columns[kTradeFeeColumn] = GeneralText(t.fee);
     return row;
 }
 
 bool RowMatches(const TradeListRow& r, const TradeListRow& row, int mode) {
-    if (mode == 1) return SameText(r.columns[7], row.columns[7]) && SameText(r.columns[1], row.columns[1]);
-    return SameText(r.columns[1], row.columns[1]) && SameText(r.columns[2], row.columns[2]) &&
-           SameText(r.columns[3], row.columns[3]) && SameText(r.columns[6], row.columns[6]);
+    if (mode == 1)
+        return SameText(r.columns[kTradeOrderRefColumn], row.columns[kTradeOrderRefColumn]) &&
+               SameText(r.columns[kTradeCodeColumn], row.columns[kTradeCodeColumn]);
+    return SameText(r.columns[kTradeCodeColumn], row.columns[kTradeCodeColumn]) &&
+           SameText(r.columns[kTradeDirectionColumn], row.columns[kTradeDirectionColumn]) &&
+           SameText(r.columns[kTradeOffsetColumn], row.columns[kTradeOffsetColumn]) &&
+           SameText(r.columns[kTradeHedgeColumn], row.columns[kTradeHedgeColumn]);
 }
 
 void SumInto(TradeListRow& into, const Trade_Lite& t) {
-    const int volume = atoi(into.columns[5].c_str());
-    const double price = atof(into.columns[4].c_str());
+    const int volume = atoi(into.columns[kTradeVolumeColumn].c_str());
+    const double price = atof(into.columns[kTradePriceColumn].c_str());
     const int total = volume + t.volume;
-    if (total != 0) into.columns[4] = PriceText((volume * price + t.volume * t.price) / total);
-    into.columns[5] = std::to_string(total);
-    into.columns[0] = Field(t.tradeTime, sizeof t.tradeTime);
-    into.columns[8] = PriceText(atof(into.columns[8].c_str()) + t.closeProfit);
-    into.columns[9] = PriceText(atof(into.columns[9].c_str()) + t.fee);
+    if (total != 0) into.columns[kTradePriceColumn] = PriceText((volume * price + t.volume * t.price) / total);
+    into.columns[kTradeVolumeColumn] = std::to_string(total);
+    into.columns[kTradeTimeColumn] = Field(t.tradeTime, sizeof t.tradeTime);
+    into.columns[kTradeCloseProfitColumn] =
+        PriceText(atof(into.columns[kTradeCloseProfitColumn].c_str()) + t.closeProfit);
+    into.columns[kTradeFeeColumn] = PriceText(atof(into.columns[kTradeFeeColumn].c_str()) + t.fee);
 }
 
 // The key a summed row is found by in a rebuild, in lower case.
 std::string SumKey(const TradeListRow& row, int mode) {
-    std::string key = row.columns[1] + '\x01' +
-                      (mode == 1 ? row.columns[7] : row.columns[2] + '\x01' + row.columns[3] + '\x01' + row.columns[6]);
+    std::string key = row.columns[kTradeCodeColumn] + '\x01' +
+                      (mode == 1 ? row.columns[kTradeOrderRefColumn]
+                                 : row.columns[kTradeDirectionColumn] + '\x01' + row.columns[kTradeOffsetColumn] +
+                                       '\x01' + row.columns[kTradeHedgeColumn]);
     for (char& c : key)
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
     return key;
@@ -114,15 +122,16 @@ bool Working(const CVexaOrderField& o) {
 // Whether an order closes the position: same code and hedge flag, the other side.
 bool OrderMatchesPosition(const CVexaOrderField& o, const InvestorPosition_Lite& p) {
     if (o.hedgeFlag != p.hedgeFlag) return false;
-    const bool sides = (p.direction == '2' && o.direction == '1') || (p.direction == '3' && o.direction == '0');
+    const bool sides = (p.direction == kPositionLong && o.direction == kDirectionSell) ||
+                       (p.direction == kPositionShort && o.direction == kDirectionBuy);
     return sides && SameCode(o.code, p.code);
 }
 
 // The offset an order counts with: close-today as close where the exchange keeps no today's part, close-yesterday
 // and forced close as close.
 char EffectiveOffset(char offset, bool closeToday) {
-    if (offset == '3' && !closeToday) return '1';
-    if (offset == '4' || offset == '2') return '1';
+    if (offset == kOffsetCloseToday && !closeToday) return kOffsetClose;
+    if (offset == kOffsetCloseYesterday || offset == kOffsetForceClose) return kOffsetClose;
     return offset;
 }
 
@@ -144,27 +153,27 @@ void AddTradeToRows(std::deque<TradeListRow>& rows, const Trade_Lite& t, int ind
 OrderListRow OrderRowOf(const CVexaOrderField& o, int index) {
     OrderListRow row;
     row.data = index;
-    row.columns[0] = Field(o.insertTime, sizeof o.insertTime);
-    row.columns[1] = Field(o.code, sizeof o.code);
-    row.columns[2] = DirectionColumnText(o.direction);
-    row.columns[3] = OffsetColumnText(o.offsetFlag);
+    row.columns[kOrderTimeColumn] = Field(o.insertTime, sizeof o.insertTime);
+    row.columns[kOrderCodeColumn] = Field(o.code, sizeof o.code);
+    row.columns[kOrderDirectionColumn] = DirectionColumnText(o.direction);
+    row.columns[kOrderOffsetColumn] = OffsetColumnText(o.offsetFlag);
     char text[96];
     OrderPriceText(o, text, sizeof text);
-    row.columns[4] = text;
-    row.columns[5] = std::to_string(o.volume);
-    row.columns[6] = std::to_string(o.tradedVolume);
+    row.columns[kOrderPriceColumn] = text;
+    row.columns[kOrderVolumeColumn] = std::to_string(o.volume);
+    row.columns[kOrderTradedColumn] = std::to_string(o.tradedVolume);
     OrderStatusText(o, text, sizeof text);
-    row.columns[8] = text;
-    row.columns[9] = Field(o.cancelTime, sizeof o.cancelTime);
-    row.columns[10] = Field(o.remark, sizeof o.remark);
-    row.columns[11] = HedgeFlagShortName(o.hedgeFlag);
-    row.columns[12] = o.orderStatus == 'p' ? "-" : Field(o.orderRef, sizeof o.orderRef);
+    row.columns[kOrderStatusColumn] = text;
+    row.columns[kOrderCancelTimeColumn] = Field(o.cancelTime, sizeof o.cancelTime);
+    row.columns[kOrderRemarkColumn] = Field(o.remark, sizeof o.remark);
+    row.columns[kOrderHedgeColumn] = HedgeFlagShortName(o.hedgeFlag);
+    row.columns[kOrderRefColumn] = o.orderStatus == 'p' ? "-" : Field(o.orderRef, sizeof o.orderRef);
     return row;
 }
 
 int OrderCellColour(int column, const std::string& text) {
-    if (column == 2) return StartsWith(text, "买") ? kRed : kGreen;
-    if (column != 3) return -1;
+    if (column == kOrderDirectionColumn) return StartsWith(text, "买") ? kRed : kGreen;
+    if (column != kOrderOffsetColumn) return -1;
     if (StartsWith(text, TradeSystemTerm("订立"))) return kBlack;
     if (StartsWith(text, "转让")) return kPurple;
     if (StartsWith(text, "转今优先")) return kRed;
@@ -173,8 +182,8 @@ int OrderCellColour(int column, const std::string& text) {
 }
 
 int TradeCellColour(int column, const std::string& text) {
-    if (column == 2) return StartsWith(text, "买") ? kRed : kGreen;
-    if (column != 3) return -1;
+    if (column == kTradeDirectionColumn) return StartsWith(text, "买") ? kRed : kGreen;
+    if (column != kTradeOffsetColumn) return -1;
     if (StartsWith(text, TradeSystemTerm("订立"))) return kBlack;
     if (StartsWith(text, "转让")) return kPurple;
     if (StartsWith(text, "转今优先")) return kBlue;
@@ -183,9 +192,11 @@ int TradeCellColour(int column, const std::string& text) {
 }
 
 int PositionCellColour(int column, const std::string& text) {
-    if (column == 1) return StartsWith(text, "买") ? kRed : kGreen;
-    if (column == 2) return StartsWith(text, "昨") ? kPurple : StartsWith(text, "今") ? kBlue : kBlack;
-    if (column == 7 || column == 8) return !text.empty() && text[0] == '-' ? kGreen : kRed;
+    if (column == kPositionDirectionColumn) return StartsWith(text, "买") ? kRed : kGreen;
+    if (column == kPositionKindColumn)
+        return StartsWith(text, "昨") ? kPurple : StartsWith(text, "今") ? kBlue : kBlack;
+    if (column == kPositionFloatingColumn || column == kPositionProfitColumn)
+        return !text.empty() && text[0] == '-' ? kGreen : kRed;
     return -1;
 }
 
@@ -408,7 +419,7 @@ void TradeLists::OrderDoubleClick(int index) {
         return;
     }
     const bool filled = key.orderStatus == '0' || (key.orderStatus == '5' && key.tradedVolume > 0);
-    if (TradingOptions.ClickOrderToClose && key.offsetFlag == '0' && filled) {
+    if (TradingOptions.ClickOrderToClose && key.offsetFlag == kOffsetOpen && filled) {
         const CContractInfo* k = FindTradeContract(stores_.contracts, key.code);
         View().PrepareCloseFromOrder(key, k && IsCloseTodayContract(k->exchangeId));
         return;
@@ -490,30 +501,32 @@ void TradeLists::AddTrade(const Trade_Lite& trade, int index) {
 void TradeLists::FillPositionRow(int index, PositionListRow& row) {
     const InvestorPosition_Lite& p = stores_.positions.GetItems()[index];
     row = {};
-    row.columns[0] = Field(p.code, sizeof p.code);
-    row.columns[1] = p.direction == '2' ? "买　" : p.direction == '3' ? "　卖" : "";
-    row.columns[2] = p.positionKind == 0 ? "-" : p.positionKind == 2 ? "今仓" : "昨仓";
-    row.columns[3] = std::to_string(p.volume);
-    row.columns[4] = std::to_string(p.volume - p.frozenVolume);
+    row.columns[kPositionCodeColumn] = Field(p.code, sizeof p.code);
+    row.columns[kPositionDirectionColumn] = p.direction == kPositionLong    ? "买　"
+                                            : p.direction == kPositionShort ? "　卖"
+                                                                            : "";
+    row.columns[kPositionKindColumn] = p.positionKind == 0 ? "-" : p.positionKind == 2 ? "今仓" : "昨仓";
+    row.columns[kPositionVolumeColumn] = std::to_string(p.volume);
+    row.columns[kPositionClosableColumn] = std::to_string(p.volume - p.frozenVolume);
     const CContractInfo* k = FindTradeContract(stores_.contracts, p.code);
-    if (k && p.volume > 0 && (p.direction == '2' || p.direction == '3')) {
-        row.columns[5] = PriceText(p.openAvgPrice);
-        if (p.positionAvgPrice != 0) row.columns[6] = PriceText(p.positionAvgPrice);
+    if (k && p.volume > 0 && (p.direction == kPositionLong || p.direction == kPositionShort)) {
+        row.columns[kPositionOpenPriceColumn] = PriceText(p.openAvgPrice);
+        if (p.positionAvgPrice != 0) row.columns[kPositionHeldPriceColumn] = PriceText(p.positionAvgPrice);
         PositionQuote quote;
         if (ReadPositionQuote(p.stkptr, quote)) {
             // The list values an unquoted day at the previous settlement (the single-position answer at the close).
             quote.prevClose = quote.prevSettlement;
             char floating[32], held[32];
             PositionProfitTexts(p, &quote, k->contractMultiple, ReadTaxRate(), accountCalcFlag_, floating, held);
-            row.columns[7] = floating;
-            row.columns[8] = held;
+            row.columns[kPositionFloatingColumn] = floating;
+            row.columns[kPositionProfitColumn] = held;
         }
     }
-    row.columns[11] = HedgeFlagName(p.hedgeFlag);
-    row.columns[12] = PriceText(p.margin);
+    row.columns[kPositionHedgeColumn] = HedgeFlagName(p.hedgeFlag);
+    row.columns[kPositionMarginColumn] = PriceText(p.margin);
     if (session_.PositionViewByProduct == 0) {
-        row.columns[13] = Field(p.openDate, sizeof p.openDate);
-        row.columns[14] = Field(p.openTradeNo, sizeof p.openTradeNo);
+        row.columns[kPositionOpenDateColumn] = Field(p.openDate, sizeof p.openDate);
+        row.columns[kPositionOpenTradeNoColumn] = Field(p.openTradeNo, sizeof p.openTradeNo);
     }
 }
 
@@ -527,9 +540,11 @@ std::string TradeLists::PositionDetailText() {
         const InvestorPosition_Lite& p = positions.GetItems()[i];
         PositionListRow row;
         FillPositionRow(i, row);
-        snprintf(line, sizeof line, kLine, row.columns[0].c_str(), row.columns[1].c_str(), row.columns[2].c_str(),
-                 row.columns[3].c_str(), row.columns[5].c_str(), row.columns[6].c_str(),
-                 Field(p.openDate, sizeof p.openDate).c_str(), Field(p.openTradeNo, sizeof p.openTradeNo).c_str());
+        snprintf(line, sizeof line, kLine, row.columns[kPositionCodeColumn].c_str(),
+                 row.columns[kPositionDirectionColumn].c_str(), row.columns[kPositionKindColumn].c_str(),
+                 row.columns[kPositionVolumeColumn].c_str(), row.columns[kPositionOpenPriceColumn].c_str(),
+                 row.columns[kPositionHeldPriceColumn].c_str(), Field(p.openDate, sizeof p.openDate).c_str(),
+                 Field(p.openTradeNo, sizeof p.openTradeNo).c_str());
         text += line;
     }
     return text;
@@ -551,12 +566,12 @@ void TradeLists::RebuildPositions() {
 void TradeLists::ShowBookRow(int index, const PositionRowTexts& texts) {
     if (index < 0 || index >= int(positionRows_.size()) || index >= stores_.positions.GetCount()) return;
     PositionListRow& row = positionRows_[size_t(index)];
-    row.columns[3] = texts.volume;
-    row.columns[4] = texts.closable;
-    row.columns[5] = texts.openAvgPrice;
-    row.columns[6] = texts.positionAvgPrice;
-    row.columns[7] = texts.floatingProfit;
-    row.columns[8] = texts.positionProfit;
+    row.columns[kPositionVolumeColumn] = texts.volume;
+    row.columns[kPositionClosableColumn] = texts.closable;
+    row.columns[kPositionOpenPriceColumn] = texts.openAvgPrice;
+    row.columns[kPositionHeldPriceColumn] = texts.positionAvgPrice;
+    row.columns[kPositionFloatingColumn] = texts.floatingProfit;
+    row.columns[kPositionProfitColumn] = texts.positionProfit;
     UpdatePositionStopColumns(stores_.positions.GetItems()[index], index);
     View().ShowPositionRow(index);
 }
@@ -564,9 +579,9 @@ void TradeLists::ShowBookRow(int index, const PositionRowTexts& texts) {
 void TradeLists::ShowProfitCells(int row, const char* floating, const char* held) {
     if (row < 0 || row >= int(positionRows_.size())) return;
     PositionListRow& r = positionRows_[size_t(row)];
-    if (r.columns[7] == floating && r.columns[8] == held) return;
-    r.columns[7] = floating;
-    r.columns[8] = held;
+    if (r.columns[kPositionFloatingColumn] == floating && r.columns[kPositionProfitColumn] == held) return;
+    r.columns[kPositionFloatingColumn] = floating;
+    r.columns[kPositionProfitColumn] = held;
     View().ShowPositionRow(row);
 }
 
@@ -596,9 +611,9 @@ void TradeLists::UpdatePositionStopColumns(const InvestorPosition_Lite& p, int o
             profit = text;
         }
         PositionListRow& r = positionRows_[size_t(row)];
-        if (r.columns[9] == stop && r.columns[10] == profit) continue;
-        r.columns[9] = stop;
-        r.columns[10] = profit;
+        if (r.columns[kPositionStopColumn] == stop && r.columns[kPositionTakeProfitColumn] == profit) continue;
+        r.columns[kPositionStopColumn] = stop;
+        r.columns[kPositionTakeProfitColumn] = profit;
         if (only < 0) View().ShowPositionRow(row);
     }
 }
@@ -608,8 +623,8 @@ void TradeLists::WriteClosable(int index) {
     if (int(positionRows_.size()) != positions.GetCount()) return;
     const InvestorPosition_Lite& p = positions.GetItems()[index];
     std::string text = std::to_string(p.volume - p.frozenVolume);
-    if (positionRows_[size_t(index)].columns[4] == text) return;
-    positionRows_[size_t(index)].columns[4] = std::move(text);
+    if (positionRows_[size_t(index)].columns[kPositionClosableColumn] == text) return;
+    positionRows_[size_t(index)].columns[kPositionClosableColumn] = std::move(text);
     View().ShowPositionRow(index);
 }
 
@@ -647,7 +662,7 @@ void TradeLists::RecountFrozen(const char* code, char hedge, bool all) {
         for (int j = 0; j < orders.GetCount(); ++j) {
             const CVexaOrderField& o = orders.GetItems()[j];
             if (!Working(o)) continue;
-            if ((pass == 1) != (o.offsetFlag == '5')) continue;
+            if ((pass == 1) != (o.offsetFlag == kOffsetLocalForceClose)) continue;
             auto found = groups.find(keyOf(o.code, o.hedgeFlag));
             if (found == groups.end()) continue;
             Group& group = found->second;
@@ -676,12 +691,15 @@ void TradeLists::RecountFrozen(const char* code, char hedge, bool all) {
                 group.closeToday = !k || IsCloseTodayContract(k->exchangeId) ? 1 : 0;
             }
             const char offset = EffectiveOffset(o.offsetFlag, group.closeToday == 1);
-            if (offset != '1' && offset != '3' && offset != '6' && offset != '7') continue;
+            if (offset != kOffsetClose && offset != kOffsetCloseToday && offset != kOffsetCloseTodayFirst &&
+                offset != kOffsetAssignedClose)
+                continue;
             for (int i : group.lines) {
                 InvestorPosition_Lite& p = lines[i];
                 if (!OrderMatchesPosition(o, p)) continue;
                 const bool today = p.positionKind == 2;
-                if ((offset == '3' && today) || (offset == '1' && !today) || offset == '6' || offset == '7')
+                if ((offset == kOffsetCloseToday && today) || (offset == kOffsetClose && !today) ||
+                    offset == kOffsetCloseTodayFirst || offset == kOffsetAssignedClose)
                     p.frozenVolume += unfilled;
             }
         }
@@ -729,10 +747,11 @@ void TradeLists::ApplySinglePositionReply(const TradeLibPositionRecord& reply) {
         p2 = p2 / n / m;
     } else if (reply.priceForm == 2) {
         p2 = p2 / n / m;
-        p2 = r.direction == '2' ? reply.plFactor - p2 : reply.plFactor + p2;
+        p2 = r.direction == kPositionLong ? reply.plFactor - p2 : reply.plFactor + p2;
     }
     if (!std::isfinite(p1) || !std::isfinite(p2)) return;
-    const bool split = (r.direction == '2' || r.direction == '3') && IsCloseTodayContract(k->exchangeId);
+    const bool split =
+        (r.direction == kPositionLong || r.direction == kPositionShort) && IsCloseTodayContract(k->exchangeId);
     int32_t t = 0;
     double a = 0;
     SumTradesForPosition(stores_.trades, code, r.direction, r.hedgeFlag, split ? 1 : 0, r, t, a);
@@ -765,18 +784,18 @@ void TradeLists::ApplySinglePositionReply(const TradeLibPositionRecord& reply) {
     p.changedFlag = 0;
     if (target >= int(positionRows_.size())) return;
     PositionListRow& row = positionRows_[size_t(target)];
-    row.columns[5] = PriceText(p.openAvgPrice);
-    row.columns[6] = p.positionAvgPrice != 0 ? PriceText(p.positionAvgPrice) : "";
-    row.columns[7].clear();
-    row.columns[8].clear();
+    row.columns[kPositionOpenPriceColumn] = PriceText(p.openAvgPrice);
+    row.columns[kPositionHeldPriceColumn] = p.positionAvgPrice != 0 ? PriceText(p.positionAvgPrice) : "";
+    row.columns[kPositionFloatingColumn].clear();
+    row.columns[kPositionProfitColumn].clear();
     PositionQuote quote;
     if (ReadPositionQuote(p.stkptr, quote)) {
         char floating[32], held[32];
         PositionProfitTexts(p, &quote, k->contractMultiple, ReadTaxRate(), accountCalcFlag_, floating, held);
-        row.columns[7] = floating;
-        row.columns[8] = held;
+        row.columns[kPositionFloatingColumn] = floating;
+        row.columns[kPositionProfitColumn] = held;
     }
-    row.columns[12] = GeneralText(p.margin);
+    row.columns[kPositionMarginColumn] = GeneralText(p.margin);
     View().ShowPositionRow(target);
 }
 

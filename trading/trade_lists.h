@@ -19,19 +19,70 @@ class TradeFrame;
 class PendingPurge;
 struct PositionRowTexts;
 
-// One row of the order list: the insert time (caption) and columns 1 to 12; the order's index in the store as data.
+// The order list's columns in their order on screen, the first shown as the item's caption.
+enum OrderListColumn : int {
+    kOrderTimeColumn,
+    kOrderCodeColumn,
+    kOrderDirectionColumn,
+    kOrderOffsetColumn,
+    kOrderPriceColumn,
+    kOrderVolumeColumn,
+    kOrderTradedColumn,
+    kOrderAvgPriceColumn,  // 成交均价, kept hidden and empty
+    kOrderStatusColumn,
+    kOrderCancelTimeColumn,
+    kOrderRemarkColumn,
+    kOrderHedgeColumn,
+    kOrderRefColumn,
+    kOrderColumns
+};
+// The trade list's columns, the first shown as the item's caption.
+enum TradeListColumn : int {
+    kTradeTimeColumn,
+    kTradeCodeColumn,
+    kTradeDirectionColumn,
+    kTradeOffsetColumn,
+    kTradePriceColumn,
+    kTradeVolumeColumn,
+    kTradeHedgeColumn,
+    kTradeOrderRefColumn,
+    kTradeCloseProfitColumn,
+    kTradeFeeColumn,
+    kTradeColumns
+};
+// The position list's columns, the first shown as the item's caption.
+enum PositionListColumn : int {
+    kPositionCodeColumn,
+    kPositionDirectionColumn,
+    kPositionKindColumn,  // 属性: today's or yesterday's part
+    kPositionVolumeColumn,
+    kPositionClosableColumn,    // 可用
+    kPositionOpenPriceColumn,   // 订立均价
+    kPositionHeldPriceColumn,   // 持仓均价
+    kPositionFloatingColumn,    // 浮动盈亏
+    kPositionProfitColumn,      // 持仓盈亏
+    kPositionStopColumn,        // 止损/数量
+    kPositionTakeProfitColumn,  // 止盈/数量
+    kPositionHedgeColumn,
+    kPositionMarginColumn,
+    kPositionOpenDateColumn,
+    kPositionOpenTradeNoColumn,
+    kPositionColumns
+};
+
+// One row of the order list; the order's index in the store as data.
 struct OrderListRow {
-    std::array<std::string, 13> columns;
+    std::array<std::string, kOrderColumns> columns;
     int data = -1;
 };
-// One row of the trade list: the caption (trade time) and columns 1 to 9, the trade's index as data.
+// One row of the trade list; the trade's index as data.
 struct TradeListRow {
-    std::string columns[10];
+    std::array<std::string, kTradeColumns> columns;
     int data = -1;
 };
-// One row of the position list: the code (caption) and columns 1 to 14; row i shows position i.
+// One row of the position list; row i shows position i.
 struct PositionListRow {
-    std::array<std::string, 15> columns;
+    std::array<std::string, kPositionColumns> columns;
 };
 
 // The nearest stop-loss and take-profit of a position's stop list, with their volumes.

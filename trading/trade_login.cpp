@@ -165,7 +165,7 @@ TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
     r.colour = TradeLoginResult::Blue;
     r.text = "正在连接服务器...";
     TradingOptions.OrderPanelMode = in.mode >= 1 && in.mode <= 3 ? in.mode : 0;
-    TradingOptions.KeyboardOrderMode = TradingOptions.OrderPanelMode == 1;
+    TradingOptions.KeyboardOrderMode = TradingOptions.OrderPanelMode == kOrderPanelB;
     s.OrderPanelMode = TradingOptions.OrderPanelMode;
     WriteInt("Script", "SimpleUI", SimpleUIOf(TradingOptions.OrderPanelMode), "..\\cfg\\consign.ini");
     SaveAccounts(in, section, file);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/order_codes.h"
+
 #pragma pack(push, 1)
 
 // One order (order replies and pushes); also the form of today's orders and of the local pending orders.
@@ -16,13 +18,13 @@ struct CVexaOrderField {
     char text48[16];
     char remark[64];
     char orderRef[32];
-    char direction;   // '0' buy, '1' sell
-    char offsetFlag;  // '0' open, '1' close, '3' close today …
+    char direction;   // kDirectionBuy, kDirectionSell
+    char offsetFlag;  // kOffsetOpen, kOffsetClose, kOffsetCloseToday …
     char hedgeFlag;
     char orderSysId[32];
     char submitStatus;
     char orderStatus;  // 'p': a local pending order
-    char priceType;    // '1' market price, '3' best price
+    char priceType;    // kPriceMarket, kPriceLimit, kPriceBest
     char pad198[2];
     double price;
     int32_t volume;
@@ -117,7 +119,7 @@ static_assert(offsetof(PackedTradeRecord, tradeTime) == 108 && offsetof(PackedTr
 // One position line (positions reply, position detail reply).
 struct TradeLibPositionRecord {
     char code[32];
-    char direction;  // '2' long, '3' short
+    char direction;  // kPositionLong, kPositionShort
     char hedgeFlag;
     uint8_t priceForm;  // 1 totals, 2 a total difference to the price at 56, else per unit
     char pad35;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/order_codes.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_table.h"
 #include "marketdata/stkptr.h"
@@ -43,7 +44,7 @@ void MergeOrder(CVexaOrderField& d, const CVexaOrderField& s) {
     d.value224 = s.value224;
     memcpy(d.text40, s.text40, sizeof d.text40);
     memcpy(d.text48, s.text48, sizeof d.text48);
-    if (s.price > 0 || (s.price == 0 && s.priceType == '1')) {
+    if (s.price > 0 || (s.price == 0 && s.priceType == kPriceMarket)) {
         d.price = s.price;
         d.priceType = s.priceType;
     }

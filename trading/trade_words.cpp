@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/order_codes.h"
 #include "core/string_helpers.h"
 #include "trading/trade_records.h"
 #include "trading/trader_api.h"
@@ -22,27 +23,27 @@ bool Same(const char* a, const char* b) {
 }  // namespace
 
 const char* HedgeFlagName(char hedgeFlag) {
-    if (hedgeFlag == '2') return "套利";
-    if (hedgeFlag == '3') return "保值";
+    if (hedgeFlag == kHedgeArbitrage) return "套利";
+    if (hedgeFlag == kHedgeHedging) return "保值";
     return "投机";
 }
 
 const char* HedgeFlagShortName(char hedgeFlag) {
-    if (hedgeFlag == '2') return "  套";
-    if (hedgeFlag == '3') return "  保";
+    if (hedgeFlag == kHedgeArbitrage) return "  套";
+    if (hedgeFlag == kHedgeHedging) return "  保";
     return "投";
 }
 
 const char* OffsetFlagName(char offsetFlag) {
     switch (offsetFlag) {
-        case '1':
+        case kOffsetClose:
             if (CloseIsYesterday) return IsForlinkSystem ? "平昨" : "转昨";
             return IsForlinkSystem ? "转让" : IsWxbxgSystem ? "平仓" : "转让";
-        case '3':
+        case kOffsetCloseToday:
             return IsForlinkSystem || IsWxbxgSystem ? "平今" : "转今";
-        case '4':
+        case kOffsetCloseYesterday:
             return IsForlinkSystem ? "平昨" : "转昨";
-        case '6':
+        case kOffsetCloseTodayFirst:
             return "转今优先";
         default:
             return IsForlinkSystem || IsWxbxgSystem ? "开仓" : "订立";
@@ -81,25 +82,25 @@ int FindOffsetItem(const TStrings* items, const char* text) {
 }
 
 char OffsetFlagOfWordIndex(int index) {
-    static const char flags[] = {'0', '3', '1', '6', '1'};
+    static const char flags[] = {kOffsetOpen, kOffsetCloseToday, kOffsetClose, kOffsetCloseTodayFirst, kOffsetClose};
     return index >= 0 && index < 5 ? flags[index] : 0;
 }
 
 const char* OffsetColumnText(char offsetFlag) {
     switch (offsetFlag) {
-        case '0':
+        case kOffsetOpen:
             return TradeSystemTerm("订立");
-        case '1':
-            return OffsetFlagName('1');
-        case '2':
+        case kOffsetClose:
+            return OffsetFlagName(kOffsetClose);
+        case kOffsetForceClose:
             return "强转";
-        case '3':
+        case kOffsetCloseToday:
             return TradeSystemTerm("转今");
-        case '4':
+        case kOffsetCloseYesterday:
             return TradeSystemTerm("转昨");
-        case '6':
+        case kOffsetCloseTodayFirst:
             return "转今优先";
-        case '7':
+        case kOffsetAssignedClose:
             return "指定转让";
         default:
             return "";
@@ -108,16 +109,16 @@ const char* OffsetColumnText(char offsetFlag) {
 
 const char* DirectionColumnText(char direction) {
     // The ideographic blank stands after a buy and before a sell, so the two kinds line up apart in the column.
-    if (direction == '0') return "买　";
-    if (direction == '1') return "　卖";
+    if (direction == kDirectionBuy) return "买　";
+    if (direction == kDirectionSell) return "　卖";
     return "";
 }
 
 void OrderPriceText(const CVexaOrderField& order, char* text, size_t size) {
     if (!text || size == 0) return;
-    if (order.price == 0 || order.priceType == '1') {
+    if (order.price == 0 || order.priceType == kPriceMarket) {
         CopyTextToBuffer("市价", text, size);
-    } else if (order.priceType == '3') {
+    } else if (order.priceType == kPriceBest) {
         CopyTextToBuffer("最优价", text, size);
     } else {
         char price[64];

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/order_codes.h"
 #include "trading/trade_layout.h"
 #include "win32/profile.h"
 
@@ -53,9 +54,9 @@ void ReadTradingSettings(TradingSettings& s, const char* accountFile, const char
     s.FloatUIAutoHide = a.Bool("Script", "FloatUIAutoHide", seat.Int("Script", "FloatUIAutoHide", 1));
     s.QuickDeal = a.Bool("Script", "QuickDeal", seat.Int("Script", "QuickDeal", 1));
     s.Alpha = a.Int("Script", "Alpha", 0);
-    s.KeyboardOrderMode = s.OrderPanelMode == 1;
+    s.KeyboardOrderMode = s.OrderPanelMode == kOrderPanelB;
     s.ExpressOrder = a.Bool("Config", "ExpressOrder", 0);
-    s.HedgeFlag = char('1' + a.Int("Config", "HedgeFlag", 0));
+    s.HedgeFlag = char(kHedgeSpeculation + a.Int("Config", "HedgeFlag", 0));
     s.DirectCancelOrder = a.Bool("Script", "DirectCancelOrder", 1);
     s.ClickOrderToClose = a.Bool("Script", "ClickOrderToClose", 1);
     s.FastClosePosition = a.Bool("Script", "FastClosePosition", 0);

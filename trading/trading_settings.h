@@ -5,7 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "core/order_codes.h"
 #include "win32/wintypes.h"
+
+// The order panel the trading area shows, as the settings keep it.
+enum OrderPanelKind : int {
+    kOrderPanelA = 0,      // 普通
+    kOrderPanelB = 1,      // 键盘下单
+    kQuickOrderStrip = 2,  // 快单手
+    kArbitragePanel = 3,   // 套利
+};
 
 struct TradingSettings {
     // [UI]
@@ -18,9 +27,9 @@ struct TradingSettings {
     bool FloatUI = false, FloatUIAutoHide = true, QuickDeal = true;
     int Alpha = 0;
     bool ExpressOrder = false;
-    // The hedge flag of panel orders: '1' speculation, '2' arbitrage, '3' hedging. Read at login, then set back to
-    // '1' by the login itself; the panels change it in memory only.
-    char HedgeFlag = '1';
+    // The hedge flag of panel orders: kHedgeSpeculation, kHedgeArbitrage, kHedgeHedging. Read at login, then set back
+    // to '1' by the login itself; the panels change it in memory only.
+    char HedgeFlag = kHedgeSpeculation;
     bool DirectCancelOrder = true, ClickOrderToClose = true, FastClosePosition = false;
     bool ResetUI = true, ResetToNow = false, ResetToOpen = true, UseLastClose = false;
     int StopLPrice = 0, StopPPrice = 0, StopExpiredDefault = 1, StopTriggerMethodL = 0, StopTriggerMethodP = 1;
@@ -36,9 +45,8 @@ struct TradingSettings {
     bool AutoCancleOrder = false;
     int OrderColor = 0;
 
-    // 0 普通 (panel A), 1 键盘下单 (panel B), 2 快单手 (quick-order strip), 3 套利.
-    int OrderPanelMode = 0;
-    bool KeyboardOrderMode = false;  // exactly when OrderPanelMode is 1
+    int OrderPanelMode = kOrderPanelA;  // an OrderPanelKind
+    bool KeyboardOrderMode = false;     // exactly when OrderPanelMode is 1
 };
 
 // The process's one record. Main thread only.

@@ -13,10 +13,13 @@ bool HandPageRecordToFrame(HWND frame, const VIEW_ATTR_15& attr, bool send) {
     if (memory) {
         auto* record = new (memory) VIEW_ATTR_15(attr);
         if (send) {
-            SendMessageA(frame, WM_QUOTE_EVENT, 0, reinterpret_cast<LPARAM>(record));
+            SendMessageA(frame, WM_QUOTE_EVENT, QuoteEventParam(kQuoteKindNotice, kQuoteEventPageRecord),
+                         reinterpret_cast<LPARAM>(record));
             return true;
         }
-        if (PostMessageA(frame, WM_QUOTE_EVENT, 0, reinterpret_cast<LPARAM>(record))) return true;
+        if (PostMessageA(frame, WM_QUOTE_EVENT, QuoteEventParam(kQuoteKindNotice, kQuoteEventPageRecord),
+                         reinterpret_cast<LPARAM>(record)))
+            return true;
         GuardedFree(memory);
     }
     // Nobody holds the list yet: taking and releasing a reference frees it.

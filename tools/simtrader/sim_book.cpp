@@ -6,6 +6,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "core/order_codes.h"
 #include "tools/simtrader/sim_exchange.h"
 
 namespace simtrader {
@@ -87,7 +88,7 @@ void Exchange::Settle(const std::set<std::string>& ending, std::vector<Event>& o
         if (p.Volume() == 0) continue;
         const Contract& c = contracts_[size_t(p.contract)];
         const double settlement = SettlementPrice(p.contract);
-        const double sign = p.direction == '2' ? 1 : -1;
+        const double sign = p.direction == kPositionLong ? 1 : -1;
         double profit = 0;
         for (Lot& lot : p.lots) profit += sign * (settlement - lot.carryPrice) * lot.volume * c.multiple;
         if (ending.count(c.code)) {
@@ -96,8 +97,8 @@ void Exchange::Settle(const std::set<std::string>& ending, std::vector<Event>& o
             f.id = ++nextFill_;
             f.sysId = "到期平仓";
             f.contract = p.contract;
-            f.direction = p.direction == '2' ? '1' : '0';
-            f.offset = '1';
+            f.direction = p.direction == kPositionLong ? kDirectionSell : kDirectionBuy;
+            f.offset = kOffsetClose;
             f.hedge = p.hedge;
             f.price = settlement;
             f.volume = p.Volume();
@@ -201,8 +202,8 @@ std::string Disagreement(double closeProfit, double fees, const std::vector<Orde
         profit += f.closeProfit;
         fee += f.fee;
         traded[f.orderRef] += f.volume;
-        const bool open = f.offset == '0';
-        const char held = (f.direction == '0') == open ? '2' : '3';
+        const bool open = f.offset == kOffsetOpen;
+        const char held = (f.direction == kDirectionBuy) == open ? kPositionLong : kPositionShort;
         auto& counts = today[{f.contract, held, f.hedge}];
         if (open)
             counts[0] += f.volume;
@@ -283,7 +284,7 @@ bool Exchange::LoadBook(const std::string& text, std::string& error) {
                      x.todayPart >= 0 && x.todayPart <= x.volume &&
                      (f.size() == 16 || (ToInt(f[16], x.openDay) && x.openDay >= 0));
             else
-                x.todayPart = x.offset == '0' ? 0 : -1, x.openPrice = x.carryPrice = x.price;
+                x.todayPart = x.offset == kOffsetOpen ? 0 : -1, x.openPrice = x.carryPrice = x.price;
             fills.push_back(x);
         } else if (f[0] == "position" && f.size() == 8) {
             Position p;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/order_codes.h"
 #include "tools/simtrader/sim_records.h"
 
 namespace simtrader {
@@ -103,7 +104,7 @@ bool Exchange::InSession(int contract, int second, std::string& why) const {
 
 void Exchange::Recount(Position& p) const {
     const Contract& c = contracts_[size_t(p.contract)];
-    const double rate = p.hedge == '3' ? c.marginRate * 0.8 : c.marginRate;
+    const double rate = p.hedge == kHedgeHedging ? c.marginRate * 0.8 : c.marginRate;
     p.today = p.yesterday = 0;
     p.openCost = p.carryCost = 0;
     for (const Lot& lot : p.lots) {
@@ -133,16 +134,17 @@ Position* Exchange::PositionFor(int contract, char direction, char hedge, bool c
 
 // What an order may still close: the held part its offset reaches, less what working closes already hold.
 int Exchange::Closable(const Order& o) const {
-    const char held = o.direction == '0' ? '3' : '2';
+    const char held = o.direction == kDirectionBuy ? kPositionShort : kPositionLong;
     const Contract& c = contracts_[size_t(o.contract)];
     int closable = 0;
     for (const Position& p : positions_)
         if (p.contract == o.contract && p.direction == held && p.hedge == o.hedge)
-            closable = !c.closeTodayApart ? p.Volume() : o.offset == '3' ? p.today : p.yesterday;
+            closable = !c.closeTodayApart ? p.Volume() : o.offset == kOffsetCloseToday ? p.today : p.yesterday;
     for (size_t i : working_) {
         const Order& w = orders_[i];
         if (&w != &o && w.contract == o.contract && w.direction == o.direction && w.hedge == o.hedge &&
-            w.offset != '0' && (!c.closeTodayApart || (w.offset == '3') == (o.offset == '3')))
+            w.offset != kOffsetOpen &&
+            (!c.closeTodayApart || (w.offset == kOffsetCloseToday) == (o.offset == kOffsetCloseToday)))
             closable -= w.volume - w.traded;
     }
     return closable;
@@ -178,7 +180,7 @@ int Exchange::Insert(const std::string& code, const std::string& exchange, doubl
     o.direction = direction;
     o.offset = offset;
     o.hedge = hedge;
-    o.priceType = price == 0 ? '1' : priceType;
+    o.priceType = price == 0 ? kPriceMarket : priceType;
     o.price = price;
     o.volume = volume;
     o.insertTime = TimeText(second);
@@ -190,19 +192,20 @@ int Exchange::Insert(const std::string& code, const std::string& exchange, doubl
     Order& placed = orders_.back();
     const marketgen::Book book = BookOf(contract, second);
     const double upper = PriceOf(contract, book.upper), lower = PriceOf(contract, book.lower);
-    if (placed.priceType != '1' && (price > upper + 1e-9 || price < lower - 1e-9)) {
+    if (placed.priceType != kPriceMarket && (price > upper + 1e-9 || price < lower - 1e-9)) {
         Reject(placed, "委托价格超出涨跌停板范围", out);
         return 0;
     }
     const double tick = double(c.tick) / c.scale;
-    if (placed.priceType != '1' && std::fabs(price / tick - std::round(price / tick)) > 1e-6) {
+    if (placed.priceType != kPriceMarket && std::fabs(price / tick - std::round(price / tick)) > 1e-6) {
         Reject(placed, "委托价格不是最小变动价位的整数倍", out);
         return 0;
     }
-    const double reference =
-        placed.priceType == '1' ? PriceOf(contract, direction == '0' ? book.upper : book.lower) : price;
-    if (offset == '0') {
-        const double rate = hedge == '3' ? c.marginRate * 0.8 : c.marginRate;
+    const double reference = placed.priceType == kPriceMarket
+                                 ? PriceOf(contract, direction == kDirectionBuy ? book.upper : book.lower)
+                                 : price;
+    if (offset == kOffsetOpen) {
+        const double rate = hedge == kHedgeHedging ? c.marginRate * 0.8 : c.marginRate;
         const double need = reference * c.multiple * volume * rate;
         if (need + c.feePerLot * volume > Available() + 1e-9) {
             Reject(placed, "可用资金不足", out);
@@ -241,7 +244,7 @@ int Exchange::Cancel(const std::string& ref, int second, std::vector<Event>& out
 int Exchange::FillRest(const std::string& ref, int second, std::vector<Event>& out) {
     for (auto it = working_.begin(); it != working_.end(); ++it) {
         Order& o = orders_[*it];
-        if (std::to_string(o.ref) != ref || o.priceType == '1') continue;
+        if (std::to_string(o.ref) != ref || o.priceType == kPriceMarket) continue;
         working_.erase(it);
         Execute(o, o.price, o.volume - o.traded, second, out);
         return 0;
@@ -262,9 +265,10 @@ void Exchange::Execute(Order& o, double price, int volume, int second, std::vect
     f.price = price;
     f.volume = volume;
     f.time = TimeText(second);
-    f.fee = c.feePerLot * volume * (c.closeTodayApart && o.offset == '3' ? 2 : 1);
-    if (o.offset == '0') {
-        Position* p = PositionFor(o.contract, o.direction == '0' ? '2' : '3', o.hedge, true);
+    f.fee = c.feePerLot * volume * (c.closeTodayApart && o.offset == kOffsetCloseToday ? 2 : 1);
+    if (o.offset == kOffsetOpen) {
+        Position* p =
+            PositionFor(o.contract, o.direction == kDirectionBuy ? kPositionLong : kPositionShort, o.hedge, true);
         p->lots.push_back({true, volume, price, price, BookDay()});
         margin_ -= p->margin;
         Recount(*p);
@@ -272,10 +276,11 @@ void Exchange::Execute(Order& o, double price, int volume, int second, std::vect
         const double release = o.volume > 0 ? o.frozenMargin * volume / (o.volume - o.traded) : 0;
         o.frozenMargin -= release;
         frozen_ -= release;
-    } else if (Position* p = PositionFor(o.contract, o.direction == '0' ? '3' : '2', o.hedge, false)) {
+    } else if (Position* p = PositionFor(o.contract, o.direction == kDirectionBuy ? kPositionShort : kPositionLong,
+                                         o.hedge, false)) {
         // Lot by lot, oldest first: a close of today's takes today's lots (first, where the exchange keeps them
         // apart: only), any other close the older lots first.
-        const bool todayFirst = o.offset == '3';
+        const bool todayFirst = o.offset == kOffsetCloseToday;
         int left = volume;
         double open = 0, carry = 0;
         for (int pass = 0; pass < 2 && left > 0; ++pass) {
@@ -284,7 +289,7 @@ void Exchange::Execute(Order& o, double price, int volume, int second, std::vect
             for (Lot& lot : p->lots) {
                 if (lot.today != takeToday || lot.volume == 0 || left == 0) continue;
                 const int take = std::min(left, lot.volume);
-                const double gain = (p->direction == '2' ? price - lot.carryPrice : lot.carryPrice - price);
+                const double gain = (p->direction == kPositionLong ? price - lot.carryPrice : lot.carryPrice - price);
                 f.closeProfit += gain * take * c.multiple;
                 if (f.openDay == 0) f.openDay = lot.openDay;
                 open += lot.openPrice * take;
@@ -319,7 +324,7 @@ void Exchange::MatchSecond(int second, std::vector<Event>& out) {
     for (size_t index : working_) {
         Order& o = orders_[index];
         const marketgen::Book book = BookOf(o.contract, second);
-        const bool buy = o.direction == '0';
+        const bool buy = o.direction == kDirectionBuy;
         const auto& levels = buy ? book.asks : book.bids;
         auto& [at, taken] = taken_[o.contract];
         if (at != second) {
@@ -333,7 +338,7 @@ void Exchange::MatchSecond(int second, std::vector<Event>& out) {
             still.push_back(index);
             continue;
         }
-        if (o.priceType == '1') {
+        if (o.priceType == kPriceMarket) {
             // Market orders sweep five levels; what they leave is cancelled.
             for (size_t l = 0; l < levels.size() && o.traded < bound; ++l) {
                 const uint32_t room =

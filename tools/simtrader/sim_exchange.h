@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/order_codes.h"
 #include "tools/marketgen/quote_book.h"
 #include "tools/marketgen/synthetic_market.h"
 #include "tools/simtrader/sim_records.h"
@@ -34,7 +35,7 @@ struct Order {
     int ref = 0;
     std::string sysId;
     int contract = 0;
-    char direction = '0', offset = '0', hedge = '1', priceType = '2';
+    char direction = kDirectionBuy, offset = kOffsetOpen, hedge = kHedgeSpeculation, priceType = kPriceLimit;
     double price = 0;
     int volume = 0, traded = 0;
     char status = '3', submit = '0';
@@ -50,7 +51,7 @@ struct Fill {
     int orderRef = 0;  // 0: a contract closed at its expiry
     std::string sysId;
     int contract = 0;
-    char direction = '0', offset = '0', hedge = '1';
+    char direction = kDirectionBuy, offset = kOffsetOpen, hedge = kHedgeSpeculation;
     double price = 0;
     int volume = 0;
     std::string time;
@@ -75,7 +76,7 @@ struct Lot {
 
 struct Position {
     int contract = 0;
-    char direction = '2', hedge = '1';
+    char direction = kPositionLong, hedge = kHedgeSpeculation;
     std::vector<Lot> lots;  // oldest first
     // Kept from the lots by Recount.
     int today = 0, yesterday = 0;

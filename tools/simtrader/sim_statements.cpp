@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/order_codes.h"
 #include "tools/simtrader/sim_exchange.h"
 
 namespace simtrader {
@@ -32,11 +33,11 @@ std::string Month(const std::string& code) {
 }
 
 const char* Side(char direction) {
-    return direction == '0' ? "买" : "卖";
+    return direction == kDirectionBuy ? "买" : "卖";
 }
 
 const char* OpenClose(char offset) {
-    return offset == '0' ? "开" : "平";
+    return offset == kOffsetOpen ? "开" : "平";
 }
 
 // The day a close's lots were opened; a fill of an older book that did not keep it shows the statement's day.
@@ -103,7 +104,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
                  ? "转让日期  交易所  品种  转让编号  买卖  成交价  开仓价  手数  昨结算  转让盈亏\n"
                  : "转让日期  交易所  品种  转让编号  买卖  成交价  开仓价  手数  昨结算  转让盈亏  权利金  开仓日期\n";
         for (const Fill& f : book.Fills()) {
-            if (f.offset == '0') continue;
+            if (f.offset == kOffsetOpen) continue;
             const Contract& c = contracts[size_t(f.contract)];
             s += d.date + "  " + c.exchange + "  " + c.code + "  " + f.sysId + "  " + Side(f.direction) +
                  Format("  %g  %g  %d  %g  %.2f", f.price, f.openPrice, f.volume, f.carryPrice, f.closeProfit) +
@@ -117,7 +118,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
             if (p.Volume() <= 0) continue;
             const Contract& c = contracts[size_t(p.contract)];
             const double average = p.openCost / p.Volume();
-            const bool buy = p.direction == '2';
+            const bool buy = p.direction == kPositionLong;
             s += (floating ? "P  " : "") + c.code +
                  Format("  %d  %g  %d  %g  %g  %g  %.2f  %.2f\n", buy ? p.Volume() : 0, buy ? average : 0,
                         buy ? 0 : p.Volume(), buy ? 0 : average, p.settlementPrice, p.priorCarry, p.settledProfit,
@@ -143,7 +144,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
         }
         s += "共 " + std::to_string(book.Fills().size()) + " 条\n转让明细\n";
         for (const Fill& f : book.Fills()) {
-            if (f.offset == '0') continue;
+            if (f.offset == kOffsetOpen) continue;
             const Contract& c = contracts[size_t(f.contract)];
             s += d.date + " " + c.exchange + " " + Product(c.code) + " " + Month(c.code) + " " + f.sysId + " " +
                  Side(f.direction) +
@@ -155,7 +156,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
             if (p.Volume() <= 0) continue;
             const Contract& c = contracts[size_t(p.contract)];
             const double average = p.openCost / p.Volume();
-            const bool buy = p.direction == '2';
+            const bool buy = p.direction == kPositionLong;
             s += c.exchange + " " + Product(c.code) + " " + Month(c.code) +
                  Format(" %d %g %d %g %g %g %.2f 0 %.2f 投\n", buy ? p.Volume() : 0, buy ? average : 0,
                         buy ? 0 : p.Volume(), buy ? 0 : average, p.priorCarry, p.settlementPrice, p.settledProfit,
@@ -178,7 +179,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
     }
     s += "|共|\n转让明细\n|转让日期|交易所|品种|交割期|开仓日期|买卖|手数|开仓价|昨结算|成交价|转让盈亏|\n";
     for (const Fill& f : book.Fills()) {
-        if (f.offset == '0') continue;
+        if (f.offset == kOffsetOpen) continue;
         const Contract& c = contracts[size_t(f.contract)];
         s += "|" + d.date + "|" + c.exchange + "|" + Product(c.code) + "|" + Month(c.code) + "|" + OpenDay(f, d.date) +
              "|" + Side(f.direction) +
@@ -189,7 +190,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
         if (p.Volume() <= 0) continue;
         const Contract& c = contracts[size_t(p.contract)];
         const double average = p.openCost / p.Volume();
-        const bool buy = p.direction == '2';
+        const bool buy = p.direction == kPositionLong;
         s += "|" + Product(c.code) + "|" + Month(c.code) +
              Format("|%d|%g|%d|%g|%g|%g|%.2f|%.2f|投|\n", buy ? p.Volume() : 0, buy ? average : 0, buy ? 0 : p.Volume(),
                     buy ? 0 : average, p.priorCarry, p.settlementPrice, p.settledProfit, p.margin);

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/order_codes.h"
 #include "tools/simtrader/sim_accounts.h"
 #include "tools/simtrader/sim_exchange.h"
 #include "tools/simtrader/sim_records.h"
@@ -1102,7 +1103,7 @@ namespace {
 struct PastTrade {
     int day = 0;
     std::string code, time;
-    char direction = '0', offset = '0';
+    char direction = kDirectionBuy, offset = kOffsetOpen;
     double price = 0, closeProfit = 0, fee = 0;
     int volume = 0;
 };
@@ -1211,8 +1212,8 @@ SIM_EXPORT int QueryTrade(const char* from, const char* to, int inLogin) {
         for (const auto& t : trades) {
             char line[256];
             snprintf(line, sizeof line, "%d %s %s %s %s %g %d %.2f %.2f\r\n", t.day, t.time.c_str(), t.code.c_str(),
-                     t.direction == '0' ? "买" : "卖", t.offset == '0' ? "开" : "平", t.price, t.volume, t.closeProfit,
-                     t.fee);
+                     t.direction == kDirectionBuy ? "买" : "卖", t.offset == kOffsetOpen ? "开" : "平", t.price,
+                     t.volume, t.closeProfit, t.fee);
             text += line;
         }
         QueueTextAnswer("history", text);
