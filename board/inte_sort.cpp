@@ -173,6 +173,10 @@ int32_t TInteSort::ViewCommand(::ViewCommand code, const STKPTR&, int32_t a, int
                 break;
             }
         }
+    } else if (code == ViewCommand::SelectedContract) {
+        const InteSortChild* sub = activeCell >= 0 && activeCell < 9 ? cells[activeCell] : nullptr;
+        if (!sub || sub->selected < 0 || sub->RowCount() <= sub->selected) return -1;
+        return int32_t(sub->rows.GetAt(sub->selected).stock.Get().ToInt());
     }
     return 1;
 }

@@ -96,6 +96,8 @@ class TReport : public TChildView {
     void RemoveBlock(int blockId);
     void LocateStock(const STKPTR& contract);
     void AddCurrentRowToBlock(int blockId);
+    // A new list of the rows to step through (0 when there are none or the heap refuses).
+    uint32_t NewRowStepList() const;
     void RepaintCurrentRowChange(int newRow, int oldRow);
 
     // Input.

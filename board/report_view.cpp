@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analytics/data_center.h"
 #include "analytics/options_data_center.h"
@@ -24,6 +25,7 @@
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "net/ranking_delivery.h"
+#include "views/contract_step_list.h"
 #include "views/drop_handover.h"
 #include "views/mv_main.h"
 #include "views/quote_fields.h"
@@ -153,10 +155,39 @@ int32_t TReport::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t
             UpdateVertScrollBar();
             break;
         }
+        case ViewCommand::ShowBlockTab:
+            return ShowBlockTab(a) ? 1 : 0;
+        case ViewCommand::AddBlockTab:
+            N1Click(N1);
+            break;
+        case ViewCommand::CloseBlockTab:
+            N3Click(N3);
+            break;
+        case ViewCommand::EditColumns:
+            N10Click(N10);
+            break;
+        case ViewCommand::GridLines:
+            gridLines = a ? 1 : 0;
+            break;
+        case ViewCommand::NewRowStepList:
+            return int32_t(NewRowStepList());
+        case ViewCommand::CurrentRowIndex:
+            return DrawGrid1 ? DrawGrid1->Row - 1 : 0;
+        case ViewCommand::AddToUserBlock:
+            AddCurrentRowToBlock(a);
+            break;
         default:
             break;
     }
     return 1;
+}
+
+uint32_t TReport::NewRowStepList() const {
+    if (!rows || rowCount <= 0) return 0;
+    std::vector<STKPTR> contracts;
+    contracts.reserve(size_t(rowCount));
+    for (int i = 0; i < rowCount; ++i) contracts.push_back(RowContract(rows[i]));
+    return NewContractStepList(contracts.data(), rowCount);
 }
 
 const std::vector<std::pair<uint32_t, int32_t>>& TReport::RowIndex() {

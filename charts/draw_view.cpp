@@ -527,8 +527,25 @@ void TDrawView::ReceiveDrop(uint32_t number) {
     ViewCommand(ViewCommand::ShowContract, contract, BlockFindByInstrument(contract), 0);
 }
 
-int32_t TDrawView::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t, int32_t b) {
-    if (code != ViewCommand::QuoteChanged) return 1;
+int32_t TDrawView::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) {
+    switch (code) {
+        case ViewCommand::QuoteChanged:
+            break;
+        case ViewCommand::ReloadData:
+            ReloadData();
+            return 1;
+        case ViewCommand::ShowSubPage:
+            ShowSubPage(uint8_t(a));
+            return 1;
+        case ViewCommand::ToggleInfoWindow:
+            N5Click(N5);
+            return 1;
+        case ViewCommand::AddToUserBlock:
+            AddCurrentStockToBlock(a);
+            return 1;
+        default:
+            return 1;
+    }
     const STKPTR own = attr.contract.Get();
     const bool same = contract.market == own.market && contract.index == own.index;
     OptionsCalculator* options = Options();

@@ -546,7 +546,67 @@ int32_t TTechForm::ViewCommand(::ViewCommand code, const STKPTR& contract, int32
             }
             break;
         default:
+            return MenuCommand(code, contract, a, b);
+    }
+    return 0;
+}
+
+int32_t TTechForm::MenuCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) {
+    switch (code) {
+        case ViewCommand::AddOverlay:
+            N29Click(N29);
             break;
+        case ViewCommand::Arbitrage:
+            N20Click(N20);
+            break;
+        case ViewCommand::ToggleLineTools:
+            NLineClick(NLine);
+            break;
+        case ViewCommand::ShowPeriod:
+            SetPeriod(a);
+            break;
+        case ViewCommand::ExRights:
+            N25Click(a == 1 ? N27 : a == 2 ? N28 : N25);
+            break;
+        case ViewCommand::IndicatorManager:
+            N30Click(N30);
+            break;
+        case ViewCommand::ToggleReverseAxis:
+            N37Click(N37);
+            break;
+        case ViewCommand::ToggleReverseSub:
+            N39Click(N39);
+            break;
+        case ViewCommand::OverlayAxis:
+            SetOverlayAxis(a);
+            break;
+        case ViewCommand::ValueAxis:
+            SetValueAxis(a);
+            break;
+        case ViewCommand::ZoneStatistics:
+            NZoneStatClick(NZoneStat);
+            break;
+        case ViewCommand::IndicatorParameters:
+            N3Click(N3);
+            break;
+        case ViewCommand::ReferenceLines:
+            R3Click(R3);
+            break;
+        case ViewCommand::ApplyIndicator:
+            if (const CVxIndex* index = a >= 0 ? CVxIndexManager::Instance()->GetIndexAt(uint32_t(a)) : nullptr)
+                ApplyIndicator(index->name, true);
+            break;
+        case ViewCommand::AnalysisState: {
+            int32_t bits = ExRightsMode() & kAnalysisExRightsMask;
+            // An overlay list whose head has no indicator of its own is the arbitrage leg, not an overlaid contract.
+            if (overlays && overlays->index) bits |= kAnalysisOverlayAxis;
+            if (!overlays || overlays->flag != 0) bits |= kAnalysisOverlayRelative;
+            if (!InArbitrage()) bits |= kAnalysisPercentAxis;
+            if (N37->GetChecked()) bits |= kAnalysisReverseAxis;
+            return bits;
+        }
+        default:
+            return TDrawView::ViewCommand(code, contract, a, b);
     }
     return 0;
 }

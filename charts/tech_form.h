@@ -62,6 +62,8 @@ class TTechForm : public TDrawView, public LineChart {
 
     // View operations.
     int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override;
+    // The commands of the main window's menus and hot keys, each done as the chart's own item does it.
+    int32_t MenuCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b);
     void OnViewShown() override;
     void ApplyStyle() override;
     void CollectStocks(EArray<STKMS>* list) override;
@@ -164,6 +166,10 @@ class TTechForm : public TDrawView, public LineChart {
     void N29Click(TObject* sender);
     void R1Click(TObject* sender);
     void V1Click(TObject* sender);
+    // The overlays' axis as the item of that Tag asks (0 相对坐标, 1 绝对坐标); the value axis (0 数值, 1 百分比, 2
+    // 对数).
+    void SetOverlayAxis(int tag);
+    void SetValueAxis(int tag);
     void N36Click(TObject* sender);
     void N37Click(TObject* sender);
     void N39Click(TObject* sender);

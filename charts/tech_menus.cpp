@@ -194,10 +194,13 @@ void TTechForm::N20Click(TObject*) {
 }
 
 void TTechForm::R1Click(TObject* sender) {
-    auto* item = dynamic_cast<TMenuItem*>(sender);
-    if (!item || !overlays) return;
+    if (auto* item = dynamic_cast<TMenuItem*>(sender)) SetOverlayAxis(int(item->Tag));
+}
+
+void TTechForm::SetOverlayAxis(int tag) {
+    if (!overlays) return;
     const bool relative = overlays->flag != 0;
-    if (!((item->Tag == 1 && relative) || (item->Tag == 0 && !relative))) return;
+    if (!((tag == 1 && relative) || (tag == 0 && !relative))) return;
     const uint8_t flag = relative ? 0 : 1;
     for (COverlappedStock* node = overlays; node; node = node->next) node->flag = flag;
     overlayRelative = flag;
@@ -207,7 +210,10 @@ void TTechForm::R1Click(TObject* sender) {
 
 void TTechForm::V1Click(TObject* sender) {
     auto* item = dynamic_cast<TMenuItem*>(sender);
-    const int tag = item ? static_cast<int>(item->Tag) : 0;
+    SetValueAxis(item ? static_cast<int>(item->Tag) : 0);
+}
+
+void TTechForm::SetValueAxis(int tag) {
     (tag == 1 ? P1 : tag == 2 ? L1 : V1)->SetChecked(true);
     if (TechChartHost* host = GetTechChartHost()) host->CheckValueAxisMode(tag == 1 || tag == 2 ? tag : 0);
     Invalidate(ChartDirty::Picture);

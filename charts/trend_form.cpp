@@ -450,8 +450,14 @@ int32_t TRendForm::ViewCommand(::ViewCommand code, const STKPTR& contract, int32
             }
             return 0;
         }
-        default:
+        case ViewCommand::AddOverlay:
+            N13Click(N13);
             return 0;
+        case ViewCommand::RecallHistory:
+            RecallDays(a);
+            return 0;
+        default:
+            return TDrawView::ViewCommand(code, contract, a, b);
     }
 }
 

@@ -152,6 +152,8 @@ class TRendForm : public TDrawView, public TrendDayView {
 
     // History recall: the items of "历史回忆(&H)" by their Tag, and the trading day of a date.
     void HistoryRecall(TObject* sender);
+    // The recall of the item of that Tag: 0 today alone, 1..9 that many more days, 10 a chosen day.
+    void RecallDays(int tag);
     void ShowTrendOfDate(const DateTimeParts& date);
     DateTimeParts CurrentTradingDay() const;
 

@@ -54,10 +54,11 @@ void TRendForm::MakeCurrentDay(_TickData& day) {
 }
 
 void TRendForm::HistoryRecall(TObject* sender) {
+    if (auto* item = dynamic_cast<TComponent*>(sender)) RecallDays(static_cast<int>(item->Tag));
+}
+
+void TRendForm::RecallDays(int tag) {
     if (attr.modeBits != 0) return;
-    auto* item = dynamic_cast<TComponent*>(sender);
-    if (!item) return;
-    const int tag = static_cast<int>(item->Tag);
     if (tag == 10) {
         DatePicker* picker = GetDatePicker();
         if (!picker) return;

@@ -1,6 +1,5 @@
 // The block items of the main menu: a block shown on a quote board of the page, and a contract of the block tree
 // shown on a linked trend chart.
-#include "board/report_form.h"
 #include "commands/command_frame.h"
 #include "commands/commands.h"
 #include "commands/view_handover.h"
@@ -18,8 +17,8 @@ void Commands::ShowMenuBlock(int blockId) {
     const int cell = page->FindView(ViewKind::QuoteBoard, true);
     if (cell >= 0) {
         page->ActivateCell(cell);
-        auto* board = dynamic_cast<TReport*>(page->CellView(cell));
-        if (board && !board->ShowBlockTab(blockId))
+        TMultiViewChild* board = page->CellView(cell);
+        if (board && !TellView(board, ViewCommand::ShowBlockTab, blockId))
             MessageBoxA(frame_.Handle(), kTooManyBlockTabsText, "提示", MB_OK | MB_ICONINFORMATION);
         return;
     }

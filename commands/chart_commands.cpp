@@ -3,10 +3,6 @@
 // state and its indicator menus, history recall and the indicator manager.
 #include <cstring>
 
-#include "board/report_form.h"
-#include "charts/draw_view.h"
-#include "charts/tech_form.h"
-#include "charts/trend_form.h"
 #include "commands/command_frame.h"
 #include "commands/commands.h"
 #include "commands/view_handover.h"
@@ -55,16 +51,29 @@ void SwitchToChart(CommandFrame& frame, ViewKind target) {
     if (target == ViewKind::Trend) ApplyTickChartRule(frame, shown, reused);
 }
 
-}  // namespace
-
-TTechForm* Commands::ActiveKLine() {
-    TMultiViewChild* cell = ActiveCellOf(frame_);
-    return KindOf(cell) == ViewKind::KLine ? dynamic_cast<TTechForm*>(cell) : nullptr;
+// An indicator's place in the store, as GetIndexAt counts it; -1 when the store has none of that name.
+int32_t IndicatorPlace(const char* name) {
+    CVxIndexManager* store = CVxIndexManager::Instance();
+    const CVxIndex* wanted = store->FindIndex(name);
+    int32_t base = 0;
+    for (CVxIndexGroup* group = store->firstGroup; wanted && group; group = group->next) {
+        int32_t i = 0;
+        for (CVxIndex* index = group->first; index; index = index->next, ++i)
+            if (index == wanted) return base + i;
+        base += int32_t(group->count);
+    }
+    return -1;
 }
 
-TRendForm* Commands::ActiveTrend() {
+}  // namespace
+
+bool Commands::ActiveIs(ViewKind kind) {
+    return KindOf(ActiveCellOf(frame_)) == kind;
+}
+
+int32_t Commands::TellActiveView(ViewKind kind, ViewCommand code, int32_t a) {
     TMultiViewChild* cell = ActiveCellOf(frame_);
-    return KindOf(cell) == ViewKind::Trend ? dynamic_cast<TRendForm*>(cell) : nullptr;
+    return KindOf(cell) == kind ? TellView(cell, code, a) : 0;
 }
 
 void Commands::ShowKLineChart() {
@@ -114,26 +123,27 @@ void Commands::ReloadChart() {
     TMultiViewChild* cell = ActiveCellOf(frame_);
     const ViewKind kind = KindOf(cell);
     if (kind != ViewKind::Trend && kind != ViewKind::KLine) return;
-    if (auto* chart = dynamic_cast<TDrawView*>(cell)) chart->ReloadData();
+    TellView(cell, ViewCommand::ReloadData);
 }
 
 void Commands::EditBoardColumns() {
     TMultiViewChild* cell = ActiveCellOf(frame_);
     if (KindOf(cell) != ViewKind::QuoteBoard) return;
-    if (auto* board = dynamic_cast<TReport*>(cell)) board->N10Click(board->N10);
+    TellView(cell, ViewCommand::EditColumns);
 }
 
 AnalysisMenuState Commands::AnalysisMenu() {
     AnalysisMenuState state;
-    TTechForm* chart = ActiveKLine();
-    if (!chart) return state;
+    TMultiViewChild* chart = ActiveCellOf(frame_);
+    if (KindOf(chart) != ViewKind::KLine) return state;
     const TMarketData* market = GetMarket(chart->attr.contract.Get().market);
     state.exRightsShown = market && market->info.kind == 0;
-    state.exRightsMode = chart->ExRightsMode();
-    // An overlay list whose head has no indicator of its own is the arbitrage leg, not an overlaid contract.
-    state.overlayAxisShown = chart->overlays && chart->overlays->index;
-    state.overlayRelative = chart->overlays ? chart->overlays->flag != 0 : true;
-    state.percentAxisShown = !chart->InArbitrage();
+    const int32_t bits = TellView(chart, ViewCommand::AnalysisState);
+    state.exRightsMode = bits & kAnalysisExRightsMask;
+    state.overlayAxisShown = (bits & kAnalysisOverlayAxis) != 0;
+    state.overlayRelative = (bits & kAnalysisOverlayRelative) != 0;
+    state.percentAxisShown = (bits & kAnalysisPercentAxis) != 0;
+    state.reverseAxisOn = (bits & kAnalysisReverseAxis) != 0;
     return state;
 }
 
@@ -183,24 +193,29 @@ bool Commands::PumpAfterSwitch() {
 void Commands::ChooseIndicator(const char* caption) {
     // Started from inside a running pump (the queue it runs), the choice would switch the cell under the first.
     if (pumping_ || !caption || !ActiveCellOf(frame_)) return;
-    if (!ActiveKLine()) {
+    if (!ActiveIs(ViewKind::KLine)) {
         ShowKLineChart();
         if (!PumpAfterSwitch()) return;
     }
-    TTechForm* chart = ActiveKLine();
-    if (!chart) return;
     char name[16];
     IndicatorNameOfCaption(caption, name);
-    chart->ApplyIndicator(name, true);
+    ApplyIndicator(name);
+}
+
+void Commands::ApplyIndicator(const char* name) {
+    if (!ActiveIs(ViewKind::KLine)) return;
+    const int32_t place = IndicatorPlace(name);
+    if (place >= 0) TellActiveView(ViewKind::KLine, ViewCommand::ApplyIndicator, place);
 }
 
 void Commands::RecallHistory(TObject* item) {
     if (pumping_ || !ActiveCellOf(frame_)) return;
-    if (!ActiveTrend()) {
+    if (!ActiveIs(ViewKind::Trend)) {
         ShowTrendChart();
         if (!PumpAfterSwitch()) return;
     }
-    if (TRendForm* chart = ActiveTrend()) chart->HistoryRecall(item);
+    if (auto* recall = dynamic_cast<TComponent*>(item))
+        TellActiveView(ViewKind::Trend, ViewCommand::RecallHistory, int32_t(recall->Tag));
 }
 
 void Commands::RunIndicatorManager() {

@@ -5,8 +5,6 @@
 
 #include "board/block_picker.h"
 #include "board/inte_sort.h"
-#include "board/report_form.h"
-#include "charts/draw_view.h"
 #include "commands/command_frame.h"
 #include "commands/view_handover.h"
 #include "core/hot_keys.h"
@@ -57,18 +55,14 @@ void ShowRankingBoard(CommandFrame& frame, int blockId) {
     page->CreateViewInActiveCell(reinterpret_cast<LPARAM>(&attr));
 }
 
-void AddToUserBlock(CommandFrame& frame, int cell, ViewKind kind) {
+void AddToUserBlock(CommandFrame& frame, int cell) {
     TMultiViewChild* view = ViewOf(frame, cell);
     if (!view) return;
     const int id = PickUserBlock(frame.DialogOwner(), "加入自选板块");
     if (id < 0) return;
     // The picker's loop may have run a cell message that closed or replaced the view.
     if (ActiveCell(frame) != cell || ViewOf(frame, cell) != view) return;
-    if (kind == ViewKind::QuoteBoard) {
-        if (auto* board = dynamic_cast<TReport*>(view)) board->AddCurrentRowToBlock(id);
-    } else if (auto* chart = dynamic_cast<TDrawView*>(view)) {
-        chart->AddCurrentStockToBlock(id);
-    }
+    TellView(view, ViewCommand::AddToUserBlock, id);
 }
 
 }  // namespace
@@ -98,8 +92,7 @@ TMultiViewChild* ShowQuoteBoard(CommandFrame& frame, int blockId) {
         }
     }
     TMultiViewChild* view = ViewOf(frame, cell);
-    if (blockId != -1)
-        if (auto* board = dynamic_cast<TReport*>(view)) board->ShowBlockTab(blockId);
+    if (blockId != -1) TellView(view, ViewCommand::ShowBlockTab, blockId);
     return view;
 }
 
@@ -146,12 +139,7 @@ void Commands::Execute(int code) {
         case kCmdAddBlock:
         case kCmdCloseBlock:
             if (kind != ViewKind::QuoteBoard) return;
-            if (auto* board = dynamic_cast<TReport*>(ViewOf(frame, cell))) {
-                if (code == kCmdAddBlock)
-                    board->N1Click(board->N1);
-                else
-                    board->N3Click(board->N3);
-            }
+            TellView(ViewOf(frame, cell), code == kCmdAddBlock ? ViewCommand::AddBlockTab : ViewCommand::CloseBlockTab);
             return;
         case kCmdTradeArea:
             frame.ToggleTradeArea();
@@ -179,7 +167,7 @@ void Commands::Execute(int code) {
             return;
         case kCmdAddToUserBlock:
             if (kind == ViewKind::QuoteBoard || kind == ViewKind::Trend || kind == ViewKind::KLine)
-                AddToUserBlock(frame, cell, kind);
+                AddToUserBlock(frame, cell);
             return;
         default:
             RunViewCommand(code);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "views/view_attr.h"
+#include "views/view_command.h"
 #include "win32/wintypes.h"
 
 struct MSG;
@@ -16,8 +18,6 @@ class TComponent;
 class TMenuItem;
 class TMultiViewChild;
 class TObject;
-class TRendForm;
-class TTechForm;
 class Thotkeydlg;
 class TradeArea;
 class STKPTR;
@@ -29,6 +29,7 @@ struct AnalysisMenuState {
     bool overlayAxisShown = false;
     bool overlayRelative = true;
     bool percentAxisShown = true;
+    bool reverseAxisOn = false;  // 坐标反转 启用
 };
 
 class Commands {
@@ -87,15 +88,18 @@ class Commands {
     void ReloadChart();
     // "报价栏目(&E)": the active board's column editor.
     void EditBoardColumns();
-    // The active cell's view when it is a candlestick (trend) chart, else null.
-    TTechForm* ActiveKLine();
-    TRendForm* ActiveTrend();
+    // Whether the active cell shows a view of the kind; a command given to the active view when it is of the kind,
+    // and its answer (0 when it is not).
+    bool ActiveIs(ViewKind kind);
+    int32_t TellActiveView(ViewKind kind, ViewCommand code, int32_t a = 0);
     AnalysisMenuState AnalysisMenu();
     // The indicator menus: every item under the menu freed, then one item per group of the store with one item per
     // indicator that runs onClick.
     void BuildIndicatorMenu(TMenuItem* menu, TComponent* owner, const std::function<void(TObject*)>& onClick);
     // An indicator item chosen: the active cell becomes a candlestick chart first, then installs the indicator.
     void ChooseIndicator(const char* caption);
+    // The indicator of that name installed on the active candlestick chart (nothing over any other view).
+    void ApplyIndicator(const char* name);
     // "历史回忆": the active cell becomes a trend chart first, then recalls the days of the item's Tag.
     void RecallHistory(TObject* item);
     // "指标管理": the manager, modal, while the store is held.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "board/report_form.h"
 #include "commands/command_frame.h"
 #include "commands/commands.h"
+#include "commands/view_handover.h"
 #include "core/config_manager.h"
 #include "core/dialog_hold.h"
 #include "core/openable_address.h"
@@ -63,7 +63,7 @@ void Commands::SetBoardGridLines(bool on) {
     if (!page) return;
     for (int cell = page->CellCount() - 1; cell >= 0; --cell) {
         if (page->CellViewKind(cell) != ViewKind::QuoteBoard) continue;
-        if (auto* board = dynamic_cast<TReport*>(page->CellView(cell))) board->gridLines = on ? 1 : 0;
+        TellView(page->CellView(cell), ViewCommand::GridLines, on ? 1 : 0);
         page->BoardRefreshGrid(cell);
     }
 }

@@ -5,18 +5,12 @@
 
 #include <cstring>
 
-#include "board/inte_sort.h"
-#include "board/report_form.h"
 #include "charts/cycle_order_dlg.h"
-#include "charts/draw_view.h"
-#include "charts/tech_form.h"
-#include "charts/trend_form.h"
 #include "core/config_manager.h"
 #include "core/cycle_order.h"
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
-#include "info/news_view.h"
 #include "commands/command_frame.h"
 #include "commands/view_handover.h"
 #include "marketdata/blocks.h"
@@ -154,7 +148,7 @@ void ShowNews(CommandFrame& frame, TMultiViewChild* cell) {
         }
     }
     // An open article goes back to the list, which takes the keys.
-    if (auto* news = dynamic_cast<TMsgForm*>(page->FindView(ViewKind::News, true))) news->N8Click(news->N8);
+    TellView(page->FindView(ViewKind::News, true), ViewCommand::BackToNewsList);
 }
 
 // F10: the contract's F10 text, or its external document for the markets listed in the settings.
@@ -166,11 +160,9 @@ void ShowF10(CommandFrame& frame, TMultiViewChild* cell) {
     STKPTR contract = cell->attr.contract.Get();
     if (kind == ViewKind::RankBoard) {
         // The selected row of the ranking board's current cell.
-        auto* board = dynamic_cast<TInteSort*>(cell);
-        const InteSortChild* sub =
-            board && board->activeCell >= 0 && board->activeCell < 9 ? board->cells[board->activeCell] : nullptr;
-        if (!sub || sub->selected < 0 || sub->RowCount() <= sub->selected) return;
-        contract = sub->rows.GetAt(sub->selected).stock.Get();
+        const int32_t selected = TellView(cell, ViewCommand::SelectedContract);
+        if (selected == -1) return;
+        contract = STKPTR(uint32_t(selected));
     }
     const NAMEITEM* item = GetNameItem(contract);
     const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
@@ -210,40 +202,39 @@ void ShowExchangeInfo(CommandFrame& frame, int blockId) {
     if (page->ActiveCell) page->CreateView(page->ActiveCell->node, attrs, true, 1, true);
 }
 
-// The K-line chart's adjustment items: none when the wanted one is on already.
-void Adjust(TTechForm& chart, TMenuItem* wanted) {
-    chart.N25Click(wanted && wanted->Checked ? chart.N25 : wanted);
+// The candlestick chart's adjustment items: none when the wanted one is on already.
+void Adjust(TMultiViewChild* chart, int wanted) {
+    const int mode = TellView(chart, ViewCommand::AnalysisState) & kAnalysisExRightsMask;
+    TellView(chart, ViewCommand::ExRights, mode == wanted ? 0 : wanted);
 }
 
 bool RunChartMenuCommand(TMultiViewChild* cell, int code) {
-    auto* tech = KindOf(cell) == ViewKind::KLine ? dynamic_cast<TTechForm*>(cell) : nullptr;
-    auto* trend = KindOf(cell) == ViewKind::Trend ? dynamic_cast<TRendForm*>(cell) : nullptr;
+    TMultiViewChild* tech = KindOf(cell) == ViewKind::KLine ? cell : nullptr;
+    TMultiViewChild* chart = tech || KindOf(cell) == ViewKind::Trend ? cell : nullptr;
     switch (code) {
         case kCmdInfoWindow:
-            if (trend) trend->N5Click(nullptr);
-            if (tech) tech->N5Click(nullptr);
+            TellView(chart, ViewCommand::ToggleInfoWindow);
             return true;
         case kCmdOverlay:
-            if (tech) tech->N29Click(tech->N29);
-            if (trend) trend->N13Click(trend->N13);
+            TellView(chart, ViewCommand::AddOverlay);
             return true;
         case kCmdArbitrage:
-            if (tech) tech->N20Click(tech->N20);
+            TellView(tech, ViewCommand::Arbitrage);
             return true;
         case kCmdDrawingTools:
-            if (tech) tech->NLineClick(tech->NLine);
+            TellView(tech, ViewCommand::ToggleLineTools);
             return true;
         case kCmdForwardAdjust:
-            if (tech) Adjust(*tech, tech->N27);
+            Adjust(tech, 1);
             return true;
         case kCmdBackwardAdjust:
-            if (tech) Adjust(*tech, tech->N28);
+            Adjust(tech, 2);
             return true;
         case kCmdIndicatorManager:
-            if (tech) tech->N30Click(tech->N30);
+            TellView(tech, ViewCommand::IndicatorManager);
             return true;
         case kCmdFlipAxis:
-            if (tech) tech->N37Click(tech->N37);
+            TellView(tech, ViewCommand::ToggleReverseAxis);
             return true;
         default:
             return false;
@@ -318,7 +309,7 @@ bool RunViewHotkey(CommandFrame& frame, int code) {
                 kind = KindOf(cell);
             }
             if (kind == ViewKind::KLine || (kind == ViewKind::Trend && code <= kCmdPriceVolumeTyped))
-                if (auto* chart = dynamic_cast<TDrawView*>(cell)) chart->ShowSubPage(uint8_t(code));
+                TellView(cell, ViewCommand::ShowSubPage, code);
             return true;
         case kCmdShLeadingIndex:
         case kCmdShLeadingIndexTyped:

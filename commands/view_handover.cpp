@@ -1,12 +1,6 @@
 // The commands' hand-over of contracts and periods to the page's views.
 #include "commands/view_handover.h"
 
-#include <vector>
-
-#include "board/board_rows.h"
-#include "board/report_form.h"
-#include "charts/tech_form.h"
-#include "controls/msg_draw_grid.h"
 #include "core/window_messages.h"
 #include "commands/command_frame.h"
 #include "views/contract_step_list.h"
@@ -64,20 +58,16 @@ void ShowInLinkedView(CommandFrame& frame, const VIEW_ATTR_15& attrs) {
     ApplyTickChartRule(frame, ShowOrCreateView(frame, attrs.kind, false, attrs, false), reused);
 }
 
-uint32_t MakeBoardContractList(const TReport& board, int32_t& index) {
-    if (!board.rows || board.rowCount <= 0) return 0;
-    std::vector<STKPTR> contracts;
-    contracts.reserve(size_t(board.rowCount));
-    for (int i = 0; i < board.rowCount; ++i) contracts.push_back(RowContract(board.rows[i]));
-    index = board.DrawGrid1 ? board.DrawGrid1->Row - 1 : 0;
-    return NewContractStepList(contracts.data(), board.rowCount);
+int32_t TellView(TMultiViewChild* view, ViewCommand code, int32_t a) {
+    return view ? view->ViewCommand(code, STKPTR(uint8_t(255), uint8_t(255), uint16_t(0xFFFF)), a, 0) : 0;
 }
 
 void TakeStepListOf(TMultiViewChild& cell, VIEW_ATTR_15& attrs) {
     uint32_t id = 0;
     int32_t index = 0;
     if (cell.Kind() == ViewKind::QuoteBoard) {
-        if (auto* board = dynamic_cast<TReport*>(&cell)) id = MakeBoardContractList(*board, index);
+        id = uint32_t(TellView(&cell, ViewCommand::NewRowStepList));
+        if (id) index = TellView(&cell, ViewCommand::CurrentRowIndex);
     } else if (!cell.HandOverStepList(id, index)) {
         id = 0;
     }
@@ -98,7 +88,7 @@ void SwitchChartPeriod(CommandFrame& frame, int period) {
         return;
     }
     if (kind == ViewKind::KLine) {
-        if (auto* chart = dynamic_cast<TTechForm*>(cell)) chart->SetPeriod(period);
+        TellView(cell, ViewCommand::ShowPeriod, period);
         return;
     }
     const bool asksN = period == 3 || period == 12;
@@ -115,6 +105,5 @@ void SwitchChartPeriod(CommandFrame& frame, int period) {
     // A new list no view took (the page refused the view) is let go again.
     if (const ContractStepList* l = list && !chart ? FindContractStepList(list) : nullptr)
         if (l->RefCount == 0) ReleaseStepList(list);
-    if (asksN)
-        if (auto* tech = dynamic_cast<TTechForm*>(chart)) tech->SetPeriod(period);
+    if (asksN && chart && chart->Kind() == ViewKind::KLine) TellView(chart, ViewCommand::ShowPeriod, period);
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "views/view_attr.h"
+#include "views/view_command.h"
 
 class CommandFrame;
-class TReport;
 class TMultiViewChild;
 class TMultiViewMain;
 
@@ -26,8 +26,8 @@ void ApplyTickChartRule(CommandFrame& frame, TMultiViewChild* trend, bool reused
 // The attributes' contract goes to the linked cells, then a linked view of their kind is activated (a zoomed page
 // keeping it in front) or one is made in the active cell; a trend view as the tick-chart rule says.
 void ShowInLinkedView(CommandFrame& frame, const VIEW_ATTR_15& attrs);
-// A new list of the board's rows (0 when it has none or the heap refuses) and the current row's index in it.
-uint32_t MakeBoardContractList(const TReport& board, int32_t& index);
+// A command to a view (none: nothing done, answered 0) with no contract of its own, and the view's answer.
+int32_t TellView(TMultiViewChild* view, ViewCommand code, int32_t a = 0);
 // The attributes take the step list of the cell's view (a board's rows as a new list).
 void TakeStepListOf(TMultiViewChild& cell, VIEW_ATTR_15& attrs);
 // The active cell shows the chart period (0 the tick chart; 3 and 12 ask for N).

@@ -590,6 +590,8 @@ int32_t TMsgForm::ViewCommand(::ViewCommand code, const STKPTR&, int32_t a, int3
             NewsList->ItemHeight = NewsList->Canvas->TextHeight("证") + 12;
             NewsList->Invalidate();
         }
+    } else if (code == ::ViewCommand::BackToNewsList) {
+        N8Click(N8);
     }
     return 0;
 }

@@ -1,12 +1,13 @@
 // The main frame's keyboard wizard and its application hook.
 #include "mainframe/keyboard_wizard.h"
 
+#include <cstring>
+
 #include "core/dialog_hold.h"
 #include "core/gui_thread.h"
 #include "board/sel_stock_dlg.h"
 #include "board/smart_kb.h"
 #include "charts/chart_services.h"
-#include "charts/tech_form.h"
 #include "commands/commands.h"
 #include "controls/owner_draw_panel.h"
 #include "core/util_globals.h"
@@ -50,11 +51,9 @@ bool FocusKeepsCharacters(TMFrame& frame) {
 void ApplyChosenIndicator(TMFrame& frame, const char* name) {
     const int cell = ActiveCellOf(frame);
     if (cell < 0 || frame.Page->CellViewKind(cell) != ViewKind::KLine) return;
-    if (auto* chart = dynamic_cast<TTechForm*>(frame.Page->CellView(cell))) {
-        char own[kNameSize + 1] = {};
-        memcpy(own, name, kNameSize);
-        chart->ApplyIndicator(own, true);
-    }
+    char own[kNameSize + 1] = {};
+    memcpy(own, name, kNameSize);
+    frame.Command->ApplyIndicator(own);
 }
 
 }  // namespace

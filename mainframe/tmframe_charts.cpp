@@ -1,32 +1,23 @@
 // The main frame's chart commands: the toolbar's period buttons and the period items of "变换周期(&C)" on the active
 // cell, the value-axis items on the active candlestick chart, and the average-price items of "均价计算模式".
-#include "charts/tech_form.h"
 #include "commands/commands.h"
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
-#include "views/mv_child.h"
-
-namespace {
-
-TTechForm* ActiveTechChart(TMFrame& f) {
-    TMultiViewChild* cell = f.Command->ActiveView();
-    return cell && cell->Kind() == ViewKind::KLine ? dynamic_cast<TTechForm*>(cell) : nullptr;
-}
-
-}  // namespace
+#include "vcl/menus.h"
 
 void TMFrame::CycleClick(TObject* Sender) {
     if (auto* c = dynamic_cast<TComponent*>(Sender)) Command->SwitchChartPeriod(static_cast<int>(c->Tag));
 }
 
 void TMFrame::MenuItem119Click(TObject* Sender) {
-    auto* c = dynamic_cast<TComponent*>(Sender);
-    if (TTechForm* chart = ActiveTechChart(*this); chart && c) chart->SetPeriod(static_cast<int>(c->Tag));
+    if (auto* c = dynamic_cast<TComponent*>(Sender))
+        Command->TellActiveView(ViewKind::KLine, ViewCommand::ShowPeriod, static_cast<int32_t>(c->Tag));
 }
 
 void TMFrame::V1Click(TObject* Sender) {
-    if (TTechForm* chart = ActiveTechChart(*this)) chart->V1Click(Sender);
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    Command->TellActiveView(ViewKind::KLine, ViewCommand::ValueAxis, item ? static_cast<int32_t>(item->Tag) : 0);
 }
 
 void TMFrame::N84Click(TObject*) {

@@ -1,10 +1,7 @@
 // The main frame's view and chart commands: the toolbar's chart, zoom, back and reload buttons, the page menu's cell
 // items, "分析" kept in step with the active candlestick chart and forwarding to it, and "特色功能", which switches
 // the cell to the chart it needs first. The rules live in the frame's Commands.
-#include "charts/draw_view.h"
-#include "charts/tech_form.h"
 #include "charts/tech_settings.h"
-#include "charts/trend_form.h"
 #include "commands/commands.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_click.h"
@@ -80,15 +77,13 @@ void TMFrame::MenuItem145Click(TObject*) {
 }
 
 void TMFrame::N40Click(TObject* Sender) {
-    TTechForm* chart = Command->ActiveKLine();
-    if (!chart) return;
-    chart->N25Click(Sender == N42 ? chart->N27 : Sender == N43 ? chart->N28 : chart->N25);
+    Command->TellActiveView(ViewKind::KLine, ViewCommand::ExRights, Sender == N42 ? 1 : Sender == N43 ? 2 : 0);
 }
 
 void TMFrame::MenuItem117Click(TObject*) {
     const AnalysisMenuState state = Command->AnalysisMenu();
     N39->Visible = state.exRightsShown;
-    if (Command->ActiveKLine()) {
+    if (Command->ActiveIs(ViewKind::KLine)) {
         for (TMenuItem* item : {N40, N42, N43})
             item->Checked = item == (state.exRightsMode == 1 ? N42 : state.exRightsMode == 2 ? N43 : N40);
         D1->Visible = state.overlayAxisShown;
@@ -102,45 +97,43 @@ void TMFrame::MenuItem117Click(TObject*) {
 }
 
 void TMFrame::N65Click(TObject*) {
-    if (TTechForm* chart = Command->ActiveKLine())
-        chart->N29Click(chart->N29);
-    else if (TRendForm* trend = Command->ActiveTrend())
-        trend->N13Click(trend->N13);
+    Command->TellActiveView(Command->ActiveIs(ViewKind::KLine) ? ViewKind::KLine : ViewKind::Trend,
+                            ViewCommand::AddOverlay);
 }
 
 void TMFrame::R1Click(TObject* Sender) {
-    if (TTechForm* chart = Command->ActiveKLine()) chart->R1Click(Sender);
+    if (auto* item = dynamic_cast<TMenuItem*>(Sender))
+        Command->TellActiveView(ViewKind::KLine, ViewCommand::OverlayAxis, int32_t(item->Tag));
 }
 
 void TMFrame::A1Click(TObject*) {
-    if (TTechForm* chart = Command->ActiveKLine()) chart->N20Click(chart->N20);
+    Command->TellActiveView(ViewKind::KLine, ViewCommand::Arbitrage);
 }
 
 void TMFrame::Q2Click(TObject*) {
-    if (TTechForm* chart = Command->ActiveKLine()) chart->NZoneStatClick(chart->NZoneStat);
+    Command->TellActiveView(ViewKind::KLine, ViewCommand::ZoneStatistics);
 }
 
 void TMFrame::G1Click(TObject*) {
-    TTechForm* chart = Command->ActiveKLine();
-    if (!chart) return;
-    CtrlR1->Checked = chart->N37->Checked;
+    if (!Command->ActiveIs(ViewKind::KLine)) return;
+    CtrlR1->Checked = Command->AnalysisMenu().reverseAxisOn;
     S2->Checked = ChartReverseSub;
 }
 
 void TMFrame::CtrlR1Click(TObject*) {
-    if (TTechForm* chart = Command->ActiveKLine()) chart->N37Click(chart->N37);
+    Command->TellActiveView(ViewKind::KLine, ViewCommand::ToggleReverseAxis);
 }
 
 void TMFrame::S2Click(TObject*) {
-    if (TTechForm* chart = Command->ActiveKLine()) chart->N39Click(chart->N39);
+    Command->TellActiveView(ViewKind::KLine, ViewCommand::ToggleReverseSub);
 }
 
 void TMFrame::MenuItem127Click(TObject*) {
-    if (TTechForm* chart = Command->ActiveKLine()) chart->N3Click(chart->N3);
+    Command->TellActiveView(ViewKind::KLine, ViewCommand::IndicatorParameters);
 }
 
 void TMFrame::R3Click(TObject*) {
-    if (TTechForm* chart = Command->ActiveKLine()) chart->R3Click(chart->R3);
+    Command->TellActiveView(ViewKind::KLine, ViewCommand::ReferenceLines);
 }
 
 void TMFrame::N81Click(TObject*) {
@@ -156,22 +149,23 @@ void TMFrame::HistoryRecall(TObject* Sender) {
 }
 
 void TMFrame::N75Click(TObject*) {
-    if (!Command->ActiveTrend()) Command->ShowTrendChart();
-    if (TRendForm* trend = Command->ActiveTrend()) trend->BarfmClick(trend->Barfm);
+    if (!Command->ActiveIs(ViewKind::Trend)) Command->ShowTrendChart();
+    // 价量分布: the trend chart's side page of F2.
+    Command->TellActiveView(ViewKind::Trend, ViewCommand::ShowSubPage, 30);
 }
 
 void TMFrame::N76Click(TObject*) {
-    if (!Command->ActiveKLine() && !Command->ActiveTrend()) Command->ShowKLineChart();
+    if (!Command->ActiveIs(ViewKind::KLine) && !Command->ActiveIs(ViewKind::Trend)) Command->ShowKLineChart();
     N65Click(N65);
 }
 
 void TMFrame::N77Click(TObject*) {
-    if (!Command->ActiveKLine()) Command->ShowKLineChart();
+    if (!Command->ActiveIs(ViewKind::KLine)) Command->ShowKLineChart();
     A1Click(A1);
 }
 
 void TMFrame::N78Click(TObject*) {
-    if (!Command->ActiveKLine()) Command->ShowKLineChart();
+    if (!Command->ActiveIs(ViewKind::KLine)) Command->ShowKLineChart();
     N81Click(N81);
 }
 

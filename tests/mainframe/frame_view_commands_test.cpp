@@ -65,7 +65,8 @@ class ChartStandIn : public vxtest::QuietChart<> {
         // The frame's own timers reach every chart whenever they are due; only the commands under test count.
         if (code == ::ViewCommand::Periodic) return 0;
         commands.push_back({int(code), a});
-        if (code != ViewCommand::ShowContract) return 0;
+        // The rest is the chart base's to answer (a reload reaches ReloadData).
+        if (code != ViewCommand::ShowContract) return vxtest::QuietChart<>::ViewCommand(code, contract, a, b);
         handed.push_back(contract);
         // The chart base lets its list go when it closes; a handed list is the one it holds from then on.
         if (b && owner && owner->Broadcasting) {
@@ -510,7 +511,7 @@ TEST_F(FrameAnalysisMenus, AnalysisShowsExRightsOnlyOverAStockChartWithTheCharts
 
     TTechForm* stock = Tech(0, 1);
     ASSERT_NE(stock, nullptr);
-    stock->N25Click(stock->N27);
+    frame_->N42->Click();
     frame_->MenuItem117->Click();
     EXPECT_TRUE(frame_->N39->Visible);
     EXPECT_TRUE(frame_->N42->Checked);
@@ -530,6 +531,10 @@ TEST_F(FrameAnalysisMenus, AnalysisShowsExRightsOnlyOverAStockChartWithTheCharts
     EXPECT_FALSE(frame_->R1->Checked);
     frame_->R1->Click();
     EXPECT_NE(stock->overlays->flag, 0) << "the relative axis";
+    frame_->MenuItem117->Click();
+    EXPECT_TRUE(frame_->R1->Checked);
+    frame_->R2->Click();
+    EXPECT_EQ(stock->overlays->flag, 0) << "the absolute axis";
     stock->RemoveOverlays();
     stock->SetArbitrage(STKPTR(GetMarket(0)->nameTable + 2), 0, 0, false);
     frame_->MenuItem117->Click();

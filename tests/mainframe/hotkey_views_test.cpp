@@ -30,6 +30,8 @@
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "formula/index_record.h"
+#include "formula/index_store.h"
 #include "mainframe/frame_page.h"
 #include "commands/commands.h"
 #include "mainframe/keyboard_wizard.h"
@@ -614,6 +616,29 @@ TEST_F(FrameChartHost, TheChartKeysOfTheMainWindowRunTheChartsCommands) {
     EXPECT_FALSE(chart->N27->Checked);
     Press('B', MK_CONTROL);
     EXPECT_TRUE(chart->N28->Checked);
+}
+
+// An indicator typed into the keyboard wizard over a candlestick chart is installed on it; over a board it is not.
+TEST_F(FrameChartHost, AnIndicatorChosenInTheWizardIsInstalledOnTheCandlestickChart) {
+    std::filesystem::copy(vxtest::ProjectRoot() + "/dist/cfg", markets_->Tree().Cfg(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    CVxIndexManager::Instance()->Clear();
+    // The system store loads; the user has no store of his own.
+    CVxIndexManager::Instance()->LoadFiles();
+    ASSERT_NE(CVxIndexManager::Instance()->firstGroup, nullptr);
+    const auto shows = [](const TTechForm& chart, const char* name) {
+        for (const CVxIndex* pane : chart.panes)
+            for (const CVxIndex* c = pane; c; c = c->next)
+                if (SameIndexName(c->name, name)) return true;
+        return false;
+    };
+    TTechForm* chart = Tech();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_FALSE(shows(*chart, "KDJ"));
+    Type("KDJ");
+    EXPECT_TRUE(shows(*chart, "KDJ"));
+    EXPECT_EQ(Active(), chart);
+    CVxIndexManager::Instance()->Clear();
 }
 
 TEST_F(FrameChartHost, PeriodCycleSettingsOpensTheDialogModally) {

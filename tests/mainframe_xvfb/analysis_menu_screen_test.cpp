@@ -141,7 +141,7 @@ class AnalysisMenuScreen : public testing::Test {
 TEST_F(AnalysisMenuScreen, OverAStockChartTheDropDownListsExRightsAndOverFuturesItDoesNot) {
     TTechForm* stock = Chart(0, 1);
     ASSERT_NE(stock, nullptr);
-    stock->N25Click(stock->N27);
+    frame_->N42->Click();
     const std::vector<std::string> overStock = OpenAnalysis("analysis_menu_stock");
     EXPECT_TRUE(Lists(overStock, "除权状态(&W)"));
     EXPECT_TRUE(Lists(overStock, "选择指标(&I)"));

@@ -348,7 +348,8 @@ class MenuTreeOnSimulator : public FrameOnSimulator {
                         shown.push_back("f10:" + std::string(item->code));
             if (page->HasZoomedCell()) shown.push_back("zoomed");
         }
-        if (TTechForm* chart = frame_->Command ? frame_->Command->ActiveKLine() : nullptr) {
+        TMultiViewChild* active = frame_->Command ? frame_->Command->ActiveView() : nullptr;
+        if (auto* chart = active && active->Kind() == ViewKind::KLine ? dynamic_cast<TTechForm*>(active) : nullptr) {
             shown.push_back("period:" + std::to_string(int(chart->attr.period)));
             std::string panes;
             for (const CVxIndex* pane : chart->panes) {
@@ -363,7 +364,7 @@ class MenuTreeOnSimulator : public FrameOnSimulator {
         if (TReport* board = Board(); board && board->Tabs && board->Tabs->TabIndex >= 0)
             shown.push_back("tab:" +
                             std::string(AnsiString(board->Tabs->Tabs->Strings[board->Tabs->TabIndex]).c_str()));
-        if (TRendForm* trend = frame_->Command ? frame_->Command->ActiveTrend() : nullptr) {
+        if (auto* trend = active && active->Kind() == ViewKind::Trend ? dynamic_cast<TRendForm*>(active) : nullptr) {
             shown.push_back("days:" + std::to_string(trend->MultiTrend.GetDayCount()));
             if (trend->attr.modeBits & kTrendPriceVolumePage) shown.push_back("page:price-volume");
             if (trend->attr.modeBits & kTrendDealPage) shown.push_back("page:deals");
