@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "controls/owner_draw_panel.h"
@@ -67,12 +68,16 @@ std::string ReadAll(const fs::path& file) {
 class AccountPagesOnScreen : public TradeLoginFlowOnScreen {
   protected:
     void SetUp() override {
+        // The broker's day from the login on: a login on the machine's own day and a test clock set after it would
+        // be a trading day's turn, which asks every list again over the query the test is waiting for.
+        clock_.emplace(2026, 1, 5, 10, 0, 0);
         ASSERT_NO_FATAL_FAILURE(TradeLoginFlowOnScreen::SetUp());
         ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
     }
     void TearDown() override {
         TradeLoginFlowOnScreen::TearDown();
         InstallDefaultModalFormResponder();
+        clock_.reset();
     }
     void ClickOn(TWinControl* c, const std::function<bool()>& answered) {
         ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(c->Handle) && IsWindowEnabled(c->Handle); }))
@@ -80,6 +85,7 @@ class AccountPagesOnScreen : public TradeLoginFlowOnScreen {
         TradeLoginFlowOnScreen::ClickOn(c, answered);
     }
     std::string Memo() const { return AnsiString(frame_->XPMemo3->Text).c_str(); }
+    std::optional<vxtest::TestClock> clock_;
     void OpenQueryPage() {
         TMFrame& f = *frame_;
         ClickNode("查询", [&] { return f.Trade->Events().Session().TradingPage == TradingPage::Query; });
