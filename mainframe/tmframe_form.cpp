@@ -28,6 +28,7 @@
 #include "marketdata/blocks.h"
 #include "net/main_frame_handle.h"
 #include "trading/trade_area.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_lists.h"
 #include "info/alarm_engine.h"
 #include "info/alarm_frame.h"
@@ -222,7 +223,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     shellSide_ = MakeShellSide(*this);
     Shell = std::make_unique<ShellState>(ShellSide());
     tradeSide_ = MakeTradeSide(*this);
-    Trade = std::make_unique<TradeArea>(*tradeSide_);
+    Trade = std::make_unique<TradeArea>(*tradeSide_, ProgramStopDialog());
     Shell->Timer1Steps.Add(TimerStage::TradeStep, [this](uint32_t) { Trade->TradeTimerStep(); });
     BindTradeArea();
     BindTradeLists();

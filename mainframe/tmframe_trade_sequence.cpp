@@ -181,7 +181,7 @@ std::unique_ptr<TradeEventsView> MakeEventsSide(TMFrame& frame) {
 }
 
 void TMFrame::XPButton19Click(TObject*) {
-    SettlementPageStep(*Trade);
+    Trade->StepSettlementPage();
 }
 
 void TMFrame::XPButton50Click(TObject*) {

@@ -7,7 +7,8 @@
 #  - Qt headers are included only under platform/; POSIX headers (strings.h among them) only under platform/ and in
 #    the tooling (tests/, tools/, bench/), whose peers and stand-ins are real programs;
 #  - the test harness (platform/testing) is included only by tests/, bench/ and tools/;
-#  - a TMFrame:: member is defined only in a mainframe/tmframe_*.cpp file, so the frame's parts stay findable.
+#  - a TMFrame:: member is defined only in a mainframe/tmframe_*.cpp file, so the frame's parts stay findable;
+#  - inside trading/, the modules keep to their floors, with no circle (scripts/check_floors.sh, run from here).
 # (That every fuzz target is built, the fuzz configure checks: its preset builds them all through fuzz_targets.)
 # git grep gathers the include and TMFrame lines, one awk program judges them all, so the check stays quick.
 #
@@ -112,12 +113,19 @@ mainframe/frame_page.cpp:13:void TMFrame::PageClick(TObject* sender);'
 
 case "${1:-}" in
   --judge) judge | report ;;
-  --self-test) self_test ;;
+  --self-test)
+    status=0
+    self_test || status=1
+    ./scripts/check_floors.sh --self-test || status=1
+    exit "$status"
+    ;;
   "")
     # Two greps: one git grep of both patterns together runs ten times slower than the pair.
     sources=('*.h' '*.hpp' '*.c' '*.cc' '*.cpp')
     { git grep -nE '^[[:space:]]*#[[:space:]]*include' -- "${sources[@]}"
-      git grep -nE '^[A-Za-z_].*\<TMFrame::~?[A-Za-z_0-9]+[[:space:]]*\(' -- "${sources[@]}" || true; } | judge | report
+      git grep -nE '^[A-Za-z_].*\<TMFrame::~?[A-Za-z_0-9]+[[:space:]]*\(' -- "${sources[@]}" || true; } | judge | report && layers=0 || layers=1
+    ./scripts/check_floors.sh && floors=0 || floors=1
+    exit $((layers | floors))
     ;;
   *) echo "usage: $0 [--judge | --self-test]" >&2; exit 2 ;;
 esac

@@ -7,15 +7,15 @@
 #include "core/order_codes.h"
 #include "marketdata/stkptr.h"
 #include "trading/condition_orders.h"
-#include "trading/stop_orders.h"
 #include "trading/order_scripts.h"
 #include "trading/pending_orders.h"
-#include "trading/trade_events.h"
-#include "trading/trade_stores.h"
+#include "trading/stop_orders.h"
 #include "trading/trade_lists.h"
+#include "trading/trade_log.h"
+#include "trading/trade_session.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_words.h"
 #include "trading/trading_settings.h"
-#include "trading/trade_log.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "core/order_codes.h"
 #include "trading/order_scripts.h"
-#include "trading/trade_events.h"
 #include "trading/trade_events_view.h"
-#include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_session.h"
 #include "trading/trade_shortcuts.h"
+#include "trading/trade_stores.h"
 #include "trading/trade_words.h"
 #include "trading/trading_settings.h"
 #include "win32/winuser.h"

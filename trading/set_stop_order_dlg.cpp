@@ -23,14 +23,15 @@
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "marketdata/stkptr.h"
+#include "trading/order_scripts.h"
 #include "trading/position_book.h"
 #include "trading/trade_area.h"
-#include "trading/order_scripts.h"
 #include "trading/trade_events.h"
 #include "trading/trade_events_view.h"
-#include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
+#include "trading/trade_session.h"
+#include "trading/trade_stores.h"
 #include "vcl/dialog_setup.h"
 #include "vcl/formbuilder.h"
 #include "vcl/imagelist.h"
@@ -517,4 +518,16 @@ void StopOrderButtonPressed(TradeArea& area, TComponent* owner, int selectedRow)
         MessageBoxA(frame, "请先选中需要修改止损止盈价的商品。  ", "提示", kBoxFlags | MB_ICONINFORMATION);
         area.Events().View().RestoreTradeAreaFocus();
     }
+}
+
+PositionBookHooks& ProgramStopDialog() {
+    class Dialog : public PositionBookHooks {
+        bool StopDialogOpen() override { return StopOrderDialogOpen(); }
+        void CloseStopDialog() override { CloseStopOrderDialog(); }
+        void StopDialogPositionChanged(InvestorPosition_Lite* position, const StopOrder* added) override {
+            StopOrderDialogPositionChanged(position, added);
+        }
+    };
+    static Dialog dialog;
+    return dialog;
 }

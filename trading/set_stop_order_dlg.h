@@ -15,6 +15,7 @@ class TXPEdit;
 class TXPListView;
 class TXPPriceEdit;
 class TXPRadioButton;
+class PositionBookHooks;
 class TXPUpDown;
 class TradeArea;
 
@@ -79,3 +80,5 @@ void CloseStopOrderDialog();
 // The position book's calls while a dialog is open.
 bool StopOrderDialogOpen();
 void StopOrderDialogPositionChanged(InvestorPosition_Lite* position, const StopOrder* added);
+// The program's stop-order dialog as the position book asks it.
+PositionBookHooks& ProgramStopDialog();

@@ -9,7 +9,8 @@
 
 #include "core/text_case.h"
 #include "marketdata/stkptr.h"
-#include "trading/position_book.h"
+#include "trading/position_figures.h"
+#include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_words.h"

@@ -16,7 +16,7 @@
 #include "core/whole_file.h"
 #include "marketdata/safe_name.h"
 #include "marketdata/stkptr.h"
-#include "trading/position_book.h"
+#include "trading/position_figures.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_log.h"

@@ -1,6 +1,8 @@
 // The trading area's own answers to the main window, its seats and its binding.
 #include "trading/trade_area.h"
 
+#include <utility>
+
 #include "core/logger_library.h"
 #include "trading/account_pages.h"
 #include "trading/auto_confirm.h"
@@ -19,21 +21,21 @@
 #include "trading/trade_lists.h"
 #include "trading/trade_log.h"
 #include "trading/trade_login.h"
+#include "trading/trade_session.h"
 #include "trading/trade_settle.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_timer.h"
 #include "trading/trader_api.h"
 #include "trading/trader_seats.h"
+#include "win32/systime.h"
 #include "win32/winuser.h"
-
-TradeArea::TradeArea(TradeFrame& frame) : TradeArea(frame, ProgramStopDialog()) {}
 
 class TradeArea::Answers : public PendingPurge, public PositionDetailQuery, public SettlementStep {
   public:
     explicit Answers(TradeArea& area) : area_(area) {}
     void PurgeCancelledPendingOrders() override { area_.Pending().PurgeCancelledPendingOrders(); }
     int QueryPositionDetail() override { return area_.Events().QueryPositionDetail(); }
-    void StepSettlementPage() override { SettlementPageStep(area_); }
+    void StepSettlementPage() override { area_.StepSettlementPage(); }
 
   private:
     TradeArea& area_;
@@ -72,6 +74,10 @@ TradeArea::TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks)
 
 TradeArea::~TradeArea() {
     ReleasePositionStopOrders(stores_->positions);
+}
+
+void TradeArea::StepSettlementPage() {
+    SettlementPageStep({*session_, events_->View(), events_->Labels(), frame_, *scripts_, *log_, TradingLocked});
 }
 
 int TradeArea::WriteTradeLog(int code, const char* text) {
@@ -142,4 +148,26 @@ void TradeArea::ReloadContractDefaults(int market) {
     } steps(*this);
     if (events_->Contracts().Rebuild(market, investor, *stores_, steps))
         events_->View().FillContractBoxes(events_->Contracts().BoxCodes());
+}
+
+void TradeArea::TradeTimerStep() {
+    FollowTradingDay();
+    scripts_->CheckScriptTimeouts();
+    PollDirtyPositions();
+    scripts_->FireTimedConditionOrders();
+}
+
+void TradeArea::PollDirtyPositions() {
+    poller_->Tick(events_->Session().TradingPage, stores_->positions);
+}
+
+void TradeArea::FollowTradingDay() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const int32_t day = LocalTradingDayNumber(now.wYear, now.wMonth, now.wDay, now.wHour);
+    const int32_t before = std::exchange(tradingDay_, day);
+    if (before == 0 || before == day || !TradingLoggedIn(events_->Session().TradingPage)) return;
+    // The broker settled the day and ended its orders and trades: the lists show what it keeps now. A refresh still
+    // running is waited out, and the next second asks again.
+    if (!events_->RefreshForNewDay()) tradingDay_ = before;
 }

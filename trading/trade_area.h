@@ -32,8 +32,7 @@ class TradeLists;
 
 class TradeArea {
   public:
-    // The stop dialog the position book tells of its changes: the program's own unless given.
-    explicit TradeArea(TradeFrame& frame);
+    // positionHooks: the stop dialog the position book tells of its changes (the program's own, ProgramStopDialog()).
     TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks);
     ~TradeArea();
     TradeArea(const TradeArea&) = delete;
@@ -89,6 +88,8 @@ class TradeArea {
     const TradeStage1View& Stage1View() const { return *stage1_; }
     TradeLogin& Login() { return *login_; }
     std::string LoginSettingsFile() const;
+    // One step of the statement page (its 确认 button, or a reply that moves the login on).
+    void StepSettlementPage();
     // The trading session closes: the library finalised, its passwords wiped.
     void EndSession();
     bool TradingLocked = false;

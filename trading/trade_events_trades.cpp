@@ -10,7 +10,6 @@
 #include "core/text_case.h"
 #include "core/window_messages.h"
 #include "trading/position_book.h"
-#include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
 #include "trading/account_pages.h"
 #include "trading/trade_events.h"
@@ -493,7 +492,7 @@ void TradeEvents::OnTradingAccount(unsigned status, LPARAM record) {
 // The refresh chain --------------------------------------------------------------------------------------------------
 
 void TradeEvents::RefreshAll() {
-    CloseStopOrderDialog();
+    book_.LinesAskedAgain();
     uint32_t now = GetTickCount();
     if (now == 0) now = 1;
     if (s_.LastQueryTick != 0 && !TicksElapsed(s_.LastQueryTick, now, s_.QueryIntervalMs)) {
@@ -522,7 +521,7 @@ void TradeEvents::RefreshAll() {
 
 bool TradeEvents::RefreshForNewDay() {
     if (s_.RefreshChainActive) return false;
-    CloseStopOrderDialog();
+    book_.LinesAskedAgain();
     const uint32_t now = GetTickCount();
     s_.LastQueryTick = now == 0 ? 1 : now;
     StartRefreshChain();
@@ -544,7 +543,7 @@ void TradeEvents::StartRefreshChain() {
 }
 
 void TradeEvents::QueryOrders() {
-    CloseStopOrderDialog();
+    book_.LinesAskedAgain();
     s_.OrderLossFlag = 0;
     stores_.orders.SetCount(0);
     lists_.RebuildOrders();

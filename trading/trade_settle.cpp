@@ -7,11 +7,12 @@
 #include <system_error>
 
 #include "core/window_messages.h"
-#include "trading/trade_area.h"
 #include "trading/order_scripts.h"
-#include "trading/trade_events.h"
+#include "trading/trade_event_codes.h"
 #include "trading/trade_events_view.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_log.h"
+#include "trading/trade_session.h"
 #include "trading/trader_api.h"
 #include "win32/layer.h"
 #include "win32/winuser.h"
@@ -20,13 +21,13 @@ namespace {
 
 constexpr std::streamsize kShownLimit = 4 << 20;
 
-void ShowMessage(TradeArea& area, const std::string& text) {
-    area.Events().Labels().ShowLoginMessage(text);
+void ShowMessage(const SettlementParts& area, const std::string& text) {
+    area.labels.ShowLoginMessage(text);
 }
 
 // A refused call of the sequence: the session ends and the login page tells why.
-void Fail(TradeArea& area, const char* format, int result) {
-    TradeEventsView& view = area.Events().View();
+void Fail(const SettlementParts& area, const char* format, int result) {
+    TradeEventsView& view = area.view;
     view.OnTradeCloseClick();
     view.InitTradePanel(0);
     char text[64];
@@ -55,9 +56,9 @@ bool InProgramFolder(const std::string& path, std::filesystem::path& file) {
     return !ec && file.parent_path() == program && fs::is_regular_file(file, ec);
 }
 
-void SettlementPageStep(TradeArea& area) {
-    TradeSession& s = area.Events().Session();
-    TradeEventsView& view = area.Events().View();
+void SettlementPageStep(const SettlementParts& area) {
+    TradeSession& s = area.session;
+    TradeEventsView& view = area.view;
     for (;;) {
         switch (s.TradingPage) {
             case TradingPage::LoginComplete: {
@@ -89,7 +90,7 @@ void SettlementPageStep(TradeArea& area) {
                 view.PlainStatement();
                 const unsigned first = unsigned(s.StatementDigits) & 0xFFFF, second = unsigned(s.StatementDigits) >> 16;
                 if (s.AutoRelogin || first == 0 || second != 0) {
-                    if (HWND w = area.Frame().FrameWindow())
+                    if (HWND w = area.frame.FrameWindow())
                         PostMessageA(w, WM_TRADE_EVENT, TradeEventParam(TradeEventCode::SettlementConfirmed), 0);
                     return;
                 }
@@ -112,16 +113,16 @@ void SettlementPageStep(TradeArea& area) {
                 return;
             }
             case TradingPage::ScriptLog: {
-                if (area.Scripts().Running()) {
-                    if (MessageBoxA(area.Frame().FrameWindow(), "中止所有的任务吗？  ", "确认",
+                if (area.scripts.Running()) {
+                    if (MessageBoxA(area.frame.FrameWindow(), "中止所有的任务吗？  ", "确认",
                                     MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES)
                         return;
-                    area.Scripts().Clear();
-                    area.WriteTradeLog(3015, "0||1|用户中止了所有任务");
+                    area.scripts.Clear();
+                    area.log.Write(3015, "0||1|用户中止了所有任务");
                 }
                 view.ShowStatement("");
                 view.SetStatementButtons("确认", nullptr);
-                if (area.TradingLocked) return;
+                if (area.tradingLocked) return;
                 s.TradingPage = s.ScriptReturnPage == TradingPage::Trade || s.ScriptReturnPage == TradingPage::Positions
                                     ? s.ScriptReturnPage
                                     : TradingPage::Trade;

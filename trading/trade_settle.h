@@ -6,11 +6,28 @@
 #include <filesystem>
 #include <string>
 
-class TradeArea;
+class AutoOrders;
+class TradeEventsView;
+class TradeFrame;
+class TradeLabelsView;
+class TradeLog;
+struct TradeSession;
+
+// What the statement page steps through: the session's page, the frame's views, the order scripts it may stop and
+// the log that records it; the trading lock as the area keeps it.
+struct SettlementParts {
+    TradeSession& session;
+    TradeEventsView& view;
+    TradeLabelsView& labels;
+    TradeFrame& frame;
+    AutoOrders& scripts;
+    TradeLog& log;
+    const bool& tradingLocked;
+};
 
 // One step of the statement page by the trading page: the login's notices and statement, and the order scripts' log;
 // any other page does nothing.
-void SettlementPageStep(TradeArea& area);
+void SettlementPageStep(const SettlementParts& area);
 
 // A text file as the statement page shows it: at most a few megabytes, cut at its first zero byte.
 bool ReadShownText(const std::filesystem::path& file, std::string& text);

@@ -3,13 +3,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <utility>
 
-#include "trading/order_scripts.h"
-#include "trading/trade_area.h"
-#include "trading/trade_events.h"
 #include "trading/trader_api.h"
-#include "win32/systime.h"
 
 namespace {
 constexpr int32_t kPollEvery = 3;
@@ -53,26 +48,4 @@ bool ClearAnsweredPosition(EArray<InvestorPosition_Lite>& positions, const Trade
         cleared = true;
     }
     return cleared;
-}
-
-void TradeArea::TradeTimerStep() {
-    FollowTradingDay();
-    scripts_->CheckScriptTimeouts();
-    PollDirtyPositions();
-    scripts_->FireTimedConditionOrders();
-}
-
-void TradeArea::PollDirtyPositions() {
-    poller_->Tick(events_->Session().TradingPage, stores_->positions);
-}
-
-void TradeArea::FollowTradingDay() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const int32_t day = LocalTradingDayNumber(now.wYear, now.wMonth, now.wDay, now.wHour);
-    const int32_t before = std::exchange(tradingDay_, day);
-    if (before == 0 || before == day || !TradingLoggedIn(events_->Session().TradingPage)) return;
-    // The broker settled the day and ended its orders and trades: the lists show what it keeps now. A refresh still
-    // running is waited out, and the next second asks again.
-    if (!events_->RefreshForNewDay()) tradingDay_ = before;
 }

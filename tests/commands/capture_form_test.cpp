@@ -21,6 +21,7 @@
 #include "tests/commands/form_frame.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "vcl/form.h"
@@ -283,7 +284,7 @@ using PlainFrame = commandtest::FormFrame;
 TEST(ScreenCaptureCommand, ADisplayThatRefusesTheGrabEndsTheCommandWithoutADialog) {
     vxtest::RuntimeTree tree;
     PlainFrame frame;
-    TradeArea trade{frame};
+    TradeArea trade{frame, ProgramStopDialog()};
     Commands commands{frame, trade};
     {
         vxtest::ScopedFault refused(VxFault::Allocation, 1);

@@ -26,6 +26,7 @@
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/shell_page_fake.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "tests/shared/trade_frame_stand_in.h"
 #include "vcl/edit.h"
@@ -166,7 +167,7 @@ class CommandsWithoutAFrame : public testing::Test {
     vxtest::RuntimeTree tree_;
     nettest::ScopedUserPath user_;
     PlainFrame frame;
-    TradeArea trade{frame};
+    TradeArea trade{frame, ProgramStopDialog()};
     Commands commands{frame, trade};
     HookRecorder side{frame};
     AppMessageHook hook{side, commands};

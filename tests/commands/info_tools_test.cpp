@@ -16,6 +16,7 @@
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/shell_page_fake.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "tests/shared/trade_frame_stand_in.h"
 #include "vcl/form.h"
@@ -64,7 +65,7 @@ class InfoTools : public testing::Test {
     nettest::ScopedUserPath user_;
     RecordingOpener opener_{tree_.Root() + "/opener"};
     PlainFrame frame_;
-    TradeArea trade_{frame_};
+    TradeArea trade_{frame_, ProgramStopDialog()};
     Commands commands_{frame_, trade_};
 };
 

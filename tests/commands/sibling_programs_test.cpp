@@ -14,6 +14,7 @@
 #include "tests/commands/form_frame.h"
 #include "tests/shared/peer_stub.h"
 #include "tests/shared/scoped_user_path.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "vcl/form.h"
@@ -44,7 +45,7 @@ class SiblingPrograms : public testing::Test {
     vxtest::RuntimeTree tree_;
     nettest::ScopedUserPath user_;
     SiblingFrame frame_;
-    TradeArea trade_{frame_};
+    TradeArea trade_{frame_, ProgramStopDialog()};
     Commands commands_{frame_, trade_};
 };
 

@@ -31,6 +31,7 @@
 #include "tests/shared/market_fixture.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "vcl/form.h"
@@ -170,7 +171,7 @@ class TestTools : public MarketSelection {
     }
     uint8_t hotKeysShown = 9, modalShown = 9;
     PlainFrame frame;
-    TradeArea trade{frame};
+    TradeArea trade{frame, ProgramStopDialog()};
     Commands commands{frame, trade};
 };
 

@@ -66,7 +66,7 @@ class TradeDialogsScreen : public ::testing::Test {
     TestClock clock_{2024, 3, 12, 9, 30, 0};
     tradetest::Account8001 account_;
     vxtest::TradeFrameStandIn frame_;
-    TradeArea area_{frame_};
+    TradeArea area_{frame_, ProgramStopDialog()};
 };
 
 TEST_F(TradeDialogsScreen, TheStopDialogShowsItsRowsTitleAndNote) {

@@ -21,6 +21,7 @@
 #include "tests/shared/table_fixture.h"
 #include "tests/trading/trading_fixture.h"
 #include "testing/harness.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/order_scripts.h"
@@ -100,7 +101,7 @@ class AutoOrdersFixture : public ::testing::Test {
         tradingtest::Install(market_->Tree(), VX_DIZIDERE_SO, "dizidere.so");
         ASSERT_TRUE(LoadLoggerLibrary());
         frame_.events = &page_;
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
         ASSERT_EQ(area_->Log().Open("8001", 20240312), 1);
         AddContract("rb2510", "SHFE", 1, 0);
         savedOptions_ = TradingOptions;

@@ -15,6 +15,7 @@
 #include "marketdata/quote_record.h"
 #include "trading/condition_orders.h"
 #include "trading/order_scripts.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/stop_monitor.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_shortcuts.h"
@@ -87,7 +88,7 @@ class ContractListing : public ::testing::Test {
         strcpy(UserPath, "..\\..\\VexaUser\\");
         markets_.Tree().WriteFile("VexaUser/8001/.keep", "");
         frame_.events = &steps_;
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
         S().TradingPage = TradingPage::LoginComplete;
     }
     ~ContractListing() override {

@@ -14,6 +14,7 @@
 #include "core/user_path.h"
 #include "core/window_messages.h"
 #include "testing/harness.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_stores.h"
@@ -184,7 +185,7 @@ class EventsTest : public ::testing::Test {
         strcpy(savedUserPath_, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");
         tree_.WriteFile("VexaUser/8001/.keep", "");
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
     }
     void TearDown() override {
         area_.reset();

@@ -9,6 +9,7 @@
 
 #include "tests/trading/event_fixture.h"
 #include "tools/simtrader/sim_exchange.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_words.h"
 
@@ -137,7 +138,7 @@ class MoneyPath : public EventsTest, public ::testing::WithParamInterface<Flavou
 TEST_P(MoneyPath, RandomRunsEndWithTheBooksOfThePaperExchange) {
     for (uint64_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
         S().TradingPage = TradingPage::Trade;
         simtrader::Exchange ex(20260105, 20260105, 5000000);
         ex.SetFlavour(GetParam().flavour);

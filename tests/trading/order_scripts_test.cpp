@@ -19,6 +19,7 @@
 #include "tests/shared/table_fixture.h"
 #include "tests/trading/trading_fixture.h"
 #include "testing/harness.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_log.h"
@@ -96,7 +97,7 @@ class OrderScripts : public ::testing::Test {
         Install(market_->Tree(), VX_DIZIDERE_SO, "dizidere.so");
         ASSERT_TRUE(LoadLoggerLibrary());
         frame_.events = &page_;
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
         ASSERT_EQ(area_->Log().Open("8001", 20240312), 1);
         CContractInfo c;
         memset(&c, 0, sizeof c);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/trading/trading_fixture.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trader_seats.h"
 
@@ -17,7 +18,7 @@ class PaperBrokerTest : public ::testing::Test {
     void SetUp() override {
         TraderApi = {};
         LayPaperBroker(tree_);
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
         area_->LoadSeats();
         ASSERT_TRUE(area_->BindSeatLibrary());
     }

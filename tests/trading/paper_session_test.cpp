@@ -15,6 +15,7 @@
 #include "tools/marketgen/quote_book.h"
 #include "tools/quotesim/frame_writer.h"
 #include "tools/quotesim/realtime_feed.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_records.h"
@@ -344,7 +345,7 @@ TEST(SeatChange, QueuedEventsGoBackToTheirLibraryBeforeAnotherBinds) {
     WriteAccount(tree, "8001", "paper-pass", 1000000);
     tree.WriteFile("VexaUser/TraderSeat.ini", "[User]\r\nSelectSeat=A\r\n");
     EventWindow frame;
-    TradeArea area(frame);
+    TradeArea area(frame, ProgramStopDialog());
     area.LoadSeats();
     ASSERT_TRUE(area.BindSeatLibrary());
     auto countsOf = [](const char* library) {

@@ -52,6 +52,7 @@ class RecordingHooks : public PositionBookHooks, public vxtest::UnseenListsView 
     const TradeLists* lists = nullptr;
 
     bool StopDialogOpen() override { return dialogOpen; }
+    void CloseStopDialog() override {}
     void StopDialogPositionChanged(InvestorPosition_Lite* p, const StopOrder* added) override {
         calls.push_back(std::string("dialog ") + (p ? p->code : "none") +
                         (added ? " +" + std::to_string(added->volume) : ""));

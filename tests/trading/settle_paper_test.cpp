@@ -12,6 +12,7 @@
 #include "core/window_messages.h"
 #include "tests/trading/trading_fixture.h"
 #include "tools/marketgen/quote_book.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/tongji_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
@@ -29,7 +30,7 @@ class PaperStatements : public ::testing::TestWithParam<int> {
         LayPaperBroker(tree_);
         strcpy(savedUserPath_, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
         area_->LoadSeats();
         ASSERT_TRUE(area_->BindSeatLibrary());
         ASSERT_EQ(TraderApi.TradeInitialize(frame_.FrameWindow(), WM_TRADE_EVENT, 0, "8001", "paper-pass", "",

@@ -19,6 +19,7 @@
 #include "tests/shared/trade_account.h"
 #include "tests/trading/trading_fixture.h"
 #include "testing/harness.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/stop_dialog_list.h"
 #include "trading/trade_area.h"
 #include "trading/trade_log.h"
@@ -74,7 +75,7 @@ class StopDialog : public ::testing::Test {
     vxtest::TestClock clock_{2024, 3, 12, 9, 30, 0};
     tradetest::Account8001 account_{true};
     vxtest::TradeFrameStandIn frame_;
-    TradeArea area_{frame_};
+    TradeArea area_{frame_, ProgramStopDialog()};
 };
 
 }  // namespace stopdialogtest

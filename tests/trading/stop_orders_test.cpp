@@ -1,5 +1,6 @@
 // The stop lists of the positions: adding with merging, order, trimming to the held volume, the summary, and the
 // account's stop files (their layout, the load on a trading day, the older formats, damaged files and failed saves).
+#include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ class StopLists : public ::testing::Test {
     vxtest::TestClock clock_{2024, 3, 12, 9, 30, 0};
     tradetest::Account8001 account_{true};
     vxtest::TradeFrameStandIn frame_;
-    TradeArea area_{frame_};
+    TradeArea area_{frame_, ProgramStopDialog()};
 };
 
 TEST_F(StopLists, AddingMergesSamePricesUpToAHundredUnits) {

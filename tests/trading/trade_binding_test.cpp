@@ -6,6 +6,7 @@
 #include "core/logger_library.h"
 #include "core/user_path.h"
 #include "tests/trading/trading_fixture.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trader_seats.h"
 
@@ -149,7 +150,7 @@ TEST_F(Seats, WithFewerThanTwoSeatsTheFirstIndexIsBoundAndNoFileIsCopied) {
         Install(tree_, Variant("simtrader_alt"), c.library);
         WriteSeats(tree_, c.seats);
         EventWindow frame;
-        TradeArea area(frame);
+        TradeArea area(frame, ProgramStopDialog());
         area.LoadSeats();
         EXPECT_TRUE(area.BindSeatLibrary());
         EXPECT_EQ(area.SelectedSeat(), 0) << "no choice offered: the index keeps its value";
@@ -167,7 +168,7 @@ TEST_F(Seats, TheAreaBindsOnlyWithTheLoggerAndTakesTheStoredSeat) {
     tree_.WriteFile("vexa/cfg/two.ini", "[UI]\r\nX=2\r\n");
     tree_.WriteFile("VexaUser/TraderSeat.ini", "[User]\r\nSelectSeat=2\r\n");
     EventWindow frame;
-    TradeArea area(frame);
+    TradeArea area(frame, ProgramStopDialog());
     area.LoadSeats();
     Unload("dizidere.dll");
     EXPECT_FALSE(area.BindSeatLibrary()) << "no logging library: nothing bound";

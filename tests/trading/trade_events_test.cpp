@@ -6,6 +6,7 @@
 
 #include "tests/trading/event_fixture.h"
 #include "trading/order_scripts.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_log.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_words.h"
@@ -208,7 +209,7 @@ TEST_F(Dispatcher, AFillReportAfterAnOrderReportThatCountsItStillBooksItsTrade) 
 
 TEST_F(Dispatcher, AnOrderTimeFirstSeenSurvivesARestartThatDay) {
     Send(21, Record(Order("11", 1, 0, '3')));
-    area_ = std::make_unique<TradeArea>(frame_);
+    area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
     CVexaOrderField timeless = Order("11", 1, 0, '3');
     timeless.insertTime[0] = 0;
     Send(13, Record(timeless));
@@ -261,7 +262,7 @@ TEST_F(Dispatcher, ARefusedQueryClosesTheLoginOrIsShownByThePageRules) {
         void InitTradePanel(int stage) override { calls.push_back("init " + std::to_string(stage)); }
     } closing(Shown());
     frame_.events = &closing;
-    area_ = std::make_unique<TradeArea>(frame_);
+    area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
     std::vector<std::string>& calls = closing.calls;
     Lib().queryResult = 7;
     S().TradingPage = TradingPage::OrdersAwaited;

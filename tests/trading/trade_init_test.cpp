@@ -11,6 +11,7 @@
 #include "core/user_path.h"
 #include "core/util_globals.h"
 #include "tests/trading/trading_fixture.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_login.h"
@@ -71,7 +72,7 @@ class TradeInit : public ::testing::Test {
         strcpy(UserPath, "..\\..\\VexaUser\\");
         IsForlinkSystem = IsWxbxgSystem = CloseIsYesterday = 0;
         TradingOptions = TradingSettings{};
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
     }
     void TearDown() override {
         area_.reset();
@@ -229,7 +230,7 @@ TEST_F(TradeInit, StageZeroPreparesTheLoginPageFromTheSettingsFiles) {
         LoginSettings(c.login);
         Lib().servers = c.servers;
         CloseIsYesterday = 0;
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
         c.check(Stage0());
     }
 }
@@ -311,7 +312,7 @@ TEST_F(TradeInit, StageZeroEndsOnTheLoginPageWithTheSessionClosedAndItsPasswordW
         void OnTradeCloseClick() override { ++closes; }
     } closing;
     frame_.events = &closing;
-    area_ = std::make_unique<TradeArea>(frame_);
+    area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
     area_->Events().Session().TradingPage = TradingPage::Trade;
     area_->TradingLocked = true;
     Stage0();

@@ -12,6 +12,7 @@
 #include "core/login_result.h"
 #include "core/user_path.h"
 #include "tests/trading/trading_fixture.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_init.h"
@@ -53,7 +54,7 @@ class TradeLoginButton : public ::testing::Test {
             return Lib().result;
         };
         memset(FeatureRightBytes, 0, sizeof FeatureRightBytes);
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
         area_->Login().SetVerifyCode("1234");
     }
     void TearDown() override {
@@ -163,7 +164,7 @@ TEST_F(TradeLoginButton, ChecksInOrderThenCallsTheLibrary) {
             return Lib().result;
         };
         memset(FeatureRightBytes, 0, sizeof FeatureRightBytes);
-        area_ = std::make_unique<TradeArea>(frame_);
+        area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
         area_->Login().SetVerifyCode("1234");
         area_->Events().Session().AutoRelogin = true;
         SeedTradeRandom(11);
@@ -286,7 +287,7 @@ TEST(TradeLoginPage, TheSoftKeyboardTypesDigitsAndTakesBack) {
 TEST(TradeLoginPage, TheCodePictureShowsFourDigitsOnWhite) {
     vxtest::RuntimeTree tree;
     EventWindow frame;
-    TradeArea area(frame);
+    TradeArea area(frame, ProgramStopDialog());
     area.Login().SetVerifyCode("8888");
     HBITMAP picture = area.Login().DrawVerifyPicture(88, 32);
     HDC dc = CreateCompatibleDC(nullptr);

@@ -143,7 +143,7 @@ TEST_F(SettlementPage, EachTagTakesItsStep) {
         noticeResult = c.notice;
         queryResult = c.query;
         confirmResult = c.confirm;
-        SettlementPageStep(*area_);
+        area_->StepSettlementPage();
         const bool failed = c.label10.find("失败") != std::string::npos;
         EXPECT_EQ(int(S().TradingPage), failed ? c.tag : c.nextTag);
         EXPECT_EQ(Lib().journal, c.libraryCalls);
@@ -167,7 +167,7 @@ TEST_F(SettlementPage, TheScriptLogReturnsToItsPageUnlessLockedAndAsksBeforeStop
          {std::pair{P::Positions, P::Positions}, std::pair{P::TodayOrders, P::Trade}, std::pair{P::Login, P::Trade}}) {
         S().TradingPage = TradingPage::ScriptLog;
         S().ScriptReturnPage = from;
-        SettlementPageStep(*area_);
+        area_->StepSettlementPage();
         EXPECT_EQ(S().TradingPage, to) << int(from);
         EXPECT_EQ(S().ScriptReturnPage, TradingPage::Login);
     }
@@ -175,7 +175,7 @@ TEST_F(SettlementPage, TheScriptLogReturnsToItsPageUnlessLockedAndAsksBeforeStop
     S().TradingPage = TradingPage::ScriptLog;
     S().ScriptReturnPage = TradingPage::Positions;
     calls.clear();
-    SettlementPageStep(*area_);
+    area_->StepSettlementPage();
     EXPECT_EQ(S().TradingPage, TradingPage::ScriptLog) << "while locked the button only clears the log";
     EXPECT_EQ(calls, std::vector<std::string>{"确认/-"});
     area_->TradingLocked = false;
@@ -186,11 +186,11 @@ TEST_F(SettlementPage, TheScriptLogReturnsToItsPageUnlessLockedAndAsksBeforeStop
     vxtest::MessageBoxes boxes;
     boxes.AnswerAllWith(IDNO);
     calls.clear();
-    SettlementPageStep(*area_);
+    area_->StepSettlementPage();
     EXPECT_EQ(S().TradingPage, TradingPage::ScriptLog) << "No keeps the scripts running";
     EXPECT_TRUE(calls.empty());
     boxes.AnswerAllWith(IDYES);
-    SettlementPageStep(*area_);
+    area_->StepSettlementPage();
     EXPECT_EQ(area_->Scripts().Queue().GetCount(), 0) << "Yes empties the queue";
     EXPECT_EQ(S().TradingPage, TradingPage::Positions);
 }

@@ -7,6 +7,7 @@
 #include "tests/trading/event_fixture.h"
 #include "trading/condition_orders.h"
 #include "trading/order_scripts.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_timer.h"
 
 namespace {
@@ -128,7 +129,7 @@ struct TimerPage : vxtest::UnseenEventsView {
 TEST_F(TradeTimerTest, StepRunsTimeoutsPollAndTimedOrdersInOrderEveryTick) {
     TimerPage page;
     frame_.events = &page;
-    area_ = std::make_unique<TradeArea>(frame_);
+    area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());
     std::vector<std::string>& order = Lib().journal;
     // A followed step without a wait ends at the watchdog's next look with one line on the script page.
     auto queueStep = [&] {

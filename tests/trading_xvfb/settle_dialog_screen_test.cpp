@@ -11,6 +11,7 @@
 #include "core/window_messages.h"
 #include "tests/shared/png_grab.h"
 #include "tests/trading/trading_fixture.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/tongji_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
@@ -40,7 +41,7 @@ TEST(SettlementDialogScreen, AWeekOfPaperStatementsShowsTheReportAndItsChart) {
     strcpy(savedUserPath, UserPath);
     strcpy(UserPath, "..\\..\\VexaUser\\");
     EventWindow frame;
-    auto area = std::make_unique<TradeArea>(frame);
+    auto area = std::make_unique<TradeArea>(frame, ProgramStopDialog());
     area->LoadSeats();
     ASSERT_TRUE(area->BindSeatLibrary());
     ASSERT_EQ(TraderApi.TradeInitialize(frame.FrameWindow(), WM_TRADE_EVENT, 0, "8001", "paper-pass", "",
