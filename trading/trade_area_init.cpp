@@ -208,7 +208,6 @@ void TradeArea::PrepareLoginPage() {
     PrepareOrderPanelWords(p, cfg);
     PrepareNavigation(p, cfg);
 
-    events_->Session().Splitter2Height = 10;
     events_->Session().TradeLinkState = 0;
     p.queryIntervalMs = SeatInt("UI", "QueryInterval", 10) * 1000;
     events_->Session().QueryIntervalMs = uint32_t(std::max(p.queryIntervalMs, 0));
@@ -243,7 +242,7 @@ void TradeArea::PrepareLoginPage() {
 }
 
 void TradeArea::EndSession() {
-    events_->View().OnTradeCloseClick();
+    events_->View().CloseTrading();
     login_->Forget();
 }
 
