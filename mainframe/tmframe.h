@@ -437,7 +437,7 @@ class TMFrame : public TForm {
     // The trading lists (mainframe/tmframe_trade_lists.cpp): the order, trade and position lists, their buttons and
     // menus, the list panels' layouts, the splitter's share and the lost-link banner.
     void BindTradeLists();
-    void SyncTradeLists();
+    void ShowTradeLink();
     void OnOrderRadioClick(TObject* Sender);
     void XPButton4Click(TObject* Sender);
     std::vector<int> SelectedOrders() const;

@@ -23,6 +23,7 @@
 #include "marketdata/market_table.h"
 #include "trading/insert_order.h"
 #include "trading/order_entry.h"
+#include "trading/order_send.h"
 #include "trading/quick_order.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
@@ -296,32 +297,18 @@ void TMFrame::LabelF84DblClick(TObject*) {
 }
 
 void TMFrame::XPButtonF53Click(TObject*) {
-    OrderEntry& e = Entry();
-    const CContractInfo* c = e.FindContract(TextOf(XPComboBoxF1->Text).substr(0, 31).c_str());
-    if (!c || !TraderApi.OrderInsert) return;
-    double price = 0;
-    int volume = 0;
-    // A price of 0 or a volume below 1 would reach the exchange as a market order or a void one.
-    if (const char* refusal = QuickOrderRefusal(TextOf(XPPriceEditF7->Text), TextOf(XPEditF19->Text), price, volume)) {
-        MessageBoxA(GetHandle(), refusal, "下单出错", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    const bool buy = XPComboBoxF9->ItemIndex == 0;
+    const QuickOrderResult result = SendQuickOrder(*Trade, {TextOf(XPComboBoxF1->Text), TextOf(XPPriceEditF7->Text),
+                                                            TextOf(XPEditF19->Text), buy, XPComboBoxF10->ItemIndex});
+    const CContractInfo* c = result.contract;
+    if (!c) return;
+    if (result.refusal) {
+        MessageBoxA(GetHandle(), result.refusal, "下单出错", MB_OK | MB_ICONWARNING | MB_TOPMOST);
         return;
     }
-    const bool buy = XPComboBoxF9->ItemIndex == 0;
-    const int offsetItem = XPComboBoxF10->ItemIndex;
-    const char offset = offsetItem == 0 ? kOffsetOpen : offsetItem == 2 ? kOffsetClose : kOffsetCloseToday;
-    OrderRequest request;
-    request.code.assign(c->code, strnlen(c->code, sizeof c->code));
-    request.exchange.assign(c->exchangeId, strnlen(c->exchangeId, sizeof c->exchangeId));
-    request.price = price;
-    request.volume = volume;
-    request.direction = buy ? kDirectionBuy : kDirectionSell;
-    request.offset = offset;
-    request.hedge = TradingOptions.HedgeFlag;
-    request.priceType = kPriceLimit;
-    const InsertResult result = InsertOrder(Trade->Log(), request);
     // The quick order shows the library's text whole, its server part included.
-    if (!result.Accepted())
-        MessageBoxA(GetHandle(), result.message.c_str(), "下单出错", MB_OK | MB_ICONERROR | MB_TOPMOST);
+    if (!result.insert.Accepted())
+        MessageBoxA(GetHandle(), result.insert.message.c_str(), "下单出错", MB_OK | MB_ICONERROR | MB_TOPMOST);
     if (TradingOptions.ResetToNow) {
         const PanelQuote q = PanelQuoteOf(c->stkptr);
         if (q.quote) {

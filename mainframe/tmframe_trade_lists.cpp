@@ -292,14 +292,11 @@ void TMFrame::BindTradeLists() {
     Splitter2->OnPaint = [this](TObject* sender) { Splitter2Paint(sender); };
 }
 
-// After every trading event: the link state's banner as the dispatcher left it.
-void TMFrame::SyncTradeLists() {
-    const TradeSession& s = Trade->Events().Session();
-    if (Splitter2->Tag != s.TradeLinkState || Splitter2->Height != s.Splitter2Height) {
-        Splitter2->Tag = s.TradeLinkState;
-        if (Splitter2->Height != s.Splitter2Height) Splitter2->Height = s.Splitter2Height;
-        Splitter2->Invalidate();
-    }
+// The link state changed: the banner asks the session for it when it paints.
+void TMFrame::ShowTradeLink() {
+    const int height = LinkBannerHeight(Trade->Events().Session().TradeLinkState);
+    if (Splitter2->Height != height) Splitter2->Height = height;
+    Splitter2->Invalidate();
 }
 
 // The order list --------------------------------------------------------------------------------------------------
@@ -887,7 +884,8 @@ void TMFrame::Panel21Resize(TObject*) {
 }
 
 void TMFrame::Splitter2Paint(TObject*) {
-    const int state = int(Splitter2->Tag);
+    if (!Trade) return;
+    const int state = Trade->Events().Session().TradeLinkState;
     if (state >= 0) return;
     const char* text = LinkBannerText(state);
     HDC dc = Splitter2->GetCanvas()->GetHandle();

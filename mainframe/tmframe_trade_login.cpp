@@ -28,6 +28,7 @@
 #include "trading/trade_events.h"
 #include "trading/trade_focus.h"
 #include "trading/trade_init.h"
+#include "trading/trade_lists.h"
 #include "trading/trade_login.h"
 #include "trading/trade_words.h"
 #include "trading/trader_seats.h"
@@ -166,8 +167,7 @@ void TMFrame::ShowTradePanelState() {
 
     XPListViewInOut->Visible = false;
     XPButton53->Visible = false;
-    Splitter2->Tag = 0;
-    Splitter2->Height = 10;
+    Splitter2->Height = LinkBannerHeight(Trade->Events().Session().TradeLinkState);
     Splitter2->Invalidate();
     Fill(XPComboBoxSecurityType->Items, p.securityTypes);
     PanelCmdBtn->Visible = false;

@@ -69,10 +69,10 @@ void ShowBankControls(TMFrame& f, const TradeSession& s) {
 class FrameEventsSide : public TradeEventsView {
   public:
     explicit FrameEventsSide(TMFrame& frame) : f_(frame) {}
-    void OnTradeCloseClick() override { f_.OnTradeCloseClick(nullptr); }
+    void CloseTrading() override { f_.OnTradeCloseClick(nullptr); }
     void InitTradePanel(int stage) override { f_.InitTradePanel(stage); }
-    void Panel7Resize() override { f_.Panel7Resize(nullptr); }
-    void Panel14Resize() override { f_.Panel14Resize(f_.Panel14); }
+    void LayOutTradePages() override { f_.Panel7Resize(nullptr); }
+    void LayOutTradeList() override { f_.Panel14Resize(f_.Panel14); }
     void SelectServer(unsigned index) override {
         if (index < unsigned(f_.XPListBox1->Items->Count)) f_.XPListBox1->ItemIndex = int(index);
     }
@@ -84,6 +84,7 @@ class FrameEventsSide : public TradeEventsView {
     void ShowAreaIfFloating() override {
         if (f_.Panel7->Align != alBottom) f_.Panel7->Invalidate();
     }
+    void ShowLinkState() override { f_.ShowTradeLink(); }
     void SetAppTitle(const char* name) override {
         const std::string title =
             ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "AppTitle", "Title", "衡舟") + " " + name;
@@ -106,9 +107,9 @@ class FrameEventsSide : public TradeEventsView {
         f_.XPRichEdit1->Tag = s.StatementDigits;
         if (f_.XPRichEdit1->CanFocus()) f_.XPRichEdit1->SetFocus();
     }
-    void XPButton19Click() override { f_.XPButton19Click(f_.XPButton19); }
+    void StepStatementPage() override { f_.XPButton19Click(f_.XPButton19); }
     void ShowAutoOrderConfirmList() override { f_.ShowAutoOrderConfirmList(); }
-    void XPButton50Click() override { f_.XPButton50Click(f_.XPButton50); }
+    void ConfirmAutoOrders() override { f_.XPButton50Click(f_.XPButton50); }
     void CloseByCloseButton() override { f_.OnTradeCloseClick(f_.XPButtonCmdClose); }
     void FillLoginPage(const char* investor, const char* password) override {
         f_.XPComboBox1->Text = investor;

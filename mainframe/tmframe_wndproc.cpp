@@ -476,7 +476,6 @@ void TMFrame::AddFrameMessages() {
     AddMessage(WM_TRADE_EVENT, [this](TMessage& m) {
         if (!Trade) return;
         Trade->OnTradeEvent(m.WParam, m.LParam);
-        SyncTradeLists();
     });
     AddMessage(WM_TRADE_FOCUS_OUT, [this](TMessage& m) { OnTradeFocusOut(m.LParam); });
     AddMessage(WM_SERVER_PUSH, [this](TMessage& m) { OnServerPush(m.WParam, m.LParam); });

@@ -177,7 +177,7 @@ void AutoOrders::StartOrderScript() {
         TradeSession& s = session_;
         s.ScriptReturnPage = s.TradingPage;
         s.TradingPage = TradingPage::ScriptLog;
-        view.Panel7Resize();
+        view.LayOutTradePages();
     }
     RunOrderScript();
 }

@@ -11,6 +11,7 @@
 #include "trading/insert_order.h"
 #include "trading/order_entry.h"
 #include "trading/pending_orders.h"
+#include "trading/quick_order.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_log.h"
@@ -225,4 +226,29 @@ bool SendPanelOrder(TradeArea& area, const OrderPanelFields& panel, bool buy, ch
     }
     if (host.AreaShown()) host.RestoreTradeAreaFocus();
     return kept;
+}
+
+QuickOrderResult SendQuickOrder(TradeArea& area, const QuickOrderFields& fields) {
+    QuickOrderResult result;
+    const CContractInfo* c = area.Entry().FindContract(fields.contract.substr(0, 31).c_str());
+    if (!c || !TraderApi.OrderInsert) return result;
+    result.contract = c;
+    double price = 0;
+    int volume = 0;
+    // A price of 0 or a volume below 1 would reach the exchange as a market order or a void one.
+    if ((result.refusal = QuickOrderRefusal(fields.price, fields.volume, price, volume))) return result;
+    const char offset = fields.offsetItem == 0   ? kOffsetOpen
+                        : fields.offsetItem == 2 ? kOffsetClose
+                                                 : kOffsetCloseToday;
+    OrderRequest request;
+    request.code.assign(c->code, strnlen(c->code, sizeof c->code));
+    request.exchange.assign(c->exchangeId, strnlen(c->exchangeId, sizeof c->exchangeId));
+    request.price = price;
+    request.volume = volume;
+    request.direction = fields.buy ? kDirectionBuy : kDirectionSell;
+    request.offset = offset;
+    request.hedge = TradingOptions.HedgeFlag;
+    request.priceType = kPriceLimit;
+    result.insert = InsertOrder(area.Log(), request);
+    return result;
 }

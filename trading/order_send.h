@@ -6,9 +6,11 @@
 #include <string>
 
 #include "core/order_codes.h"
+#include "trading/insert_order.h"
 #include "win32/wintypes.h"
 
 class TradeArea;
+struct CContractInfo;
 
 // What sending reads of the active panel.
 struct OrderPanelFields {
@@ -50,3 +52,20 @@ struct PanelOrder {
 // under way. sent receives the request when it reached the library.
 bool SendPanelOrder(TradeArea& area, const OrderPanelFields& panel, bool buy, char offset, int volume,
                     OrderSendHost& host, PanelOrder* sent = nullptr);
+
+// What the quick-order panel sends: its contract box's text, its price and volume edits' texts, the direction and
+// the offset box's item (0 订立, 1 转今, 2 转让).
+struct QuickOrderFields {
+    std::string contract, price, volume;
+    bool buy = true;
+    int offsetItem = 0;
+};
+// What came of a quick order: no contract (or no bound insert) sends nothing and tells nothing; a refusal of the
+// fields is told before anything is sent; else the library's answer.
+struct QuickOrderResult {
+    const CContractInfo* contract = nullptr;
+    const char* refusal = nullptr;
+    InsertResult insert;
+};
+// Sends the quick-order panel's limit order with the trading options' hedge flag.
+QuickOrderResult SendQuickOrder(TradeArea& area, const QuickOrderFields& fields);

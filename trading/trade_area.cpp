@@ -68,9 +68,8 @@ TradeArea::TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks)
       account_(std::make_unique<AccountPages>(*stores_, *session_, frame, *entry_, frame.LabelsView(), *answers_,
                                               frame.AccountView())),
       login_(std::make_unique<TradeLogin>(*log_, *session_, frame, frame.EventsView(), TradingLocked)),
-      events_(std::make_unique<TradeEvents>(*stores_, *log_, *session_, frame, frame.LabelsView(), frame.EventsView(),
-                                            *lists_, *book_, *stopFiles_, *pending_, *scripts_, *monitor_, *confirm_,
-                                            *account_, *panels_, AccountCalcFlag)) {}
+      events_(std::make_unique<TradeEvents>(*stores_, *log_, *session_, frame, *lists_, *book_, *stopFiles_, *pending_,
+                                            *scripts_, *monitor_, *confirm_, *account_, *panels_, AccountCalcFlag)) {}
 
 TradeArea::~TradeArea() {
     ReleasePositionStopOrders(stores_->positions);

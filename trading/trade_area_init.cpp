@@ -209,7 +209,6 @@ void TradeArea::PrepareLoginPage() {
     PrepareOrderPanelWords(p, cfg);
     PrepareNavigation(p, cfg);
 
-    events_->Session().Splitter2Height = 10;
     events_->Session().TradeLinkState = 0;
     p.queryIntervalMs = SeatInt("UI", "QueryInterval", 10) * 1000;
     events_->Session().QueryIntervalMs = uint32_t(std::max(p.queryIntervalMs, 0));
@@ -244,7 +243,7 @@ void TradeArea::PrepareLoginPage() {
 }
 
 void TradeArea::EndSession() {
-    events_->View().OnTradeCloseClick();
+    events_->View().CloseTrading();
     login_->Forget();
 }
 

@@ -61,15 +61,15 @@ bool IsHandledTradeEvent(unsigned code) {
 }
 
 TradeEvents::TradeEvents(TradeStores& stores, TradeLog& log, TradeSession& session, TradeFrame& frame,
-                         TradeLabelsView& labels, TradeEventsView& view, TradeLists& lists, PositionBook& book,
-                         StopFiles& stopFiles, PendingOrders& pending, AutoOrders& scripts, StopMonitor& monitor,
-                         AutoConfirm& confirm, AccountPages& account, TradePanelState& panels, char& accountCalcFlag)
+                         TradeLists& lists, PositionBook& book, StopFiles& stopFiles, PendingOrders& pending,
+                         AutoOrders& scripts, StopMonitor& monitor, AutoConfirm& confirm, AccountPages& account,
+                         TradePanelState& panels, char& accountCalcFlag)
     : frame_(frame),
       stores_(stores),
       log_(log),
-      labels_(labels),
+      labels_(frame.LabelsView()),
       s_(session),
-      view_(view),
+      view_(frame.EventsView()),
       lists_(lists),
       book_(book),
       stopFiles_(stopFiles),
@@ -110,7 +110,7 @@ std::string TradeEvents::SettingsFile(const char* name) const {
 }
 
 void TradeEvents::CloseSession(const char* text) {
-    view_.OnTradeCloseClick();
+    view_.CloseTrading();
     view_.InitTradePanel(0);
     ShowLabel10(text);
 }
@@ -228,7 +228,7 @@ void TradeEvents::OnConnectionState(int state) {
     const bool reconnected = s_.TradeLinkState < 0 && state > 0;
     s_.TradeLinkState = state;
     view_.ShowAreaIfFloating();
-    s_.Splitter2Height = state < 0 ? 22 : 10;
+    view_.ShowLinkState();
     if (reconnected) {
         s_.LastQueryTick = 0;
         RefreshAll();
@@ -298,7 +298,7 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
             e_.pending_.LoadPendingOrders();
             e_.scripts_.LoadConditionOrders(atoi(day));
             e_.s_.TradingPage = TradingPage::OrdersAwaited;
-            e_.view_.Panel7Resize();
+            e_.view_.LayOutTradePages();
             if (e_.panels_.positionGrouping) e_.view_.ChooseProductView();
             e_.QueryOrders();
         }
@@ -438,7 +438,7 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
     lists_.OnOrderRadioClick(s_.TradingPage);
     if (s_.TradingPage == TradingPage::OrdersAwaited) {
         s_.TradingPage = TradingPage::TradesAwaited;
-        view_.Panel7Resize();
+        view_.LayOutTradePages();
         QueryTrades();
     } else if (s_.RefreshChainActive == 1) {
         QueryTrades();

@@ -40,11 +40,12 @@ std::string BankItemText(const CVexaTransferBankField& bank, bool masked);
 
 class TradeEvents {
   public:
-    // accountCalcFlag: the byte of the account-flag event, kept for the profit columns.
-    TradeEvents(TradeStores& stores, TradeLog& log, TradeSession& session, TradeFrame& frame, TradeLabelsView& labels,
-                TradeEventsView& view, TradeLists& lists, PositionBook& book, StopFiles& stopFiles,
-                PendingOrders& pending, AutoOrders& scripts, StopMonitor& monitor, AutoConfirm& confirm,
-                AccountPages& account, TradePanelState& panels, char& accountCalcFlag);
+    // The frame's labels and controls are the frame's own views. accountCalcFlag: the byte of the account-flag event,
+    // kept for the profit columns.
+    TradeEvents(TradeStores& stores, TradeLog& log, TradeSession& session, TradeFrame& frame, TradeLists& lists,
+                PositionBook& book, StopFiles& stopFiles, PendingOrders& pending, AutoOrders& scripts,
+                StopMonitor& monitor, AutoConfirm& confirm, AccountPages& account, TradePanelState& panels,
+                char& accountCalcFlag);
     ~TradeEvents();
     TradeEvents(const TradeEvents&) = delete;
     TradeEvents& operator=(const TradeEvents&) = delete;

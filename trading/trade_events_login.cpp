@@ -108,7 +108,7 @@ void TradeEvents::OnLoginComplete(unsigned status, LPARAM record) {
     view_.InitTradePanel(1);
     view_.SetupQuickOrderPanel();
     s_.TradingPage = TradingPage::LoginComplete;
-    view_.Panel7Resize();
+    view_.LayOutTradePages();
 
     const unsigned digitA = unsigned(uint8_t(bytes[0]) - '0') & 0xFFFF,
                    digitB = unsigned(uint8_t(bytes[1]) - '0') & 0xFFFF;
@@ -126,7 +126,7 @@ void TradeEvents::OnLoginComplete(unsigned status, LPARAM record) {
 
     int kind = TraderApi.GetShortNameOfTradeSystem ? TraderApi.GetShortNameOfTradeSystem(nullptr) : 0;
     if (s_.AutoRelogin || (kind == 0 && (digitA == 0 || digitB != 0))) {
-        view_.XPButton19Click();
+        view_.StepStatementPage();
     }
 }
 
@@ -150,11 +150,11 @@ void TradeEvents::OnLoginSequenceDone(unsigned status, LPARAM record) {
     if (status == 0 && record) s_.WithdrawalFloor = *reinterpret_cast<const int*>(record);
     HandBack(record);
     if (s_.AutoRelogin || !confirm_.HasActiveAutoOrders()) {
-        view_.XPButton50Click();
+        view_.ConfirmAutoOrders();
         return;
     }
     confirm_.FillAutoOrderConfirmList();
     view_.ShowAutoOrderConfirmList();
     s_.TradingPage = TradingPage::AutoOrderConfirm;
-    view_.Panel7Resize();
+    view_.LayOutTradePages();
 }

@@ -61,7 +61,7 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
             return;
         }
         s_.TradingPage = TradingPage::StatementShown;
-        view_.Panel7Resize();
+        view_.LayOutTradePages();
         view_.ShowStatement("");
         view_.StatementFontSize(12);
         const std::string text = TakeStatementFile(record);
@@ -117,7 +117,7 @@ void TradeEvents::OnSettlementConfirmed(unsigned status, LPARAM record) {
     }
     ShowLabel10("更新商品列表...");
     s_.TradingPage = TradingPage::Login;
-    view_.Panel7Resize();
+    view_.LayOutTradePages();
     view_.ShowStatement("");
 }
 
@@ -127,16 +127,16 @@ void TradeEvents::OnBrokerNotice(unsigned status, LPARAM record) {
         // An unreadable notice is passed over.
         HandBack(record);
         s_.TradingPage = TradingPage::SystemNotice;
-        view_.XPButton19Click();
+        view_.StepStatementPage();
         return;
     }
     view_.ShowStatement(text);
     view_.NoticeStatement();
     HandBack(record);
     s_.TradingPage = TradingPage::SystemNotice;
-    view_.Panel7Resize();
+    view_.LayOutTradePages();
     view_.FocusStatement();
-    if (s_.AutoRelogin) view_.XPButton19Click();
+    if (s_.AutoRelogin) view_.StepStatementPage();
 }
 
 void TradeEvents::OnSystemMessage(LPARAM record) {

@@ -104,7 +104,7 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
     if (!record) {
         labels_.ShowTradeMessage({kTradeLost, kRed, true});
         log_.Write(0, "2|内存不足，部分成交未能保存");
-        view_.Panel14Resize();
+        view_.LayOutTradeList();
         return;
     }
     Trade_Lite t = TakeTrade(record);
@@ -121,7 +121,7 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
         if (index < 0) {
             labels_.ShowTradeMessage({kTradeLost, kRed, true});
             log_.Write(0, "2|内存不足，部分成交未能保存");
-            view_.Panel14Resize();
+            view_.LayOutTradeList();
         } else {
             ListTrade(t, index);
         }
@@ -149,7 +149,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
                 shown = b;
             }
             labels_.ShowTradeMessage({shown, kRed, true});
-            view_.Panel14Resize();
+            view_.LayOutTradeList();
             if (s_.TradingPage != TradingPage::TodayTrades) {
                 Box(shown.c_str(), "提示", MB_ICONERROR);
                 view_.RestoreOrderPanelFocus();
@@ -183,7 +183,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
             if (s_.TradingPage == TradingPage::TradesAwaited) ShowLabel10(kTradeLost);
             s_.TradeLossFlag = 1;
             labels_.ShowTradeMessage({kTradeLost, kRed, true});
-            view_.Panel14Resize();
+            view_.LayOutTradeList();
         } else if (s_.TradingPage == TradingPage::TradesAwaited) {
             char text[64];
             snprintf(text, sizeof text, "正在查询当日成交...%i", stores_.trades.GetCount());
@@ -195,13 +195,13 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
         log_.Write(0, "2|内存不足，部分成交未能保存");
     } else {
         labels_.ShowTradeMessage({});
-        view_.Panel14Resize();
+        view_.LayOutTradeList();
     }
     qsort(stores_.trades.GetItems(), size_t(stores_.trades.GetCount()), sizeof(Trade_Lite), CompareTradesByTime);
     lists_.RebuildTrades();
     if (s_.TradingPage == TradingPage::TradesAwaited) {
         s_.TradingPage = TradingPage::PositionsAwaited;
-        view_.Panel7Resize();
+        view_.LayOutTradePages();
         QueryPositions();
     } else if (s_.RefreshChainActive == 1) {
         QueryPositions();
@@ -579,7 +579,7 @@ void TradeEvents::QueryTrades() {
             CloseSession(text);
         } else {
             labels_.ShowTradeMessage({text, kRed, true});
-            view_.Panel14Resize();
+            view_.LayOutTradeList();
             if (s_.TradingPage != TradingPage::TodayTrades) {
                 Box(text, "错误", MB_ICONERROR);
                 view_.RestoreOrderPanelFocus();
@@ -590,7 +590,7 @@ void TradeEvents::QueryTrades() {
         ShowLabel10("正在查询当日成交...");
     } else {
         labels_.ShowTradeMessage({"正在查询当日成交...", kBlue, true});
-        view_.Panel14Resize();
+        view_.LayOutTradeList();
     }
 }
 

@@ -13,10 +13,15 @@ enum class TransferAmountEdit { Bank, InOutIn, InOutOut };
 class TradeEventsView {
   public:
     virtual ~TradeEventsView() = default;
-    virtual void OnTradeCloseClick() = 0;
+    // The trading area closed as its close button closes it.
+    virtual void CloseTrading() = 0;
     virtual void InitTradePanel(int stage) = 0;
-    virtual void Panel7Resize() = 0;
-    virtual void Panel14Resize() = 0;
+    // The trading pages laid out again for the page the session shows.
+    virtual void LayOutTradePages() = 0;
+    // The trade list laid out again under its message line.
+    virtual void LayOutTradeList() = 0;
+    // The link's banner over the area follows the session's TradeLinkState.
+    virtual void ShowLinkState() = 0;
     virtual void SelectServer(unsigned index) = 0;
     virtual void ChooseProductView() = 0;  // "按品种" chosen for the position list when the broker asks it
     virtual void RestoreTradeAreaFocus() = 0;
@@ -28,9 +33,9 @@ class TradeEventsView {
     virtual void SetupQuickOrderPanel() = 0;                  // with the first direction and offset chosen
     virtual void ShowStatement(const std::string& text) = 0;  // XPRichEdit1 emptied and filled
     virtual void FocusStatement() = 0;
-    virtual void XPButton19Click() = 0;           // the statement page's next step
+    virtual void StepStatementPage() = 0;         // the statement page's next step
     virtual void ShowAutoOrderConfirmList() = 0;  // the confirmation page's list shows the area's rows
-    virtual void XPButton50Click() = 0;           // automatic orders armed, the trading pages entered
+    virtual void ConfirmAutoOrders() = 0;         // automatic orders armed, the trading pages entered
     // The dropped session's automatic login: closed as by the area's close button, the account and password put
     // into the login page (the area shown when hidden), then 登录 pressed.
     virtual void CloseByCloseButton() = 0;

@@ -214,6 +214,10 @@ const char* LinkBannerText(int state) {
     return "重新登录时出现错误。";
 }
 
+int LinkBannerHeight(int state) {
+    return state < 0 ? 22 : 10;
+}
+
 ConfirmPageLayout LayOutConfirmPage(int w, int h, int buttonHeight, int lineHeight) {
     ConfirmPageLayout l{};
     const bool wide = w >= 842;

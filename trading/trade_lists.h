@@ -129,6 +129,8 @@ int PositionCellColour(int column, const std::string& text);
 int DraggedListShare(bool sideBySide, int panelSize, int areaSize);
 // Splitter2's banner while the link to the trading server is lost; empty for a state of 0 or more.
 const char* LinkBannerText(int state);
+// Splitter2's height for the link state: tall enough for the banner while the link is lost.
+int LinkBannerHeight(int state);
 
 // Panel21's children for its size: the notice, the list (and its condition column) and the three buttons.
 struct ConfirmPageLayout {

@@ -107,7 +107,7 @@ TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
         r.colour = TradeLoginResult::Blue;
         r.unlocked = true;
         s.TradingPage = TradingPage::Trade;
-        eventsView_.Panel7Resize();
+        eventsView_.LayOutTradePages();
         tradingLocked_ = false;
         return r;
     }

@@ -54,7 +54,6 @@ struct TransferRow {
 struct TradeSession {
     ::TradingPage TradingPage = ::TradingPage::Login;
     int TradeLinkState = 0;
-    int Splitter2Height = 10;
     bool AutoRelogin = false;
     bool AutoOrdersArmed = false;
     uint32_t LastQueryTick = 0;

@@ -28,7 +28,7 @@ void ShowMessage(const SettlementParts& area, const std::string& text) {
 // A refused call of the sequence: the session ends and the login page tells why.
 void Fail(const SettlementParts& area, const char* format, int result) {
     TradeEventsView& view = area.view;
-    view.OnTradeCloseClick();
+    view.CloseTrading();
     view.InitTradePanel(0);
     char text[64];
     snprintf(text, sizeof text, format, result);
@@ -68,7 +68,7 @@ void SettlementPageStep(const SettlementParts& area) {
                 view.ShowStatement("");
                 view.ShowStatement(text);
                 view.SetStatementButtons("认可", "不认可");
-                view.Panel7Resize();
+                view.LayOutTradePages();
                 view.FocusStatement();
                 return;
             }
@@ -81,7 +81,7 @@ void SettlementPageStep(const SettlementParts& area) {
                 }
                 ShowMessage(area, "正在查询系统通知...");
                 s.TradingPage = TradingPage::Login;
-                view.Panel7Resize();
+                view.LayOutTradePages();
                 view.ShowStatement("");
                 return;
             }
@@ -98,7 +98,7 @@ void SettlementPageStep(const SettlementParts& area) {
                 if (r != 0) return Fail(area, "查询结算单失败 (%i) ", r);
                 ShowMessage(area, "正在查询结算单...");
                 s.TradingPage = TradingPage::Login;
-                view.Panel7Resize();
+                view.LayOutTradePages();
                 view.ShowStatement("");
                 return;
             }
@@ -109,7 +109,7 @@ void SettlementPageStep(const SettlementParts& area) {
                 if (r != 0) return Fail(area, "确认结算单失败 (%i) ", r);
                 ShowMessage(area, "确认结算单...");
                 s.TradingPage = TradingPage::Login;
-                view.Panel7Resize();
+                view.LayOutTradePages();
                 return;
             }
             case TradingPage::ScriptLog: {
@@ -127,7 +127,7 @@ void SettlementPageStep(const SettlementParts& area) {
                                     ? s.ScriptReturnPage
                                     : TradingPage::Trade;
                 s.ScriptReturnPage = TradingPage::Login;
-                view.Panel7Resize();
+                view.LayOutTradePages();
                 return;
             }
             default:

@@ -200,10 +200,10 @@ TEST_F(TradeListsFrame, ALostLinkRaisesTheBannerOnTheAreasSplitter) {
         return 0;
     };
     PostMessageA(frame_->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(2, 0), LPARAM(-2));
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Splitter2->Tag == -2; }));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Trade->Events().Session().TradeLinkState == -2; }));
     EXPECT_EQ(frame_->Splitter2->Height, 22);
     PostMessageA(frame_->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(2, 0), LPARAM(1));
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Splitter2->Tag == 1; }));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Trade->Events().Session().TradeLinkState == 1; }));
     EXPECT_EQ(frame_->Splitter2->Height, 10);
     EXPECT_EQ(queries, 1);
 }

@@ -256,7 +256,8 @@ TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALos
     warning.AnswerAllWith(IDOK);
     TWinControl* host = f.Splitter2->Parent;
     ASSERT_EQ(SimControl("linkloss"), 0);
-    ASSERT_TRUE(PumpUntil([&] { return f.Splitter2->Tag == -1 && f.Splitter2->Height == 22; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return f.Trade->Events().Session().TradeLinkState == -1 && f.Splitter2->Height == 22; }));
     int red = 0;
     ASSERT_TRUE(PumpUntil([&] {
         const WindowImage image = GrabWindow(host->Handle);
@@ -280,7 +281,8 @@ TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALos
     };
     const size_t orders = calls("QueryOrder"), trades = calls("QueryTrade");
     ASSERT_EQ(SimControl("linkback"), 0);
-    ASSERT_TRUE(PumpUntil([&] { return f.Splitter2->Tag > 0 && f.Splitter2->Height == 10; })) << f.Splitter2->Tag;
+    ASSERT_TRUE(PumpUntil([&] { return f.Trade->Events().Session().TradeLinkState > 0 && f.Splitter2->Height == 10; }))
+        << f.Trade->Events().Session().TradeLinkState;
     EXPECT_TRUE(PumpUntil([&] {
         return calls("QueryOrder") == orders + 1 && calls("QueryTrade") == trades + 1 &&
                f.Trade->Events().Session().RefreshChainActive == 0;

@@ -41,23 +41,24 @@ class UnseenAccountView : public AccountPagesView {
 // connected. A test that watches a call overrides it.
 class UnseenEventsView : public TradeEventsView {
   public:
-    void OnTradeCloseClick() override {}
+    void CloseTrading() override {}
     void InitTradePanel(int) override {}
-    void Panel7Resize() override {}
-    void Panel14Resize() override {}
+    void LayOutTradePages() override {}
+    void LayOutTradeList() override {}
     void SelectServer(unsigned) override {}
     void ChooseProductView() override {}
     void RestoreTradeAreaFocus() override {}
     void RestoreOrderPanelFocus() override {}
     void ShowAreaIfFloating() override {}
+    void ShowLinkState() override {}
     void SetAppTitle(const char*) override {}
     bool QuoteClientConnected() override { return false; }
     void SetupQuickOrderPanel() override {}
     void ShowStatement(const std::string&) override {}
     void FocusStatement() override {}
-    void XPButton19Click() override {}
+    void StepStatementPage() override {}
     void ShowAutoOrderConfirmList() override {}
-    void XPButton50Click() override {}
+    void ConfirmAutoOrders() override {}
     void CloseByCloseButton() override {}
     void FillLoginPage(const char*, const char*) override {}
     void PressLogin() override {}

@@ -68,7 +68,7 @@ struct ContractSteps : vxtest::UnseenEventsView {
     bool closed = false;
     std::vector<int> stages;
     std::vector<std::string> boxes;
-    void OnTradeCloseClick() override { closed = true; }
+    void CloseTrading() override { closed = true; }
     void InitTradePanel(int stage) override { stages.push_back(stage); }
     void FillContractBoxes(const std::vector<std::string>& codes) override { boxes = codes; }
 };

@@ -52,7 +52,7 @@ struct BankSteps : vxtest::UnseenEventsView {
     std::vector<std::string> calls;
     int bankPageShown = 0;
     TradeSession* session = nullptr;
-    void XPButton50Click() override {
+    void ConfirmAutoOrders() override {
         calls.push_back("enter");
         session->TradingPage = TradingPage::Trade;
     }

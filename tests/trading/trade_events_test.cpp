@@ -87,7 +87,7 @@ TEST_F(Dispatcher, LinkStateBelowTheTradingPagesOnlyEndsTheRefreshChain) {
     Send(2, -1);
     EXPECT_EQ(S().RefreshChainActive, 0);
     EXPECT_EQ(S().TradeLinkState, 0);
-    EXPECT_EQ(S().Splitter2Height, 10);
+    EXPECT_EQ(LinkBannerHeight(S().TradeLinkState), 10);
     EXPECT_TRUE(boxes_.shown.empty());
 }
 
@@ -99,7 +99,7 @@ TEST_F(Dispatcher, ALostLinkWarnsOncePerDayAndAccountAndItsReturnRefreshesEveryL
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].first, "警告");
     EXPECT_EQ(boxes_.shown[0].second.rfind("与交易服务器的网络连接已断开，正在重新连接。", 0), 0u);
-    EXPECT_EQ(S().Splitter2Height, 22);
+    EXPECT_EQ(LinkBannerHeight(S().TradeLinkState), 22);
     EXPECT_EQ(tree_.ReadFile("VexaUser/8001/Consign.ini").find("lndw=20260105") != std::string::npos, true);
 
     // Back: the whole chain runs even though a refresh was asked a moment ago.
@@ -111,7 +111,7 @@ TEST_F(Dispatcher, ALostLinkWarnsOncePerDayAndAccountAndItsReturnRefreshesEveryL
     };
     Send(2, 1);
     Drain();
-    EXPECT_EQ(S().Splitter2Height, 10);
+    EXPECT_EQ(LinkBannerHeight(S().TradeLinkState), 10);
     EXPECT_EQ(Lib().journal, (std::vector<std::string>{"QueryOrder|0", "QueryTrade|0", "QueryInvestorPositionDetail"}));
     EXPECT_EQ(S().RefreshChainActive, 0) << "the positions' end closes the chain";
 
@@ -258,7 +258,7 @@ TEST_F(Dispatcher, ARefusedQueryClosesTheLoginOrIsShownByThePageRules) {
         explicit Closing(vxtest::ShownLabels& shown) : shown(shown) {}
         vxtest::ShownLabels& shown;
         std::vector<std::string> calls;
-        void OnTradeCloseClick() override { calls.push_back("close|" + shown.login); }
+        void CloseTrading() override { calls.push_back("close|" + shown.login); }
         void InitTradePanel(int stage) override { calls.push_back("init " + std::to_string(stage)); }
     } closing(Shown());
     frame_.events = &closing;

@@ -309,7 +309,7 @@ TEST_F(TradeInit, StageZeroEndsOnTheLoginPageWithTheSessionClosedAndItsPasswordW
     // The session is closed as the area's close button closes it.
     struct Closing : vxtest::UnseenEventsView {
         int closes = 0;
-        void OnTradeCloseClick() override { ++closes; }
+        void CloseTrading() override { ++closes; }
     } closing;
     frame_.events = &closing;
     area_ = std::make_unique<TradeArea>(frame_, ProgramStopDialog());

@@ -35,15 +35,15 @@ int systemKind = 0;
 struct LoginSteps : vxtest::UnseenEventsView {
     std::vector<std::string> calls;
     TradeSession* session = nullptr;
-    void OnTradeCloseClick() override { calls.push_back("close"); }
+    void CloseTrading() override { calls.push_back("close"); }
     void InitTradePanel(int stage) override { calls.push_back("stage " + std::to_string(stage)); }
     void SetupQuickOrderPanel() override { calls.push_back("quick order"); }
-    void Panel7Resize() override { calls.push_back("layout " + std::to_string(int(session->TradingPage))); }
+    void LayOutTradePages() override { calls.push_back("layout " + std::to_string(int(session->TradingPage))); }
     void SetAppTitle(const char* name) override { calls.push_back(std::string("title ") + name); }
     void ShowStatement(const std::string& text) override { calls.push_back("statement " + text); }
     void FocusStatement() override { calls.push_back("focus"); }
-    void XPButton19Click() override { calls.push_back("confirm"); }
-    void XPButton50Click() override { calls.push_back("arm"); }
+    void StepStatementPage() override { calls.push_back("confirm"); }
+    void ConfirmAutoOrders() override { calls.push_back("arm"); }
     void ShowAutoOrderConfirmList() override { calls.push_back("confirm list"); }
     void CloseByCloseButton() override {
         session->AutoRelogin = false;  // as the close does

@@ -35,12 +35,12 @@ struct NoticeSteps : vxtest::UnseenEventsView {
     std::vector<std::string>& calls;
     HWND dialog = nullptr;
     int tab = -1;
-    void OnTradeCloseClick() override { calls.push_back("close"); }
+    void CloseTrading() override { calls.push_back("close"); }
     void InitTradePanel(int stage) override { calls.push_back("stage " + std::to_string(stage)); }
     void ShowStatement(const std::string& text) override {
         if (!text.empty()) calls.push_back("show " + text);
     }
-    void XPButton19Click() override { calls.push_back("next step"); }
+    void StepStatementPage() override { calls.push_back("next step"); }
     HWND StatisticsDialog() override { return dialog; }
     void StatementToStatistics(const char* answer) override { calls.push_back(std::string("dialog ") + answer); }
     int QueryPageTab() override { return tab; }

@@ -18,7 +18,7 @@ int noticeResult = 0, queryResult = 0, confirmResult = 0;
 // The frame's statement page as the steps work it.
 struct StatementSteps : vxtest::UnseenEventsView {
     std::vector<std::string> calls;
-    void OnTradeCloseClick() override { calls.push_back("close"); }
+    void CloseTrading() override { calls.push_back("close"); }
     void InitTradePanel(int stage) override { calls.push_back("stage " + std::to_string(stage)); }
     void ShowStatement(const std::string& text) override {
         if (!text.empty()) calls.push_back("show " + text);
