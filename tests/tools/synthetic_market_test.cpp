@@ -598,6 +598,36 @@ TEST(SyntheticMarket, ExpiredFuturesAreDelistedOnTheirExchangesLastTradingDay) {
     EXPECT_NE(spot.FindInstrument(5000, "ag2612"), nullptr);
 }
 
+// A whole day walked at once gives what stepping its path second by second does, in every kind of day.
+TEST(SyntheticMarket, AWholeDayWalkedOnceIsThePathsDay) {
+    const marketgen::SyntheticMarket market(20260105, 20261216);
+    for (const auto& [id, code] : std::vector<std::pair<uint16_t, std::string>>{
+             {2100, "cu2701"}, {2400, "sc2702"}, {2300, "T2703"}, {1000, "600001"}, {2101, "cu2701-C-"}}) {
+        const marketgen::MarketDef* m = market.FindMarket(id);
+        ASSERT_NE(m, nullptr);
+        const marketgen::InstrumentDef* instrument = nullptr;
+        for (const auto& i : m->instruments)
+            if (i.code.compare(0, code.size(), code) == 0) instrument = &i;
+        ASSERT_NE(instrument, nullptr) << code;
+        const marketgen::VarietyDef& variety = m->varieties[instrument->variety];
+        for (int date : {20230102, 20250704, 20261216}) {
+            marketgen::DayPath path(variety, *instrument, date);
+            int32_t open = 0, high = 0, low = 0;
+            for (int step = 1; step <= path.Steps(); ++step) {
+                const int32_t price = path.At(step);
+                if (step == 1) open = high = low = price;
+                high = std::max(high, price);
+                low = std::min(low, price);
+            }
+            const marketgen::DayPath::Whole whole = marketgen::DayPath::WholeDay(variety, *instrument, date);
+            EXPECT_EQ(whole.open, open) << code << " " << date;
+            EXPECT_EQ(whole.high, high) << code << " " << date;
+            EXPECT_EQ(whole.low, low) << code << " " << date;
+            EXPECT_EQ(whole.close, path.At(path.Steps())) << code << " " << date;
+        }
+    }
+}
+
 // A month's roll: from one trading date to the next across a month's end (the synthetic calendar trades every
 // weekday), every contract listed on both keeps its own path (its seed and level), opens the new day at the close
 // the book gave it on the last, and a new month's contract takes nothing over from the list slot it lands in.
