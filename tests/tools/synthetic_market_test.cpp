@@ -388,6 +388,10 @@ TEST(SyntheticMarket, TurnoverIsVolumeTimesPriceTimesContractUnitInEveryKind) {
              {"copper option, 14741 lots at 1612", 2101, "cu", 14741, 1612, 5, 118812460},
              {"index option, 20 lots at 123.4", 2301, "IO", 20, 1234, 100, 246800},
              {"fund option, 30 lots at 0.1500", 1002, "ETF", 30, 1500, 10000, 45000},
+             // A bond lot is ten sheets of 100 face, priced per sheet: 5 lots at 100.250 are 50 x 100.25.
+             {"Shanghai bond, 5 lots at 100.250", 1000, "019001", 50, 100250, 1, 5012.5},
+             {"Shenzhen bond, 12 lots at 99.800", 1001, "101901", 120, 99800, 1, 11976},
+             {"bond future, 2 lots at 101.000", 2300, "T", 2, 101000, 10000, 2020000},
          }) {
         const marketgen::VarietyDef* v = variety(c.marketId, c.code);
         ASSERT_NE(v, nullptr) << c.kind;
