@@ -177,7 +177,7 @@ void TNormalClnt::ReplyTrend(const char* body, int length, bool first, bool last
 
 // Tick details: the file starts anew with each reply.
 void TNormalClnt::ReplyTickDetails(const char* body, int length, bool first, bool last) {
-    if (length < 27) return;
+    if (length < 27 || TheRequestQueue.AnswersForgotten(kRequestTickDetails)) return;
     ReplyTarget target;
     if (!target.Find(body, body + 2)) return;
     const std::string path = target.File("tick", ".nt2");

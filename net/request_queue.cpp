@@ -188,10 +188,12 @@ void RequestQueue::ForgetMarket(int market) {
             h.Kind = kRequestNone;
     }
     // Waiting and in-flight requests stay in their places, since replies complete them in order; each names the
-    // points or ticks held of a file that is gone, so its reply would be laid over the new day's.
+    // points or ticks held of a file that is gone, or brings the day before's deals, so its reply would be laid over
+    // the new day's.
     for (uint8_t i = oldest_; i != write_; ++i) {
         RequestRecord& r = slots_[i];
-        if (r.Market == market && (r.Kind == kRequestTrend || r.Kind == kRequestTicks)) r.Forgotten = true;
+        if (r.Market == market && (r.Kind == kRequestTrend || r.Kind == kRequestTicks || r.Kind == kRequestTickDetails))
+            r.Forgotten = true;
     }
 }
 

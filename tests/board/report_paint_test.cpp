@@ -159,6 +159,27 @@ TEST_F(BoardPaint, AmountsInStockMarketsInTenThousandsOthersByVolumeUnit) {
     EXPECT_STREQ(Look(0, 1).text, "12345679");
 }
 
+// The feed sends a bond's volume in sheets, ten to the lot, and its money as sheets x price per sheet: the board
+// shows the lots and the money as sent, lots x 10 x price.
+TEST_F(BoardPaint, ABondsAmountIsItsLotsTimesTenSheetsTimesItsPrice) {
+    const int bonds = ListBlock("国债", 2, {0});
+    Make({bonds}, bonds, Contract(2, 0));
+    Columns({{7, 8}, {8, 10}});
+    GetMarket(2)->nameTable[0].volumeUnit = 10;
+    struct Case {
+        const char* what;
+        double sheets, amount;
+        const char *lots, *shown;
+    };
+    for (const Case& c : std::vector<Case>{{"5 lots at 100.250", 50, 5012.5, "5", "5012.50"},
+                                           {"1200 lots at 99.800", 12000, 1197600, "1200", "119.76万"}}) {
+        Quote(2, 0).totalVolume = c.sheets;
+        Quote(2, 0).amount = c.amount;
+        EXPECT_STREQ(Look(0, 1).text, c.lots) << c.what;
+        EXPECT_STREQ(Look(1, 1).text, c.shown) << c.what;
+    }
+}
+
 TEST_F(BoardPaint, LargeAmountSteps) {
     struct Case {
         double v;

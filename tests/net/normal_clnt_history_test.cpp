@@ -327,6 +327,23 @@ TEST_F(HistoryReplies, ATrendReplyOwedFromBeforeTheMarketsResetIsNotStoredAndThe
     EXPECT_GT(first.price, 0);
 }
 
+// The same for tick details: the day before's deals, owed when the market's day was reset, do not replace the new
+// day's file, and the reload's request goes out rather than counting as pending.
+TEST_F(HistoryReplies, ATickDetailReplyOwedFromBeforeTheMarketsResetIsNotStoredAndTheReloadAsksAgain) {
+    client_->RequestTickDetail(0, copper_, 50, 6);
+    ASSERT_EQ(TheRequestQueue.InFlight(), 1);
+
+    GetMarket(0)->ResetForNewDayWithTrend();
+    TheRequestQueue.ForgetMarket(0);
+    client_->RequestTickDetail(0, copper_, 30, 6);
+    ASSERT_TRUE(AnsweredWith(kServerPushSecondTicks, 1));
+    EXPECT_EQ(Requests(kFrameTickDetails).size(), 2u);
+    size_t pushes = 0;
+    for (const auto& p : Pushes()) pushes += p.type == kServerPushSecondTicks;
+    EXPECT_EQ(pushes, 1u) << "the forgotten reply was told to the views";
+    EXPECT_EQ(CopperFile("tick/cu2601.nt2").size(), sizeof(TickFileHeader) + 30 * sizeof(TickRecord));
+}
+
 TEST_F(HistoryReplies, TrendFollowsTheSessionsOfTheVariety) {
     // Rubber trades its night from 21:00 to 23:00, breaks from 10:15 to 10:30 and resumes at 13:30: 345 minutes and
     // the opening point.

@@ -388,6 +388,10 @@ TEST(SyntheticMarket, TurnoverIsVolumeTimesPriceTimesContractUnitInEveryKind) {
              {"copper option, 14741 lots at 1612", 2101, "cu", 14741, 1612, 5, 118812460},
              {"index option, 20 lots at 123.4", 2301, "IO", 20, 1234, 100, 246800},
              {"fund option, 30 lots at 0.1500", 1002, "ETF", 30, 1500, 10000, 45000},
+             // A bond lot is ten sheets of 100 face, priced per sheet: 5 lots at 100.250 are 50 x 100.25.
+             {"Shanghai bond, 5 lots at 100.250", 1000, "019001", 50, 100250, 1, 5012.5},
+             {"Shenzhen bond, 12 lots at 99.800", 1001, "101901", 120, 99800, 1, 11976},
+             {"bond future, 2 lots at 101.000", 2300, "T", 2, 101000, 10000, 2020000},
          }) {
         const marketgen::VarietyDef* v = variety(c.marketId, c.code);
         ASSERT_NE(v, nullptr) << c.kind;
@@ -558,11 +562,81 @@ TEST(SyntheticMarket, ExpiredOptionSeriesAreDelistedAndTheNextListed) {
     }
 }
 
+// A futures month trades to its exchange's last trading day; the day after, the list starts at the next month and
+// still runs six months.
+TEST(SyntheticMarket, ExpiredFuturesAreDelistedOnTheirExchangesLastTradingDay) {
+    struct Case {
+        uint16_t market;
+        const char* product;
+        int lastDay;  // the December 2026 contract's
+    };
+    for (const Case& c : std::vector<Case>{{2100, "cu", 20261215},
+                                           {2100, "au", 20261215},
+                                           {2200, "i", 20261214},
+                                           {2000, "SR", 20261214},
+                                           {2300, "IF", 20261218},
+                                           {2300, "T", 20261211},
+                                           {2400, "sc", 20261130},
+                                           {4000, "GC", 20261229}}) {
+        const std::string product = c.product;
+        const std::string december = product + "2612", june = product + "2706";
+        const marketgen::SyntheticMarket last(5, c.lastDay), after(5, marketgen::NextWeekday(c.lastDay));
+        const marketgen::MarketDef* m = last.FindMarket(c.market);
+        ASSERT_NE(m, nullptr);
+        for (const auto& v : m->varieties) {
+            if (v.code == product) {
+                EXPECT_EQ(marketgen::FuturesLastTradingDay(c.market, v, 202612), c.lastDay);
+            }
+        }
+        EXPECT_NE(last.FindInstrument(c.market, december), nullptr) << december << " on its last day";
+        EXPECT_EQ(after.FindInstrument(c.market, december), nullptr) << december << " after its last day";
+        EXPECT_NE(after.FindInstrument(c.market, june), nullptr) << june << " listed in its place";
+        const marketgen::InstrumentDef* kept = last.FindInstrument(c.market, product + "2701");
+        const marketgen::InstrumentDef* rolled = after.FindInstrument(c.market, product + "2701");
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(rolled, nullptr);
+        EXPECT_EQ(rolled->walkSeed, kept->walkSeed) << "the next month keeps its own path";
+    }
+    // Spot has no month that ends.
+    const marketgen::SyntheticMarket spot(5, 20261230);
+    EXPECT_NE(spot.FindInstrument(5000, "ag2612"), nullptr);
+}
+
+// A whole day walked at once gives what stepping its path second by second does, in every kind of day.
+TEST(SyntheticMarket, AWholeDayWalkedOnceIsThePathsDay) {
+    const marketgen::SyntheticMarket market(20260105, 20261216);
+    for (const auto& [id, code] : std::vector<std::pair<uint16_t, std::string>>{
+             {2100, "cu2701"}, {2400, "sc2702"}, {2300, "T2703"}, {1000, "600001"}, {2101, "cu2701-C-"}}) {
+        const marketgen::MarketDef* m = market.FindMarket(id);
+        ASSERT_NE(m, nullptr);
+        const marketgen::InstrumentDef* instrument = nullptr;
+        for (const auto& i : m->instruments)
+            if (i.code.compare(0, code.size(), code) == 0) instrument = &i;
+        ASSERT_NE(instrument, nullptr) << code;
+        const marketgen::VarietyDef& variety = m->varieties[instrument->variety];
+        for (int date : {20230102, 20250704, 20261216}) {
+            marketgen::DayPath path(variety, *instrument, date);
+            int32_t open = 0, high = 0, low = 0;
+            for (int step = 1; step <= path.Steps(); ++step) {
+                const int32_t price = path.At(step);
+                if (step == 1) open = high = low = price;
+                high = std::max(high, price);
+                low = std::min(low, price);
+            }
+            const marketgen::DayPath::Whole whole = marketgen::DayPath::WholeDay(variety, *instrument, date);
+            EXPECT_EQ(whole.open, open) << code << " " << date;
+            EXPECT_EQ(whole.high, high) << code << " " << date;
+            EXPECT_EQ(whole.low, low) << code << " " << date;
+            EXPECT_EQ(whole.close, path.At(path.Steps())) << code << " " << date;
+        }
+    }
+}
+
 // A month's roll: from one trading date to the next across a month's end (the synthetic calendar trades every
 // weekday), every contract listed on both keeps its own path (its seed and level), opens the new day at the close
 // the book gave it on the last, and a new month's contract takes nothing over from the list slot it lands in.
 TEST(SyntheticMarket, AMonthsRollKeepsEachContractsOwnContinuousPath) {
-    const marketgen::SyntheticMarket december(20260105, 20261231), january(20260105, 20270101);
+    const marketgen::SyntheticMarket december(20260105, 20261215), january(20260105, 20261216);
     marketgen::QuoteBook books(december);
     int kept = 0;
     for (const uint16_t id : {2100, 2200, 2000, 2300, 2400, 4000, 5000}) {
@@ -578,7 +652,7 @@ TEST(SyntheticMarket, AMonthsRollKeepsEachContractsOwnContinuousPath) {
             EXPECT_EQ(contract.walkSeed, old->walkSeed) << contract.code;
             const int index = int(old - before->instruments.data());
             const marketgen::VarietyDef& variety = before->varieties[old->variety];
-            const marketgen::Book close = books.AtStep(id, index, 20261231, marketgen::TradingSecondsADay(variety));
+            const marketgen::Book close = books.AtStep(id, index, 20261215, marketgen::TradingSecondsADay(variety));
             EXPECT_EQ(contract.basePrice, close.last) << contract.code << " opens where it closed";
             // It moved on from its slot: the slot's contract in December is another one, at another price.
             if (size_t(index) != slot) {
@@ -587,7 +661,8 @@ TEST(SyntheticMarket, AMonthsRollKeepsEachContractsOwnContinuousPath) {
         }
     }
     EXPECT_GT(kept, 30);
-    // cu2612 left the list; cu2701, second in December, heads January's at its own price.
+    // cu2612 left the list after its last trading day; cu2701, second on that day, heads the next day's at its own
+    // price.
     const marketgen::InstrumentDef* dec2612 = december.FindInstrument(2100, "cu2612");
     const marketgen::InstrumentDef* jan2701 = january.FindInstrument(2100, "cu2701");
     ASSERT_NE(dec2612, nullptr);

@@ -420,7 +420,7 @@ TEST_F(PaperDay, EachDaySettlesAtTheSettlementPriceAsTheBookAndStatementShow) {
     } cases[] = {
         {"an ordinary day", 20260106, "cu2602", 2, false, {2026, 1, 6, 18}, 20260107, false},
         {"a working order", 20260107, "cu2602", 1, true, {2026, 1, 7, 18}, 20260108, false},
-        {"a month's end", 20260130, "cu2601", 1, false, {2026, 1, 30, 18}, 20260202, true},
+        {"its last trading day", 20260115, "cu2601", 1, false, {2026, 1, 15, 18}, 20260116, true},
         {"a weekend", 20260109, "cu2603", 1, false, {2026, 1, 10, 10}, 20260112, false},
     };
     for (const auto& c : cases) {
@@ -504,23 +504,23 @@ TEST_F(PaperDay, EachDaySettlesAtTheSettlementPriceAsTheBookAndStatementShow) {
 }
 
 // Beside the quote simulator on the wall clock the broker lists each day's own contracts: a book bought into
-// December's contract on the year's last day still logs in after the new year, the contract closed at that day's
-// settlement price on the day's statement.
-TEST_F(PaperDay, ABookOfAContractNoLongerListedLogsInAfterTheMonthChange) {
+// December's contract on its last trading day still logs in the day after, when the list has moved on, the contract
+// closed at that day's settlement price on the day's statement.
+TEST_F(PaperDay, ABookOfAContractNoLongerListedLogsInAfterItsLastTradingDay) {
     struct MarketOfTheDay {
         MarketOfTheDay() { setenv("VX_SIM_MARKET_DAY", "clock", 1); }
         ~MarketOfTheDay() { unsetenv("VX_SIM_MARKET_DAY"); }
     } marketOfTheDay;
-    clock_.SetLocal(2026, 12, 31, 10, 0, 0);
+    clock_.SetLocal(2026, 12, 15, 10, 0, 0);
     ASSERT_EQ(LogIn(), 0);
-    const double ask = Quote("cu2612", 10 * 3600, 20261231).asks[0].price;
+    const double ask = Quote("cu2612", 10 * 3600, 20261215).asks[0].price;
     ASSERT_NE(Send("cu2612", ask, 1, '0', '0', 22), nullptr);
     TraderApi.TradeFinalize();
-    clock_.SetLocal(2027, 1, 4, 10, 0, 0);
+    clock_.SetLocal(2026, 12, 16, 10, 0, 0);
     ASSERT_EQ(LogIn(), 0);
     ASSERT_EQ(WaitForCode(9)->status, 0) << WaitForCode(9)->bytes.c_str();
-    const double settlement = Settlement("cu2612", 20261231);
-    const std::string statement = Statement(20261231);
+    const double settlement = Settlement("cu2612", 20261215);
+    const std::string statement = Statement(20261215);
     char line[128];
     snprintf(line, sizeof line, "|cu|2612|卖|投|%g|1|", settlement);
     EXPECT_NE(statement.find(line), std::string::npos) << statement;
@@ -529,9 +529,9 @@ TEST_F(PaperDay, ABookOfAContractNoLongerListedLogsInAfterTheMonthChange) {
     EXPECT_TRUE(BookLines("position").empty());
     char day[16] = {};
     TraderApi.GetTradeDate(day);
-    EXPECT_STREQ(day, "20270104");
-    // The new month's contracts trade.
-    const double next = Quote("cu2701", 10 * 3600, 20270104).asks[0].price;
+    EXPECT_STREQ(day, "20261216");
+    // The next month's contract, now first in the list, trades.
+    const double next = Quote("cu2701", 10 * 3600, 20261216).asks[0].price;
     EXPECT_NE(Send("cu2701", next, 1, '0', '0', 22), nullptr);
 }
 

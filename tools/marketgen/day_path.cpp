@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace marketgen {
 
@@ -74,11 +75,35 @@ DayPath::DayPath(const VarietyDef& variety, const InstrumentDef& instrument, int
 }
 
 PriceWalk DayPath::Fresh() const {
-    InstrumentDef opening = instrument_;
-    opening.basePrice = DayLevel(*variety_, instrument_, date_);
-    const double dayPercent = IsOption(*variety_) ? 5.0 : 1.0;
-    return PriceWalk(DaySeed(instrument_, date_), opening.basePrice, variety_->tick, variety_->limitPercent, steps_,
-                     dayPercent);
+    return FreshWalk(*variety_, instrument_, date_, steps_);
+}
+
+PriceWalk DayPath::FreshWalk(const VarietyDef& variety, const InstrumentDef& instrument, int date, int steps) {
+    const int32_t level = DayLevel(variety, instrument, date);
+    const double dayPercent = IsOption(variety) ? 5.0 : 1.0;
+    return PriceWalk(DaySeed(instrument, date), level, variety.tick, variety.limitPercent, steps, dayPercent);
+}
+
+DayPath::Whole DayPath::WholeDay(const VarietyDef& variety, const InstrumentDef& instrument, int date) {
+    const int steps = TradingSecondsADay(variety);
+    PriceWalk walk = FreshWalk(variety, instrument, date, steps);
+    const int32_t start = walk.Current();
+    // The walk's own steps kept, so the drift to the next day's level is laid over them without drawing them again.
+    std::vector<int32_t> own(size_t(std::max(steps, 0)));
+    for (int32_t& price : own) price = walk.Next();
+    if (steps <= 0) return {start, start, start, start};
+    const int64_t drift = int64_t(DayLevel(variety, instrument, NextWeekday(date))) - own.back();
+    const int32_t tick = variety.tick > 0 ? variety.tick : 1;
+    Whole day{};
+    for (int step = 1; step <= steps; ++step) {
+        const int64_t pulled = own[size_t(step - 1)] + drift * step / steps / tick * tick;
+        const int32_t price = int32_t(std::clamp<int64_t>(pulled, walk.Lower(), walk.Upper()));
+        if (step == 1) day.open = day.high = day.low = price;
+        day.high = std::max(day.high, price);
+        day.low = std::min(day.low, price);
+        day.close = price;
+    }
+    return day;
 }
 
 int32_t DayPath::At(int step) {

@@ -22,6 +22,12 @@ class DayPath {
   public:
     DayPath(const VarietyDef& variety, const InstrumentDef& instrument, int date);
 
+    // The whole day's prices, as At(Steps()) leaves them, walked once rather than twice: open, high, low, close.
+    struct Whole {
+        int32_t open, high, low, close;
+    };
+    static Whole WholeDay(const VarietyDef& variety, const InstrumentDef& instrument, int date);
+
     // The price after that many trading seconds of the day (0: before the first deal); steps forward only, starting
     // again for an earlier step.
     int32_t At(int step);
@@ -36,6 +42,7 @@ class DayPath {
 
   private:
     PriceWalk Fresh() const;
+    static PriceWalk FreshWalk(const VarietyDef& variety, const InstrumentDef& instrument, int date, int steps);
 
     const VarietyDef* variety_;
     InstrumentDef instrument_;

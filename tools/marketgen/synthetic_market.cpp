@@ -286,6 +286,10 @@ uint64_t DaySeed(const InstrumentDef& instrument, int tradingDate) {
 
 namespace {
 
+bool IsOptionKind(uint8_t kind) {
+    return kind == kVarietyFuturesOption || kind == kVarietyIndexOption || kind == kVarietyStockOption;
+}
+
 // A listed contract's own stream: its code and market, never its place in the list, so a contract keeps its
 // prices from the day it is listed to the day it expires, whatever rolls in before it.
 SeededRandom ContractRandom(const SeededRandom& root, uint16_t marketId, const std::string& code) {
@@ -430,6 +434,15 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
             } else if (vs.listing == Listing::Months) {
                 listed.assign(kContractMonths, {nullptr, nullptr, variety.referencePrice});
             }
+            // A month's contract trades to its last trading day; the next day the list starts at the next month.
+            int firstListed = month - 1;
+            if (vs.listing == Listing::Months) {
+                for (;; ++firstListed) {
+                    const int contractMonth = (2000 + year + firstListed / 12) * 100 + firstListed % 12 + 1;
+                    const int last = FuturesLastTradingDay(setup.id, variety, contractMonth);
+                    if (last == 0 || last >= tradingDate) break;
+                }
+            }
             for (size_t n = 0; n < listed.size(); ++n) {
                 InstrumentDef instrument;
                 instrument.variety = static_cast<uint8_t>(vi);
@@ -441,7 +454,7 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
                     snprintf(name, sizeof name, "%s%02d", vs.namePrefix, int(n) + 1);
                     instrument.name = name;
                 } else if (vs.listing == Listing::Months) {
-                    int m = month - 1 + int(n);
+                    int m = firstListed + int(n);
                     int yy = (year + m / 12) % 100;
                     char code[16];
                     char name[48];
@@ -519,6 +532,48 @@ int32_t AveragePriceOf(const VarietyDef& variety, double volume, double turnover
     const double unit = variety.contractUnit > 0 ? variety.contractUnit : 1;
     const double scale = variety.priceScale > 0 ? variety.priceScale : 1;
     return volume > 0 ? int32_t(std::lround(turnover * scale / (volume * unit))) : 0;
+}
+
+int FuturesLastTradingDay(uint16_t marketId, const VarietyDef& variety, int month) {
+    using namespace std::chrono;
+    if (variety.kind == kVarietySpot || IsOptionKind(variety.kind) || month <= 0) return 0;
+    const year_month ym{year{month / 100}, std::chrono::month{unsigned(month % 100)}};
+    if (!ym.ok()) return 0;
+    const auto weekend = [](sys_days d) {
+        const weekday w{d};
+        return w == Saturday || w == Sunday;
+    };
+    sys_days day;
+    switch (marketId) {
+        case 2100:  // the 15th
+            day = sys_days{ym / 15};
+            while (weekend(day)) day += days{1};
+            break;
+        case 2200:
+        case 2000:  // the tenth weekday
+            day = sys_days{ym / 1};
+            for (int weekdays = weekend(day) ? 0 : 1; weekdays < 10;) {
+                day += days{1};
+                weekdays += !weekend(day);
+            }
+            break;
+        case 2300:  // the third Friday, a bond future's the second
+            day = sys_days{ym / Friday[variety.kind == kVarietyTreasuryFutures ? 2 : 3]};
+            break;
+        case 2400:  // the month before's last weekday
+            day = sys_days{(ym - months{1}) / last};
+            while (weekend(day)) day -= days{1};
+            break;
+        default:  // the third weekday from the month's end
+            day = sys_days{ym / last};
+            for (int weekdays = weekend(day) ? 0 : 1; weekdays < 3;) {
+                day -= days{1};
+                weekdays += !weekend(day);
+            }
+            break;
+    }
+    const year_month_day ymd{day};
+    return int(ymd.year()) * 10000 + int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day()));
 }
 
 int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option) {

@@ -81,6 +81,12 @@ struct MarketDef {
 // of the month before its underlying's; 0 for anything else.
 int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option);
 
+// A futures contract's last trading day, yyyymmdd, by its exchange's rule for its month (yyyymm): the 15th on
+// the Shanghai futures exchange, the tenth weekday on Dalian and Zhengzhou, the third Friday for an index future and
+// the second for a bond future, the last weekday of the month before on the energy exchange, the third weekday from
+// the month's end abroad; a weekend day passes to the next weekday. 0 where contracts do not expire (spot).
+int FuturesLastTradingDay(uint16_t marketId, const VarietyDef& variety, int month);
+
 // The money a volume traded at a price comes to, both as the quotes carry them (a stock's volume in shares): volume
 // x price x contract unit, with the price scale divided out.
 double TurnoverOf(const VarietyDef& variety, double volume, double price);
@@ -110,7 +116,8 @@ class DayVolumes {
 
 class SyntheticMarket {
   public:
-    // tradingDate as yyyymmdd; futures contracts run for the six months from that date on, options for the first
+    // tradingDate as yyyymmdd; futures contracts run for the six months from the first whose last trading day is
+    // not past (spot for the six from the date's month on), options for the first
     // two of them whose series still trade over five strikes, and iron ore's options for the first alone over forty
     // strikes; index and fund options for the first two months whose series still trade.
     SyntheticMarket(uint64_t seed, int tradingDate);

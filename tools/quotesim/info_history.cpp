@@ -206,8 +206,9 @@ PathBar DayBar(const marketgen::VarietyDef& variety, const marketgen::Instrument
         std::lock_guard hold(lock);
         if (auto it = made.find(key); it != made.end()) return it->second;
     }
-    marketgen::DayPath path(variety, instrument, date);
-    const PathBar bar = BarBetween(path, variety, instrument, date, 0, marketgen::TradingSecondsADay(variety));
+    const marketgen::DayPath::Whole whole = marketgen::DayPath::WholeDay(variety, instrument, date);
+    const PathBar bar{whole.open, whole.high, whole.low, whole.close,
+                      marketgen::DayVolumes(variety, instrument, date).Before(marketgen::TradingSecondsADay(variety))};
     std::lock_guard hold(lock);
     return made.emplace(key, bar).first->second;
 }
