@@ -10,6 +10,7 @@
 #include "bench/bench_tree.h"
 #include "core/user_path.h"
 #include "marketdata/market_table.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_stores.h"
@@ -61,7 +62,7 @@ void BM_ReloadContractDefaults(benchmark::State& state) {
     TraderApi = {};
     TraderApi.GetInvestor = Investor;
     vxtest::TradeFrameStandIn frame;
-    TradeArea area(frame);
+    TradeArea area(frame, ProgramStopDialog());
     struct : ContractListSteps {
         void CloseSession(const char*) override {}
         void ShowProgress(const char*) override {}

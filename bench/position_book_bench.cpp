@@ -17,6 +17,7 @@
 #include "core/user_path.h"
 #include "core/util_globals.h"
 #include "trading/position_book.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_stores.h"
 #include "tests/shared/trade_frame_stand_in.h"
@@ -57,7 +58,7 @@ void BM_UpdatePositionBook(benchmark::State& state) {
         return 0;
     };
     vxtest::TradeFrameStandIn frame;
-    TradeArea area(frame);
+    TradeArea area(frame, ProgramStopDialog());
     TradeStores& stores = area.Stores();
     constexpr int kLines = 500, kTrades = 5000;
     for (int c = 0; c < kLines; ++c) {

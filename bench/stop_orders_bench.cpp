@@ -17,6 +17,7 @@
 #include "tools/simtrader/sim_exchange.h"
 #include "trading/order_scripts.h"
 #include "trading/stop_orders.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_stores.h"
 #include "tests/shared/trade_frame_stand_in.h"
@@ -40,7 +41,7 @@ std::filesystem::path MakeAccountFolder(const char* name) {
 void BM_StopsAfterATrailingMove(benchmark::State& state) {
     const auto folder = MakeAccountFolder("vx_stop_orders_bench_");
     vxtest::TradeFrameStandIn frame;
-    TradeArea area(frame);
+    TradeArea area(frame, ProgramStopDialog());
     InvestorPosition_Lite p;
     memset(&p, 0, sizeof p);
     strcpy(p.code, "rb2510");
@@ -110,7 +111,7 @@ void BM_ScriptPassOver200CloseSteps(benchmark::State& state) {
     // Above every bid: the closes stay working.
     const double ask = paper->PriceOf(cu, paper->BookOf(cu, kTen).upper);
     vxtest::TradeFrameStandIn frame;
-    TradeArea area(frame);
+    TradeArea area(frame, ProgramStopDialog());
     TradingOptions.TimeOut = 0;
     CContractInfo c;
     memset(&c, 0, sizeof c);

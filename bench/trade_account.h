@@ -18,6 +18,7 @@
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
 #include "trading/stop_monitor.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_stores.h"
@@ -43,7 +44,7 @@ struct TradeAccount {
             return 0;
         };
         FeatureRightBytes[0] = rights;
-        area = std::make_unique<TradeArea>(frame);
+        area = std::make_unique<TradeArea>(frame, ProgramStopDialog());
         area->Events().Session().AutoOrdersArmed = true;
         TMarketData* m = GetMarket(0);
         for (int k = 0; k < contracts; ++k) {

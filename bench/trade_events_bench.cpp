@@ -15,6 +15,7 @@
 #include "core/user_path.h"
 #include "marketdata/market_table.h"
 #include "tests/shared/trader_stand_in.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_stores.h"
@@ -52,7 +53,7 @@ CVexaOrderField Order(int ref, int contract) {
 struct Session {
     bench::Tree tree{{}};
     vxtest::TradeFrameStandIn frame;
-    TradeArea area{frame};
+    TradeArea area{frame, ProgramStopDialog()};
     Session(int contracts, int orders) {
         snprintf(UserPath, sizeof UserPath, "%s/VexaUser/", tree.Root().c_str());
         std::filesystem::create_directories(tree.Root() / "VexaUser/8001");
@@ -194,7 +195,7 @@ void BM_ContractListOfTenThousand(benchmark::State& state) {
     std::filesystem::create_directories(tree.Root() / "VexaUser/8001");
     vxtest::BindTraderStandIn();
     vxtest::TradeFrameStandIn frame;
-    TradeArea area(frame);
+    TradeArea area(frame, ProgramStopDialog());
     for (auto _ : state) {
         area.Events().Session().TradingPage = TradingPage::LoginComplete;
         for (int i = 0; i < 10000; ++i) {

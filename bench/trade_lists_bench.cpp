@@ -11,6 +11,7 @@
 #include "bench/bench_tree.h"
 #include "core/user_path.h"
 #include "tests/shared/trader_stand_in.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_stores.h"
@@ -27,7 +28,7 @@ std::string Code(int i) {
 struct Lists {
     bench::Tree tree{{}};
     vxtest::TradeFrameStandIn frame;
-    TradeArea area{frame};
+    TradeArea area{frame, ProgramStopDialog()};
     static constexpr int kContracts = 100;
     Lists(int orders, int trades) {
         snprintf(UserPath, sizeof UserPath, "%s/VexaUser/", tree.Root().c_str());

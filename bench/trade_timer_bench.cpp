@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_stores.h"
@@ -22,7 +23,7 @@ void BM_PollUnflaggedPositions(benchmark::State& state) {
     TraderApi = {};
     TraderApi.QuerySinglePosition = Query;
     vxtest::TradeFrameStandIn frame;
-    TradeArea area(frame);
+    TradeArea area(frame, ProgramStopDialog());
     area.Events().Session().TradingPage = TradingPage::Trade;
     for (int i = 0; i < 500; ++i) {
         InvestorPosition_Lite p;

@@ -671,3 +671,32 @@ TEST(SyntheticMarket, AMonthsRollKeepsEachContractsOwnContinuousPath) {
     EXPECT_EQ(january.FindInstrument(2100, "cu2612"), nullptr);
     EXPECT_NE(jan2701->walkSeed, dec2612->walkSeed);
 }
+
+// The months of one futures product trade close together on any day, as a market's calendar spreads do, while each
+// month still walks its own day; a stock keeps a walk of its own.
+TEST(SyntheticMarket, TheMonthsOfAProductTradeWithinACalendarSpreadOfEachOther) {
+    for (const int date : {20260105, 20261216, 20270104, 20271215}) {
+        const marketgen::SyntheticMarket market(20260105, date);
+        int products = 0;
+        for (const uint16_t id : {2000, 2100, 2200, 2300, 2400, 4000}) {
+            const marketgen::MarketDef* m = market.FindMarket(id);
+            ASSERT_NE(m, nullptr);
+            std::map<int, std::pair<int32_t, int32_t>> range;  // by variety: lowest and highest month's level
+            for (const marketgen::InstrumentDef& contract : m->instruments) {
+                const marketgen::VarietyDef& variety = m->varieties[contract.variety];
+                if (variety.kind != marketgen::kVarietyFutures && variety.kind != marketgen::kVarietyTreasuryFutures)
+                    continue;
+                auto [it, added] = range.try_emplace(contract.variety, contract.basePrice, contract.basePrice);
+                it->second.first = std::min(it->second.first, contract.basePrice);
+                it->second.second = std::max(it->second.second, contract.basePrice);
+            }
+            for (const auto& [variety, lowHigh] : range) {
+                ++products;
+                EXPECT_LE(double(lowHigh.second) / lowHigh.first, 1.05)
+                    << m->varieties[size_t(variety)].code << " on " << date << ": " << lowHigh.first << " to "
+                    << lowHigh.second;
+            }
+        }
+        EXPECT_GT(products, 10) << date;
+    }
+}

@@ -57,12 +57,28 @@ int PreviousWeekday(int date) {
 
 int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int date) {
     const int32_t anchor = instrument.anchorPrice > 0 ? instrument.anchorPrice : instrument.basePrice;
-    if (IsOption(variety) || date <= kLevelEpoch) return anchor;
-    // A day's move about a third of the limit band at most, never more than the band.
-    const double dayPercent = std::min(1.2, variety.limitPercent / 4.0);
-    PriceWalk walk(instrument.walkSeed ^ 0x6C6576656Cull, anchor, variety.tick, 30, kLevelStepsADay, dayPercent);
-    for (int steps = WeekdaysBefore(date) * kLevelStepsADay; steps > 0; --steps) walk.Next();
-    return walk.Current();
+    if (IsOption(variety)) return anchor;
+    // The months of one futures product move together, as the market moves them: the product's own walk from its
+    // reference price, each month kept a small fixed spread from it (an eighth of its drawn distance, a calendar
+    // spread of a couple of percent at most). A stock walks on its own.
+    const bool months = variety.kind == kVarietyFutures || variety.kind == kVarietyTreasuryFutures;
+    const int32_t tick = std::max(variety.tick, 1);
+    const int32_t spread = months ? (anchor - variety.referencePrice) / 8 / tick * tick : 0;
+    const int32_t start = months ? variety.referencePrice : anchor;
+    uint64_t seed = instrument.walkSeed;
+    if (months) {
+        seed = 1469598103934665603ull;  // FNV-1a over the product's code: the same walk for each of its months
+        for (unsigned char c : variety.code) seed = (seed ^ c) * 1099511628211ull;
+    }
+    int32_t level = start;
+    if (date > kLevelEpoch) {
+        // A day's move about a third of the limit band at most, never more than the band.
+        const double dayPercent = std::min(1.2, variety.limitPercent / 4.0);
+        PriceWalk walk(seed ^ 0x6C6576656Cull, start, variety.tick, 30, kLevelStepsADay, dayPercent);
+        for (int steps = WeekdaysBefore(date) * kLevelStepsADay; steps > 0; --steps) walk.Next();
+        level = walk.Current();
+    }
+    return std::max(level + spread, tick);
 }
 
 DayPath::DayPath(const VarietyDef& variety, const InstrumentDef& instrument, int date)
