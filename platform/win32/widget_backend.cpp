@@ -325,21 +325,6 @@ bool Offscreen() {
     return QGuiApplication::platformName() == u"offscreen";
 }
 
-// A top-level window brought to the top goes under the windows that stay on top, as on Windows, whether or not a
-// window manager keeps them there (without one, nothing does): they are raised again after it.
-void RaiseTopLevel(const WindowData& w, QWidget& widget) {
-    if (Offscreen()) return;
-    widget.raise();
-    if (!IsTopLevel(w) || (w.exStyle & WS_EX_TOPMOST)) return;
-    for (HWND other : VxAllWindows()) {
-        auto o = VxFindWindowData(other);
-        if (!o || other == w.hwnd || !IsTopLevel(*o) || !(o->exStyle & WS_EX_TOPMOST) || !(o->style & WS_VISIBLE) ||
-            (o->style & WS_MINIMIZE))
-            continue;
-        if (auto* og = static_cast<WindowGui*>(o->native); og && og->widget) og->widget->raise();
-    }
-}
-
 Qt::WindowFlags TopLevelFlags(const WindowData& w) {
     Qt::WindowFlags f = Qt::Window;
     bool framed = (w.style & WS_CAPTION) == WS_CAPTION;
@@ -490,10 +475,7 @@ class WidgetBackend : public VxWindowBackend {
             g->widget->lower();
         } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
             // Offscreen there is no stacking of top-level windows to change.
-            if (!IsTopLevel(w))
-                g->widget->raise();
-            else
-                RaiseTopLevel(w, *g->widget);
+            if (!IsTopLevel(w) || !Offscreen()) g->widget->raise();
             if (IsTopLevel(w)) StyleChanged(w);
         } else if (auto* other = Gui(insertAfter); other && other->widget) {
             g->widget->stackUnder(other->widget);
@@ -1598,7 +1580,7 @@ UINT GetDoubleClickTime() {
 BOOL SetForegroundWindow(HWND hwnd) {
     auto* g = Gui(GetAncestor(hwnd, GA_ROOT));
     if (!g || !g->widget) return IsWindow(hwnd);
-    if (auto w = VxFindWindowData(GetAncestor(hwnd, GA_ROOT))) RaiseTopLevel(*w, *g->widget);
+    if (!Offscreen()) g->widget->raise();
     g->widget->activateWindow();
     return TRUE;
 }
@@ -1828,7 +1810,7 @@ void ActivateForClick(HWND hwnd) {
     if (!IsWindow(root)) return;
     NoteActivation(root, true, WA_CLICKACTIVE, old);
     if (auto* g = Gui(root); g && g->widget) {
-        RaiseTopLevel(*w, *g->widget);
+        if (!Offscreen()) g->widget->raise();
         g->widget->activateWindow();
     }
 }
