@@ -14,6 +14,7 @@
 
 #include "tests/shared/trader_stand_in.h"
 #include "tools/fuzz/fuzz_tree.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_stores.h"
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IsForlinkSystem = data[0] & 1;
     vxtest::standin::QueryAnswer = (data[0] >> 1) & 1;
     vxtest::TradeFrameStandIn frame;
-    TradeArea area(frame);
+    TradeArea area(frame, ProgramStopDialog());
     area.Events().Session().TradingPage = (data[0] >> 2) & 1 ? TradingPage::Trade : TradingPage::OrdersAwaited;
     size_t at = 1;
     while (at + 4 <= size) {
