@@ -3,6 +3,7 @@
 #include "net/real_records.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -73,10 +74,13 @@ struct Located {
 };
 
 // Where a pushed code was last found: a few hundred instruments stream all day, and their lookups in tables of
-// tens of thousands of codes miss the caches. A slot chosen by the code holds while the market table's generation
-// stands and the name entry it points at still carries the code; anything else is looked up again.
+// tens of thousands of codes miss the caches. A slot chosen by the market id and the code holds while the market
+// table's generation stands, the market at its position still has that id and the name entry it points at still
+// carries the code; anything else is looked up again. One slot answers both lookups of a record.
 struct FoundCode {
+    TMarketData* market;
     uint32_t generation;
+    int16_t marketId;
     uint16_t position;
     uint8_t index;
     bool held;
@@ -84,48 +88,105 @@ struct FoundCode {
 constexpr uint32_t kFoundCodes = 4096;
 FoundCode foundCodes[kFoundCodes];
 
-uint32_t FoundCodeSlot(const char (&code)[21], size_t length, uint8_t index) {
-    uint64_t key[3] = {0, 0, 0};
-    memcpy(key, code, length);
-    uint64_t h = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ key[2] ^ index;
+// A pushed code field as three words, NUL-padded past its first 20 bytes, with its length.
+struct PushedCode {
+    uint64_t words[3];
+    size_t length;
+    const char* Text() const { return reinterpret_cast<const char*>(words); }
+};
+
+PushedCode ReadPushedCode(const char* field) {
+    PushedCode code{{0, 0, 0}, 0};
+    memcpy(code.words, field, 20);
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    // The first zero byte: the lowest flagged byte of the first word that has one is exact; the last word always
+    // has one.
+    for (size_t w = 0; w < 3; ++w) {
+        const uint64_t zero = (code.words[w] - kOnes) & ~code.words[w] & kHighs;
+        if (zero) {
+            code.length = 8 * w + size_t(__builtin_ctzll(zero)) / 8;
+            break;
+        }
+    }
+    return code;
+}
+
+uint32_t FoundCodeSlot(const PushedCode& code, int16_t marketId) {
+    uint64_t h = (code.words[0] * 0x9E3779B97F4A7C15ull) ^ (code.words[1] * 0xC2B2AE3D27D4EB4Full) ^ code.words[2] ^
+                 uint64_t(uint16_t(marketId));
     h ^= h >> 29;
     return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 40) & (kFoundCodes - 1);
 }
 
-// The instrument of a code in the market at index, from its slot when that still holds.
-NAMEITEM* FindPushedInstrument(uint8_t index, const char (&code)[21]) {
-    // The code's bytes with its terminating NUL: equal to an entry's as far as strcmp reads, in one fixed compare.
-    const size_t length = strnlen(code, 20);
-    FoundCode& found = foundCodes[FoundCodeSlot(code, length, index)];
-    const uint32_t generation = MarketTableGeneration();
-    TMarketData* market = GetMarket(index);
-    if (!market || !market->nameTable) return nullptr;
-    if (found.held && found.generation == generation && found.index == index &&
-        found.position < market->instrumentCount) {
-        NAMEITEM* item = &market->nameTable[found.position];
-        if (memcmp(item->code, code, length + 1) == 0) return item;
+// Whether the entry's code equals the pushed one as far as strcmp reads: its bytes and the terminating NUL, in
+// fixed-size compares of the entry's first 24 bytes from its code (inside the entry, which runs on to its name).
+bool EntryCarries(const NAMEITEM* item, const PushedCode& code) {
+    uint64_t entry[3];
+    memcpy(entry, reinterpret_cast<const char*>(item) + offsetof(NAMEITEM, code), sizeof entry);
+    const size_t compared = code.length + 1;
+    uint64_t differ = 0;
+    for (size_t w = 0; w < 3; ++w) {
+        const size_t from = 8 * w;
+        if (compared <= from) break;
+        const size_t bytes = compared - from;
+        const uint64_t mask = bytes >= 8 ? ~0ull : (1ull << (8 * bytes)) - 1;
+        differ |= (entry[w] ^ code.words[w]) & mask;
     }
-    NAMEITEM* item = FindInstrument(code, index);
-    found.held = item != nullptr;
-    if (item) found = {generation, uint16_t(item - market->nameTable), index, true};
-    return item;
+    return differ == 0;
 }
 
 // The market by id and the instrument by code, stamped for the latency recorder; false for either unknown.
-bool Locate(int16_t marketId, const char (&codeField)[21], Located& out) {
-    TimeRecorder::Instance().Stamp(0, 1, 0);
-    const uint8_t index = FindMarketByCode(marketId);
-    if (index >= MarketCount) return false;
-    char code[21];
-    CodeOf(codeField, code);
-    NAMEITEM* item = FindPushedInstrument(index, code);
-    TimeRecorder::Instance().SetLastInstrument(0, item ? item->code : nullptr);
-    TMarketData* market = GetMarket(index);
+bool Locate(int16_t marketId, const char* codeField, Located& out) {
+    static TimeRecorder& recorder = TimeRecorder::Instance();
+    const bool recording = recorder.IsRecording();
+    if (recording) recorder.Stamp(0, 1, 0);
+    const PushedCode code = ReadPushedCode(codeField);
+    FoundCode& found = foundCodes[FoundCodeSlot(code, marketId)];
+    const uint32_t generation = MarketTableGeneration();
+    TMarketData* market = nullptr;
+    NAMEITEM* item = nullptr;
+    if (found.held && found.generation == generation && found.marketId == marketId && found.index < MarketCount &&
+        MarketDefinitions[found.index].id == marketId) {
+        market = found.market;
+        if (found.position < market->instrumentCount) {
+            NAMEITEM* candidate = &market->nameTable[found.position];
+            if (EntryCarries(candidate, code)) item = candidate;
+        }
+    }
+    if (!item) {
+        found.held = false;
+        const uint8_t index = FindMarketByCode(marketId);
+        if (index >= MarketCount) return false;
+        market = GetMarket(index);
+        if (market && market->nameTable) item = FindInstrument(code.Text(), index);
+        if (item) found = {market, generation, marketId, uint16_t(item - market->nameTable), index, true};
+    }
+    if (recording) recorder.SetLastInstrument(0, item ? item->code : nullptr);
     if (!item || !market || !market->quotes || item->ownIndex >= market->instrumentCount) return false;
     market->NoteQuoteDay(item->ownIndex);
     out = {market, item, &market->quotes[item->ownIndex],
            market->recentTrades ? &market->recentTrades[item->ownIndex] : nullptr};
     return true;
+}
+
+// A located instrument announced: its reference's variety read again from the entry at its position, as a
+// reference's assignment does, without looking the market up again.
+void Announce(const Located& at, uint32_t flags, WPARAM event) {
+    const NAMEITEM* item = at.item;
+    STKPTR stock;
+    stock.market = item->market;
+    stock.index = item->ownIndex;
+    if (item->market < MarketCount && item->market == at.market->marketIndex &&
+        item->ownIndex < at.market->instrumentCount)
+        stock.variety = at.market->nameTable[item->ownIndex].variety;
+    else
+        stock.Validate();
+    QuoteEventSlot& slot = QuoteEventRing.slots[QuoteEventRing.writeIndex];
+    memcpy(static_cast<void*>(&slot.stock), &stock, sizeof stock);
+    slot.flags = flags;
+    QuoteEventRing.writeIndex = (QuoteEventRing.writeIndex + 1) % kQuoteEventRingSize;
+    if (MainFrameHandle) SendMessage(MainFrameHandle, WM_QUOTE_EVENT, event, reinterpret_cast<LPARAM>(&slot));
 }
 
 void Announce(const NAMEITEM* item, uint32_t flags, WPARAM event) {
@@ -250,21 +311,23 @@ uint32_t BookChanges(const QuoteLevel* pushed, const QuoteLevel* held, uint32_t 
     const Lanes priceLanes = {-1, 0, -1, 0};
     const Lanes firstLevel = {-1, -1, 0, 0};
     const Lanes none = {0, 0, 0, 0};
-    Lanes best = none;
-    Lanes deep = none;
-    int level = 0;
-    for (; level + 2 <= n; level += 2) {
+    const auto changedAt = [&](int level) {
         Lanes a, b;
         memcpy(&a, &pushed[level], sizeof a);
         memcpy(&b, &held[level], sizeof b);
-        const Lanes changed = (a != b) & ((b != none) | priceLanes);
-        if (level == 0) {
-            best = changed & firstLevel;
-            deep |= changed & ~firstLevel;
-        } else {
-            deep |= changed;
-        }
+        return (a != b) & ((b != none) | priceLanes);
+    };
+    Lanes best = none;
+    Lanes deep = none;
+    int level = 0;
+    if constexpr (n >= 2) {
+        const Lanes changed = changedAt(0);
+        best = changed & firstLevel;
+        deep = changed & ~firstLevel;
+        level = 2;
     }
+#pragma GCC unroll 4
+    for (; level + 2 <= n; level += 2) deep |= changedAt(level);
     uint32_t flags = 0;
     if (level < n) {
         const QuoteLevel& a = pushed[level];
@@ -288,9 +351,13 @@ uint32_t BookChanges(const QuoteLevel* pushed, const QuoteLevel* held, uint32_t 
 template <int n, bool settlement>
 int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
     using Record = std::conditional_t<settlement, RealSettleQuoteRecord<n>, RealQuoteRecord<n>>;
-    const Record r = ReadRecord<Record>(body);
+    // The fields before the book are read; the book is compared and copied where it lies in the body.
+    Record r;
+    memcpy(&r, body, offsetof(Record, bid));
+    const auto* pushedBid = reinterpret_cast<const QuoteLevel*>(body + offsetof(Record, bid));
+    const auto* pushedAsk = reinterpret_cast<const QuoteLevel*>(body + offsetof(Record, ask));
     Located at;
-    if (!Locate(r.marketId, r.code, at)) return -2;
+    if (!Locate(r.marketId, body + offsetof(Record, code), at)) return -2;
     if (QuoteRecordLog && client) QuoteRecordLog(*client, kind, body, at.item->code, at.market->marketIndex);
     QuoteRecord& q = *at.quote;
 
@@ -302,9 +369,9 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
         if (r.settlement != q.settlement) flags |= kChangedSettlement;
     }
     if (!at.market->IsIndexVariety(at.item->variety)) {
-        flags |= BookChanges<n>(r.bid, q.bid, kChangedBidPrice, kChangedBidVolume, kChangedDeepBidPrice,
+        flags |= BookChanges<n>(pushedBid, q.bid, kChangedBidPrice, kChangedBidVolume, kChangedDeepBidPrice,
                                 kChangedDeepBidVolume);
-        flags |= BookChanges<n>(r.ask, q.ask, kChangedAskPrice, kChangedAskVolume, kChangedDeepAskPrice,
+        flags |= BookChanges<n>(pushedAsk, q.ask, kChangedAskPrice, kChangedAskVolume, kChangedDeepAskPrice,
                                 kChangedDeepAskVolume);
     }
 
@@ -314,14 +381,14 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
         flags |= kTradeHappened;
         int32_t ask = q.ask[0].price, bid = q.bid[0].price;
         if (ask == 0 && bid == 0) {
-            ask = r.ask[0].price;
-            bid = r.bid[0].price;
+            ask = pushedAsk[0].price;
+            bid = pushedBid[0].price;
         }
         flags |= TradeSide(ask, bid, r.last);
     }
 
-    memcpy(q.bid, r.bid, sizeof r.bid);
-    memcpy(q.ask, r.ask, sizeof r.ask);
+    memcpy(q.bid, pushedBid, n * sizeof(QuoteLevel));
+    memcpy(q.ask, pushedAsk, n * sizeof(QuoteLevel));
     if (PricesDiffer(r, q) || flags != 0) {
         at.market->AdvanceClock(r.time);
         StampQuoteTime(q, *at.market);
@@ -336,7 +403,7 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
     q.currentVolume = r.currentVolume;
     q.averagePrice = r.averagePrice;
 
-    Announce(at.item, flags, kRecordEvent);
+    Announce(at, flags, kRecordEvent);
     return RecordLengthOfKind(kind);
 }
 
@@ -392,7 +459,7 @@ int OnIndexRecord(TRealDataClnt*, const char* body) {
     if (newCurrent) q.currentVolume = AsVolume(increment);
     q.amount = r.amount;
     memcpy(q.indexCounts, r.indexCounts, sizeof q.indexCounts);
-    Announce(at.item, flags, kRecordEvent);
+    Announce(at, flags, kRecordEvent);
     return sizeof r;
 }
 
@@ -410,7 +477,7 @@ int OnBaseRecord(TRealDataClnt*, const char* body) {
     q.limitUp = r.limitUp;
     q.limitDown = r.limitDown;
     q.referenceVolume = r.referenceVolume;
-    Announce(at.item, kChangedSettlement, kBaseFieldsEvent);
+    Announce(at, kChangedSettlement, kBaseFieldsEvent);
     return sizeof r;
 }
 
