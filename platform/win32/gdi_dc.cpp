@@ -168,6 +168,7 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     if (!d || d->kind == DcKind::Memory) return 0;
     VxRemoveDc(dc);
     if (!hwnd) return 1;
+    VxLetGoOfHiddenImage(hwnd);
     if (!d->trackDrawn || d->hwnd != hwnd) {
         VxShowPainted(hwnd);
         return 1;

@@ -16,6 +16,15 @@ class QPainter;
 class QRegion;
 class QFont;
 
+// A surface's pixel bytes: large ones are mapped pages of their own, so a window's image let go returns to the system
+// at once instead of staying in the allocator's heap (which also raises its mapping threshold to the largest block
+// freed, so later images came out of the heap and kept it high).
+struct VxSurfaceBytes {
+    size_t size = 0;
+    bool mapped = false;
+    void operator()(uint8_t* bytes) const;
+};
+
 // Pixels laid out as Win32 lays them out: blue, green, red (and a fourth byte at 32 bits) per pixel, rows padded
 // to 4 bytes, bottom-up for DIB sections with a positive height. Every DC draws straight into these bytes, so a
 // program that writes them directly and GDI always see the same image.
@@ -26,7 +35,7 @@ struct VxSurface {
     int stride = 0;
     int bpp = 4;  // bytes per pixel: 3 or 4
     bool bottomUp = false;
-    std::unique_ptr<uint8_t[]> storage;
+    std::unique_ptr<uint8_t[], VxSurfaceBytes> storage;
     QImage* image = nullptr;      // a view of bits, in memory row order
     QPainter* painter = nullptr;  // open while a DC paints with Qt on this surface
     HDC painterDc = nullptr;
@@ -159,6 +168,8 @@ void VxFillSurfaceRect(VxDc& dc, RECT r, COLORREF color, int rop2);
 
 // Window backing images (widget backend).
 std::shared_ptr<VxSurface> VxWindowSurface(HWND hwnd);
+// A window out of sight lets its backing image go (a DC taken on it while hidden made one again).
+void VxLetGoOfHiddenImage(HWND hwnd);
 // The window's image where its visible child windows are drawn in, for reading the area (window coordinates) as the
 // screen shows it; the backing image itself when no child shows.
 std::shared_ptr<VxSurface> VxWindowSurfaceShown(HWND hwnd, RECT area);

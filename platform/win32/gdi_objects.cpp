@@ -9,6 +9,8 @@
 #include <QRegion>
 #include <QString>
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -171,6 +173,13 @@ std::shared_ptr<GdiObject> MakeBitmapObject(std::shared_ptr<VxSurface> surface, 
 
 // ---- surfaces ----
 
+void VxSurfaceBytes::operator()(uint8_t* bytes) const {
+    if (mapped)
+        munmap(bytes, size);
+    else
+        delete[] bytes;
+}
+
 VxSurface::~VxSurface() {
     VxEndSurfacePainter(*this);
     delete image;
@@ -184,9 +193,17 @@ std::shared_ptr<VxSurface> VxMakeSurface(int width, int height, int bpp, bool bo
     s->stride = ((s->width * s->bpp * 8 + 31) / 32) * 4;
     s->bottomUp = bottomUp;
     size_t bytes = static_cast<size_t>(s->stride) * s->height;
-    s->storage.reset(new (std::nothrow) uint8_t[bytes]);
-    if (!s->storage) return nullptr;
-    memset(s->storage.get(), 0, bytes);
+    constexpr size_t kMappedFrom = 128 * 1024;
+    if (bytes >= kMappedFrom) {
+        // Fresh pages read as zeros.
+        void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) return nullptr;
+        s->storage = std::unique_ptr<uint8_t[], VxSurfaceBytes>(static_cast<uint8_t*>(pages), {bytes, true});
+    } else {
+        s->storage = std::unique_ptr<uint8_t[], VxSurfaceBytes>(new (std::nothrow) uint8_t[bytes], {bytes, false});
+        if (!s->storage) return nullptr;
+        memset(s->storage.get(), 0, bytes);
+    }
     s->bits = s->storage.get();
     if (s->bpp == 4) {
         // Win32 leaves the fourth byte 0; Qt shows RGB32 as opaque whatever it holds.

@@ -28,6 +28,8 @@ VX_API bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, i
 VX_API uint64_t VxShownPixelCount(HWND hwnd);
 // How many times the window has been given WM_PAINT since it was made, so a test sees a burst painted once.
 VX_API uint64_t VxPaintCount(HWND hwnd);
+// The bytes of the window's backing image held now (its own, not its children's); 0 while it holds none.
+VX_API uint64_t VxBackingImageBytes(HWND hwnd);
 
 // Popup menus. A skin paints the frame of every popup-menu window (stripe, flat frame) and widens it on the left;
 // the layer paints the items in the client area. paintFrame gets the menu window's window DC and its window and

@@ -64,6 +64,7 @@ struct WindowGui {
     bool trackLeave = false;
     bool drag = false;
     bool shownActive = false;  // the window was last told it is active
+    bool imageLetGo = false;   // the backing image went while the window was out of sight; none made since
     FrameDrag frame;
 };
 
@@ -159,6 +160,7 @@ void NoteButtons(UINT buttons) {
 void SchedulePaint(HWND hwnd);
 void PaintNow(HWND hwnd);
 std::shared_ptr<VxSurface> FittedSurface(HWND hwnd);
+bool AwaitsRepaint(HWND hwnd);
 void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint windowPos, UINT keys);
 void KeyInput(HWND hwnd, QKeyEvent* e);
 POINT ScreenOf(HWND hwnd, QPoint windowPos);
@@ -224,6 +226,9 @@ class VxWidget : public QWidget {
         return r;
     }
     void paintEvent(QPaintEvent* e) override {
+        // A window shown again after its image went keeps what the screen showed there until its own paint, which
+        // is on its way: a blank image in between would flash.
+        if (AwaitsRepaint(hwnd_)) return;
         auto surface = FittedSurface(hwnd_);
         if (!surface) return;
         QPainter p(this);
@@ -379,7 +384,27 @@ std::shared_ptr<VxSurface> FittedSurface(HWND hwnd) {
     auto* g = w ? static_cast<WindowGui*>(w->native) : nullptr;
     if (!g) return nullptr;
     ResizeSurface(*g, Width(w->rect), Height(w->rect));
+    if (g->surface) g->imageLetGo = false;
     return g->surface;
+}
+
+// A window out of sight keeps no backing image: hidden dialogs, pages under another page and closed pop-ups each
+// held one for the window's life. Showing a window paints it and its shown children whole, as at its first show.
+void LetGoOfImages(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return;
+    if (auto* g = static_cast<WindowGui*>(w->native); g && g->surface) {
+        VxEndSurfacePainter(*g->surface);
+        g->surface.reset();
+        g->imageLetGo = true;
+    }
+    for (HWND c : w->children) LetGoOfImages(c);
+}
+
+bool AwaitsRepaint(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    auto* g = w ? static_cast<WindowGui*>(w->native) : nullptr;
+    return g && g->imageLetGo && !g->surface && w->redraw && !g->update.isEmpty();
 }
 
 void ApplyGeometry(WindowData& w) {
@@ -441,7 +466,10 @@ class WidgetBackend : public VxWindowBackend {
             for (HWND c : w.children)
                 if (auto cd = VxFindWindowData(c)) ApplyGeometry(*cd);
     }
-    void VisibilityChanged(WindowData& w) override { ApplyVisibility(w); }
+    void VisibilityChanged(WindowData& w) override {
+        ApplyVisibility(w);
+        if (!(w.style & WS_VISIBLE)) LetGoOfImages(w.hwnd);
+    }
     void ParentChanged(WindowData& w) override {
         auto* g = static_cast<WindowGui*>(w.native);
         if (!g || !g->widget) return;
@@ -1246,6 +1274,10 @@ std::shared_ptr<VxSurface> VxWindowSurface(HWND hwnd) {
     return FittedSurface(hwnd);
 }
 
+void VxLetGoOfHiddenImage(HWND hwnd) {
+    if (IsWindow(hwnd) && !IsWindowVisible(hwnd)) LetGoOfImages(hwnd);
+}
+
 std::shared_ptr<VxSurface> VxWindowSurfaceShown(HWND hwnd, RECT area) {
     auto base = FittedSurface(hwnd);
     auto* g = Gui(hwnd);
@@ -1771,6 +1803,11 @@ uint64_t VxShownPixelCount(HWND hwnd) {
 uint64_t VxPaintCount(HWND hwnd) {
     auto* g = Gui(hwnd);
     return g ? g->paints : 0;
+}
+
+uint64_t VxBackingImageBytes(HWND hwnd) {
+    auto* g = Gui(hwnd);
+    return g && g->surface ? uint64_t(g->surface->stride) * uint64_t(g->surface->height) : 0;
 }
 
 bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, int& height) {

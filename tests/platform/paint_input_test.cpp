@@ -188,6 +188,48 @@ TEST(Paint, ChildInvalidatedWhileItsParentIsHiddenPaintsWhenShownAgain) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return vxtest::GrabWindow(parent.hwnd).At(20, 20) == RGB(0, 200, 0); }));
 }
 
+// A panel hidden under its frame, and a frame hidden whole, hold no backing image for themselves or their children,
+// a DC taken on them meanwhile included; shown again they paint whole, what changed while they were hidden with it.
+TEST(Paint, HiddenWindowsLetTheirImagesGoAndPaintWholeWhenShownAgain) {
+    TestWindow parent(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
+    TestWindow panel(WS_CHILD | WS_VISIBLE, 0, 0, 150, 80, parent.hwnd);
+    TestWindow child(WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, panel.hwnd);
+    panel.paintColor = RGB(200, 0, 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return parent.paints > 0 && panel.paints > 0 && child.paints > 0; }));
+    EXPECT_GT(VxBackingImageBytes(panel.hwnd), 0u);
+    EXPECT_GT(VxBackingImageBytes(child.hwnd), 0u);
+
+    ShowWindow(panel.hwnd, SW_HIDE);
+    EXPECT_EQ(VxBackingImageBytes(panel.hwnd), 0u);
+    EXPECT_EQ(VxBackingImageBytes(child.hwnd), 0u);
+    EXPECT_GT(VxBackingImageBytes(parent.hwnd), 0u);
+    HDC dc = GetDC(child.hwnd);
+    SetPixel(dc, 1, 1, RGB(1, 2, 3));
+    ReleaseDC(child.hwnd, dc);
+    EXPECT_EQ(VxBackingImageBytes(child.hwnd), 0u);
+    panel.paintColor = RGB(0, 200, 0);
+    child.paintColor = RGB(0, 0, 200);
+    vxtest::Drain(parent.hwnd);
+
+    const int panelPaints = panel.paints, childPaints = child.paints;
+    ShowWindow(panel.hwnd, SW_SHOW);
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        const auto image = vxtest::GrabWindow(parent.hwnd);
+        return image.At(100, 50) == RGB(0, 200, 0) && image.At(20, 20) == RGB(0, 0, 200);
+    }));
+    EXPECT_EQ(panel.paints, panelPaints + 1);
+    EXPECT_EQ(child.paints, childPaints + 1);
+    auto image = vxtest::GrabWindow(parent.hwnd);
+    EXPECT_EQ(image.At(180, 90), RGB(0, 128, 255));
+    EXPECT_EQ(image.At(11, 11), RGB(0, 0, 200));
+
+    ShowWindow(parent.hwnd, SW_HIDE);
+    for (HWND h : {parent.hwnd, panel.hwnd, child.hwnd}) EXPECT_EQ(VxBackingImageBytes(h), 0u);
+    ShowWindow(parent.hwnd, SW_SHOW);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return vxtest::GrabWindow(parent.hwnd).At(20, 20) == RGB(0, 0, 200); }));
+    EXPECT_EQ(vxtest::GrabWindow(parent.hwnd).At(100, 50), RGB(0, 200, 0));
+}
+
 // The backing image follows the window's size however often it changes before anything paints.
 TEST(Paint, WindowDcAfterResizesDrawsOnTheWholeNewArea) {
     TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
