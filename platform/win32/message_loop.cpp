@@ -53,6 +53,7 @@ struct QueuedMessage : MSG {
     bool input = false;
     TypedCharTarget to = TypedCharTarget::Window;  // keyboard input: whom it is for when it is taken
     uint32_t modifiers = 0;
+    bool notice = false;  // a socket's readiness notice, which input may pass
 };
 
 struct ThreadQueue {
@@ -200,14 +201,17 @@ bool IsUserInput(UINT message) {
 constexpr size_t kInputBacklog = 256;
 
 // Under a flood of posted records the user's input goes first, so a key waits no longer than the messages it finds
-// ahead of it take to handle a backlog's worth; otherwise every message keeps its place. Called with q.mutex held.
+// ahead of it take to handle a backlog's worth; it passes sockets' readiness notices at once (each one's handler may
+// read and apply a batch of records); otherwise every message keeps its place. Called with q.mutex held.
 std::deque<QueuedMessage>::iterator InputAheadOfBacklog(ThreadQueue& q, std::deque<QueuedMessage>::iterator first,
                                                         HWND hwnd, UINT filterMin, UINT filterMax) {
     if (q.inputPosted == 0 || IsUserInput(first->message)) return first;
     size_t ahead = 0;
+    bool onlyNotices = true;
     for (auto it = first; it != q.posted.end(); ++it) {
         if (!Matches(*it, hwnd, filterMin, filterMax)) continue;
-        if (IsUserInput(it->message)) return ahead >= kInputBacklog ? it : first;
+        if (IsUserInput(it->message)) return onlyNotices || ahead >= kInputBacklog ? it : first;
+        onlyNotices = onlyNotices && it->notice;
         ++ahead;
     }
     return first;
@@ -650,6 +654,19 @@ bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint3
 
 bool VxPostTypedChar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TypedCharTarget to) {
     return PostInput(hwnd, msg, wParam, lParam, to, false, 0);
+}
+
+bool vxsock::PostNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return false;
+    QueuedMessage m{};
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = SteadyMillis32();
+    m.notice = true;
+    return PostToQueue(QueueOf(w->thread, true), m);
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {

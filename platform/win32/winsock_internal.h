@@ -101,6 +101,10 @@ int AsyncSelect(Id s, HWND hwnd, UINT message, long events);
 // descriptor GuiLoopWatch gives (-1 if none could be made), and calls ServeGuiLoop when it is readable; the other
 // sockets stay with the poll thread. EndGuiLoopWatch hands them all to the poll thread as the loop ends.
 int GuiLoopWatch(DWORD guiThread);
+// Posts a readiness notice to a socket's window. Keyboard and mouse input in the queue goes ahead of such notices: a
+// notice only says that bytes are there to read, and a feed that keeps the queue full of them would make a key
+// wait for every batch before it.
+bool PostNotice(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void ServeGuiLoop();
 void EndGuiLoopWatch();
 

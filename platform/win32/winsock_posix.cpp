@@ -285,8 +285,8 @@ ssize_t TakeAhead(Sock& s, char* buf, int len, bool peek, int& err) {
 // ---- WSAAsyncSelect: one poll thread for every socket, and the evaluation that posts ----
 
 void Post(Sock& s, long event, int error) {
-    PostMessageA(s.hwnd, s.message, static_cast<WPARAM>(s.id),
-                 static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(event, error))));
+    PostNotice(s.hwnd, s.message, static_cast<WPARAM>(s.id),
+               static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(event, error))));
 }
 
 // Posts every armed event whose condition holds now and disarms it until its re-enabling call. Called with s.m

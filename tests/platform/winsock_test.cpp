@@ -587,6 +587,8 @@ struct SocketEvent {
 std::vector<SocketEvent> gEvents;
 // A message of the program's own, noted among the socket events in the order the window got them.
 constexpr UINT kOwnMessage = WM_USER + 84;
+// A key, noted as this plus its virtual key.
+constexpr WORD kKeyNoted = 0x1000;
 
 LRESULT SocketEventProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == kSocketMessage) {
@@ -595,6 +597,10 @@ LRESULT SocketEventProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (msg == kOwnMessage) {
         gEvents.push_back({INVALID_SOCKET, static_cast<WORD>(wParam), 0});
+        return 0;
+    }
+    if (msg == WM_KEYDOWN) {
+        gEvents.push_back({INVALID_SOCKET, static_cast<WORD>(kKeyNoted + wParam), 0});
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -698,6 +704,30 @@ TEST_F(WinsockAsyncTest, EachCallPostsAtOnceWhatAlreadyHolds) {
     u_long off = 0;
     EXPECT_EQ(ioctlsocket(p.client, FIONBIO, &off), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    closesocket(p.client);
+    closesocket(p.server);
+}
+
+// A feed keeps the queue full of readiness notices, each of whose handlers reads and applies a batch: a key goes
+// ahead of them, but not ahead of the program's own messages.
+TEST_F(WinsockAsyncTest, AKeyGoesAheadOfReadinessNoticesButKeepsItsPlaceBehindOtherMessages) {
+    Pair p = Connected();
+    SendAll(p.server, "waiting");
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.client) == 7; }, 5000));
+    // Each call posts an FD_READ and an FD_WRITE at once.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Select(p.client), 0);
+    ASSERT_TRUE(PostMessageA(hwnd_, WM_KEYDOWN, VK_DOWN, 0));
+    ASSERT_TRUE(PostMessageA(hwnd_, kOwnMessage, 7, 0));
+    ASSERT_TRUE(PostMessageA(hwnd_, WM_KEYDOWN, VK_UP, 0));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Count(INVALID_SOCKET, kKeyNoted + VK_UP) == 1; }, 10000));
+    std::vector<WORD> order;
+    for (auto& e : gEvents) order.push_back(e.socket == INVALID_SOCKET ? e.event : WORD(0));
+    ASSERT_GE(order.size(), 9u);
+    EXPECT_EQ(order.front(), kKeyNoted + VK_DOWN) << "the key waited behind the notices";
+    const auto own = std::find(order.begin(), order.end(), WORD(7));
+    const auto up = std::find(order.begin(), order.end(), WORD(kKeyNoted + VK_UP));
+    EXPECT_LT(own, up) << "the second key passed the program's own message";
+    EXPECT_EQ(std::count(order.begin(), up, WORD(0)), 6) << "the notices before the program's message come first";
     closesocket(p.client);
     closesocket(p.server);
 }
