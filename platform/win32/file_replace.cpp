@@ -70,6 +70,7 @@ uint32_t ReplaceResolved(const std::string& path, const void* data, size_t size,
     bool ok = WriteAll(fd, data, size, error);
     if (ok && keepsMode && fchmod(fd, old.st_mode & 07777) != 0) ok = false, error = errno;
     if (ok && userOnly && fchmod(fd, 0600) != 0) ok = false, error = errno;
+    if (ok) StampWithClock(fd);
     if (ok && sync && fsync(fd) != 0) ok = false, error = errno;
     if (close(fd) != 0 && ok) ok = false, error = errno;
     if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false, error = errno;

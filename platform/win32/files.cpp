@@ -94,6 +94,16 @@ int CreateTempBeside(const std::string& target, std::string& tempPath, mode_t mo
     return -1;
 }
 
+void StampWithClock(int fd) {
+    if (vxpath::ClockIsSystems()) return;
+    const int64_t now = VxNowUtcMillis();
+    const int64_t seconds = now / 1000 - (now % 1000 < 0);
+    const int64_t millis = now - seconds * 1000;
+    const timespec at{static_cast<time_t>(seconds), static_cast<long>(millis * 1000000)};
+    const timespec times[2] = {at, at};
+    futimens(fd, times);
+}
+
 }  // namespace vxpath
 
 namespace {
@@ -201,6 +211,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno, path));
         return INVALID_HANDLE_VALUE;
     }
+    if ((flags & O_TRUNC) || !existed) vxpath::StampWithClock(fd);
     auto file = std::make_shared<FileObject>();
     file->fd = fd;
     file->path = vxpath::Absolute(path);
@@ -264,6 +275,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
         total += static_cast<DWORD>(n);
     }
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = total;
+    vxpath::StampWithClock(file->fd);
     return TRUE;
 }
 
@@ -333,6 +345,7 @@ BOOL SetEndOfFile(HANDLE hFile) {
     if (!file) return Fail(ERROR_INVALID_HANDLE);
     off_t at = lseek(file->fd, 0, SEEK_CUR);
     if (at < 0 || ftruncate(file->fd, at) != 0) return Fail(ErrorFromErrno(errno));
+    vxpath::StampWithClock(file->fd);
     return TRUE;
 }
 

@@ -63,7 +63,11 @@ bool VxFaultHit(VxFault kind) {
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
+
+#include "win32/path_internal.h"
 
 namespace {
 std::mutex gHookMutex;
@@ -88,13 +92,54 @@ void VxAdvanceClock(int64_t millis) {
     if (gClockBase) *gClockBase += millis;
 }
 
+namespace {
+
+int64_t SystemMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// VX_CLOCK="YYYY-MM-DD HH:MM:SS" (China time) starts the process's clock there and runs it on in real time: a
+// program started by a test sees the same day and hour whenever and wherever the test runs. Read once.
+int64_t StartClockOffset() {
+    static const int64_t offset = [] {
+        const char* text = getenv("VX_CLOCK");
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        char rest = 0;
+        if (!text || sscanf(text, "%d-%d-%d %d:%d:%d%c", &year, &month, &day, &hour, &minute, &second, &rest) != 6)
+            return int64_t{0};
+        if (year < 1971 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+            minute < 0 || minute > 59 || second < 0 || second > 59)
+            return int64_t{0};
+        std::tm parts{};
+        parts.tm_year = year - 1900;
+        parts.tm_mon = month - 1;
+        parts.tm_mday = day;
+        parts.tm_hour = hour;
+        parts.tm_min = minute;
+        parts.tm_sec = second;
+        const int64_t start = (static_cast<int64_t>(timegm(&parts)) - 8 * 3600) * 1000;
+        return start - SystemMillis();
+    }();
+    return offset;
+}
+
+}  // namespace
+
 int64_t VxNowUtcMillis() {
     {
         std::lock_guard lock(gHookMutex);
         if (gClockBase) return *gClockBase;
     }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return SystemMillis() + StartClockOffset();
+}
+
+bool vxpath::ClockIsSystems() {
+    {
+        std::lock_guard lock(gHookMutex);
+        if (gClockBase) return false;
+    }
+    return StartClockOffset() == 0;
 }
 
 void VxSetModuleFileName(const std::string& nativePath) {

@@ -40,6 +40,12 @@ void SplitLast(const std::string& nativePath, std::string& folder, std::string& 
 int CreateTempBeside(const std::string& target, std::string& tempPath, mode_t mode = 0666);
 // The Win32 error for a failed call on path with errno e: a missing folder is a missing path, not a missing file.
 uint32_t ErrorFromErrno(int e, const std::string& path = std::string());
+// Under a clock other than the system's (VxSetClockOverride, VX_CLOCK) a file just written takes that clock's time
+// as its write time, so the program reads a file it wrote by the clock it runs on; else the system's stamp stays.
+void StampWithClock(int fd);
+// False while the clock is overridden or VX_CLOCK (China time, "YYYY-MM-DD HH:MM:SS") started the process's clock
+// elsewhere than the system's; that clock then runs on in real time from the process's first reading.
+bool ClockIsSystems();
 // Replaces the resolved file whole through a temporary file beside it (see VxReplaceFileWhole); synced to disk when
 // asked. A link at the path is followed: the file it names is replaced. 0, or the Win32 error.
 uint32_t ReplaceResolved(const std::string& path, const void* data, size_t size, bool userOnly, bool sync);

@@ -168,7 +168,9 @@ int64_t MtimeNs(const struct stat& st) {
     return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
+// By the clock files are stamped with (see StampWithClock), so a file just written is recent by either clock.
 int64_t NowNs() {
+    if (!vxpath::ClockIsSystems()) return VxNowUtcMillis() * 1000000LL;
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;

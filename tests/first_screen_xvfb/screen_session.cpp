@@ -213,9 +213,13 @@ void ScreenSession::SetUp() {
     quotesim::AddExchangeBlocks(*catalog, sim_.Market());
     quotesim::ServeDownloads(sim_, catalog);
     quotesim::FeedOptions feed;
-    feed.date = uint32_t(atoi(ChinaToday().c_str()));
+    feed.date = kSessionDay;
     feed.time = 100000;
     ChangeFeed(feed);
+    char clock[32];
+    snprintf(clock, sizeof clock, "%04u-%02u-%02u %02u:%02u:%02u", feed.date / 10000, feed.date / 100 % 100,
+             feed.date % 100, feed.time / 10000, feed.time / 100 % 100, feed.time % 100);
+    programClock_ = clock;
     feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), feed);
     feed_->Serve(sim_);
     accounts_.AddAccount(kUser, kPassword);
@@ -231,7 +235,7 @@ void ScreenSession::SetUp() {
                         info + "\r\nlogin0=127.0.0.1\r\nloginport0=" + login +
                         "\r\nlastindex=0\r\n[Option]\r\nLoginTimeout=5000\r\nAutoChangeServer=1\r\n"
                         "[SpeedTest]\r\nAskSpeedTest=1\r\nTestIntervalDays=30\r\nLastSpeedTestData=" +
-                        ChinaToday() + "\r\n");
+                        std::to_string(kSessionDay) + "\r\n");
 }
 
 void ScreenSession::TearDown() {
@@ -256,7 +260,7 @@ bool ScreenSession::ServeInfoSite(std::string& why) {
     options.cfgFolder = VX_SOURCE_DIR "/dist/cfg";
     options.siteFolder = site;
     options.address = host;
-    options.date = atoi(ChinaToday().c_str());
+    options.date = int(kSessionDay);
     if (!infosite::WriteSite(options, why)) return false;
     // The shipped settings again, which SetUp pointed nowhere.
     for (const char* file : {"/webnews.ini", "/F10Info.ini"})
@@ -276,7 +280,7 @@ void ScreenSession::StartProgram() {
     const std::string log = tree_.Root() + "/vexan" + (runs_ ? std::to_string(runs_ + 1) : std::string()) + ".log";
     ++runs_;
     // What the program says goes to a log beside the tree, shown when the test fails.
-    program_ = outside::StartProgram(program, log);
+    program_ = outside::StartProgram(program, log, programClock_);
 }
 
 void ScreenSession::StartAndLogIn(Window& frame) {

@@ -25,7 +25,6 @@
 namespace screen {
 
 using outside::AddBridgeAccount;
-using outside::ChinaToday;
 using outside::Quote;
 using outside::ReadPath;
 using outside::Shell;
@@ -92,7 +91,11 @@ class ScreenSession : public testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // The feed's clock, in the stock markets' morning session by default whatever the hour, so prices move.
+    // The day every session runs on, a Thursday's: the feed's, the program's clock's and the web site's, whenever
+    // the test runs.
+    static constexpr uint32_t kSessionDay = 20261217;
+    // The feed's clock, in the stock markets' morning session by default, so prices move. The program's clock
+    // starts at the feed's.
     virtual void ChangeFeed(quotesim::FeedOptions&) {}
 
     // The local web site run.sh serves (news, F10, message and help pages, the notice), served by an nginx of the
@@ -154,6 +157,7 @@ class ScreenSession : public testing::Test {
     std::unique_ptr<quotesim::RealtimeFeed> feed_;
     pid_t program_ = -1;
     int runs_ = 0;
+    std::string programClock_;  // where the program's clock starts, China time
     std::string tradeAccount_, tradePassword_;
 };
 

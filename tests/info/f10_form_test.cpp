@@ -149,6 +149,8 @@ class F10View : public testing::Test {
         vxtest::Drain(view_->GetHandle());
     }
 
+    // A fixed day: the pages fetched carry this clock's time and stay the day's, whenever the test runs.
+    vxtest::TestClock clock_{2026, 12, 18, 12, 0};
     vxtest::ScriptedClient::Log log_;
     vxtest::ScriptedClient client_{&log_};
     std::unique_ptr<vxtest::MarketTree> tree_;

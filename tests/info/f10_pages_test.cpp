@@ -94,12 +94,9 @@ class F10Pages : public testing::Test {
         LoadF10Config(1);
         SetInfoClient(&client_);
         SetHttpServerPortForTests(WebServer::Port());
-        // Today's China date: the files the fetches write carry the machine's own time.
-        const time_t now = time(nullptr) + 8 * 3600;
-        tm day{};
-        gmtime_r(&now, &day);
-        today_ = day;
-        clock_ = std::make_unique<vxtest::TestClock>(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, 12, 0);
+        // A fixed day: the files the fetches write carry the test clock's time, so no midnight passes between a
+        // fetch and the check of its file.
+        clock_ = std::make_unique<vxtest::TestClock>(kYear, kMonth, kDay, 12, 0);
         WebServer::Page("f10/idx-12-cu2405-.xml",
                         "<?xml version=\"1.0\" encoding=\"utf-8\"?><Indexes>"
                         "<Index ID=\"7\"><Title>\xe5\x85\xac\xe5\x8f\xb8\xe6\xa6\x82\xe5\x86\xb5</Title></Index>"
@@ -118,9 +115,8 @@ class F10Pages : public testing::Test {
     std::string Cached(const std::string& relative) const { return tree_->ReadData(relative); }
     // A cached file last written yesterday (China date) at the given hour.
     void WrittenYesterday(const std::string& relative, int hour) {
-        const int64_t ms = vxtest::TestClock::ChinaLocalToUtcMillis(today_.tm_year + 1900, today_.tm_mon + 1,
-                                                                    today_.tm_mday, hour, 0, 0) -
-                           24 * 3600 * 1000LL;
+        const int64_t ms =
+            vxtest::TestClock::ChinaLocalToUtcMillis(kYear, kMonth, kDay, hour, 0, 0) - 24 * 3600 * 1000LL;
         const std::string path = tree_->Tree().Data() + "/" + relative;
         timeval times[2] = {{ms / 1000, 0}, {ms / 1000, 0}};
         ASSERT_EQ(utimes(path.c_str(), times), 0) << path;
@@ -136,7 +132,7 @@ class F10Pages : public testing::Test {
     std::unique_ptr<vxtest::MarketTree> tree_;
     std::unique_ptr<nettest::ScopedUserPath> user_;
     std::unique_ptr<vxtest::TestClock> clock_;
-    tm today_{};
+    static constexpr int kYear = 2026, kMonth = 12, kDay = 18;
 };
 
 TEST_F(F10Pages, TitlesAreFetchedOnceADayUnderTheCodeKey) {

@@ -97,6 +97,8 @@ TEST_F(LocalSite, TheNewsPageListsEveryTypesItemsOfTheDayAndEachItemHasItsPage) 
 }
 
 TEST_F(LocalSite, TheListFaceTakesTheDaysIndexFromTheChosenServerOnceADay) {
+    // The day's index is judged by the clock's day, the fetched file by the same clock's time: no midnight between.
+    vxtest::TestClock clock(2026, 12, 18, 12, 0);
     const auto items = infosite::NewsItems(vxtest::ProjectRoot() + "/dist/cfg", kDate);
     ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "URL",
                                           "127.0.0.1:" + std::to_string(peers::UnusedPort()));

@@ -461,7 +461,7 @@ TEST_P(LoginWebFetch, TheFirstServerThatAnswersBecomesTheNewsAddressAndF10PagesA
     EXPECT_TRUE(vxtest::PumpUntil(
         [] { return ConfigureMgr::Instance()->GetString(CFG_SETTING, "News", "URL", "") == "127.0.0.1"; }));
     EXPECT_EQ(tree_.ReadFile("VexaUser/webnews.ini"), "[Group1]\r\ns1=127.0.0.1\r\n");
-    // A contract of a market the shipped map names (2100 is F10 market 2); the cache is judged by today's date.
+    // A contract of a market the shipped map names (2100 is F10 market 2); the cache is judged by the clock's day.
     int market = -1;
     for (int m = 0; m < MarketCount && market < 0; ++m)
         if (GetMarket(m) && GetMarket(m)->info.id == 2100 && GetMarket(m)->instrumentCount > 0) market = m;
@@ -470,10 +470,8 @@ TEST_P(LoginWebFetch, TheFirstServerThatAnswersBecomesTheNewsAddressAndF10PagesA
     const std::string code = GetNameItem(contract)->code;
     std::ofstream(web_ + "/f10/idx-2-" + code + "-.xml", std::ios::binary)
         << "<Indexes><Index ID=\"3\"><Title>\xe7\xae\x80\xe4\xbb\x8b</Title></Index></Indexes>";
-    const time_t now = time(nullptr) + 8 * 3600;
-    tm day{};
-    gmtime_r(&now, &day);
-    vxtest::TestClock today(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, 12, 0);
+    // The fetched file carries the test clock's time, so the day stays the one it is judged by.
+    vxtest::TestClock today(2026, 12, 18, 12, 0);
     F10TitleTable titles;
     ASSERT_TRUE(LoadF10Titles(contract, titles));
     EXPECT_STREQ(titles.entries[0].text, "简介");

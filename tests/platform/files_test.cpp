@@ -286,6 +286,60 @@ TEST(FileTimes, SetFileTimeIsWhatGetFileTimeAndFindSee) {
     FindClose(find);
 }
 
+// A program that reads the time of a file it wrote reads the clock it runs on: a test's settable clock stamps every
+// write, and the real clock's stamp is the system's.
+TEST(FileTimes, AWriteUnderASettableClockCarriesThatClocksTime) {
+    vxtest::RuntimeTree tree;
+    auto writeTime = [](const char* path) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        EXPECT_TRUE(GetFileAttributesExA(path, GetFileExInfoStandard, &data)) << path;
+        return data.ftLastWriteTime;
+    };
+    auto stamped = [&](const char* path, const FILETIME& expected) {
+        const FILETIME got = writeTime(path);
+        return CompareFileTime(&got, &expected) == 0;
+    };
+    vxtest::TestClock clock(2026, 12, 18, 23, 59, 58);
+    const FILETIME first = MakeFileTime(2026, 12, 18, 15, 59, 58, 0);  // the clock's time in UTC
+    HANDLE h = Open("made.dat", GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    EXPECT_TRUE(stamped("made.dat", first)) << "a file made empty";
+    clock.Advance(1500);
+    const FILETIME later = MakeFileTime(2026, 12, 18, 15, 59, 59, 500);
+    h = Open("made.dat", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(stamped("made.dat", first)) << "opening writes nothing";
+    DWORD wrote = 0;
+    ASSERT_TRUE(WriteFile(h, "abc", 3, &wrote, nullptr));
+    EXPECT_TRUE(stamped("made.dat", later)) << "a write";
+    clock.Advance(1000);
+    const FILETIME third = MakeFileTime(2026, 12, 18, 16, 0, 0, 500);
+    ASSERT_NE(SetFilePointer(h, 1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    ASSERT_TRUE(SetEndOfFile(h));
+    EXPECT_TRUE(stamped("made.dat", third)) << "a cut";
+    CloseHandle(h);
+    ASSERT_TRUE(VxReplaceFileWhole("whole.dat", "x", 1));
+    EXPECT_TRUE(stamped("whole.dat", third)) << "a whole-file save";
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "v", ".\\saved.ini"));
+    EXPECT_TRUE(stamped("saved.ini", third)) << "a profile write";
+    FILETIME copied = writeTime("made.dat");
+    clock.Advance(60000);
+    ASSERT_TRUE(CopyFileA("made.dat", "copy.dat", FALSE));
+    EXPECT_TRUE(stamped("copy.dat", copied)) << "a copy keeps its source's time";
+
+    // Under the real clock the system's stamp stands.
+    VxSetClockOverride(std::nullopt);
+    const int64_t before = VxNowUtcMillis();
+    ASSERT_TRUE(VxReplaceFileWhole("real.dat", "x", 1));
+    const int64_t after = VxNowUtcMillis();
+    const FILETIME real = writeTime("real.dat");
+    const int64_t realMillis =
+        int64_t((uint64_t(real.dwHighDateTime) << 32 | real.dwLowDateTime) / 10000) - 11644473600000LL;
+    EXPECT_GE(realMillis, before - 2000);
+    EXPECT_LE(realMillis, after + 2000);
+}
+
 TEST(FileMapping, AViewReadsTheFileAndAWritableViewWritesIt) {
     vxtest::RuntimeTree tree;
     tree.WriteFile("vexa/data/names.dat", "hello mapping");

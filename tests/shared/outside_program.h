@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -43,16 +42,6 @@ inline std::string ReadPath(const std::string& path) {
     return text.str();
 }
 
-// China's date today as YYYYMMDD, as the login form compares it.
-inline std::string ChinaToday() {
-    const time_t china = time(nullptr) + 8 * 3600;
-    tm parts;
-    gmtime_r(&china, &parts);
-    char text[40];
-    snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-    return text;
-}
-
 // The account of the [UserInfo] section of the shipped usersetting.ini, added to the accounts a server takes; its
 // name (empty when the file names none).
 inline std::string AddBridgeAccount(std::map<std::string, std::string>& accounts, const std::string& settingsPath) {
@@ -69,13 +58,16 @@ inline std::string AddBridgeAccount(std::map<std::string, std::string>& accounts
     return user;
 }
 
-// Starts the installed program in its folder on this display, what it says going to the log; its process id.
-inline pid_t StartProgram(const std::string& folder, const std::string& log) {
+// Starts the installed program in its folder on this display, what it says going to the log; its process id. Its
+// clock starts at chinaClock ("YYYY-MM-DD HH:MM:SS", China time) and runs on, so the test's day and hour are the
+// same whenever it runs.
+inline pid_t StartProgram(const std::string& folder, const std::string& log, const std::string& chinaClock) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(folder.c_str()) != 0) _exit(127);
     if (FILE* out = freopen(log.c_str(), "w", stderr)) dup2(fileno(out), 1);
     setenv("TZ", "Asia/Shanghai", 1);
+    setenv("VX_CLOCK", chinaClock.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv("QT_SCALE_FACTOR", "1", 1);
