@@ -184,13 +184,13 @@ TEST_F(ClientRightTest, TheLoginThreadsMessagesMoveTheStatusLineAndTheTimeOut) {
                  {WM_LOGIN_PROGRESS_ARM_TIMEOUT, 1, 0, "尝试连接服务器 主站 的缓存IP"},
              }) {
             PostMessageA(h, c.message, c.wParam, c.lParam);
-            EXPECT_TRUE(vxtest::PumpUntil([&] { return Text(form->Label6) == c.status; }, 5000))
+            EXPECT_TRUE(vxtest::PumpUntil([&] { return Text(form->Label6) == c.status; }))
                 << std::hex << c.message << " " << c.lParam << ": " << Text(form->Label6);
         }
         EXPECT_TRUE(form->Timer1->Enabled);
         EXPECT_EQ(form->Timer1->Interval, 5000u);
         PostMessageA(h, WM_LOGIN_PROGRESS_CONNECTED, 0, 0);
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return !form->Timer1->Enabled; }, 5000));
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return !form->Timer1->Enabled; }));
     });
 }
 

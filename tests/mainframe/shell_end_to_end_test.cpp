@@ -356,7 +356,7 @@ TEST_F(ShellEndToEnd, AServerBackWithinTheCountdownIsRejoinedSilentlyAndTheTrend
     for (int tick = 0; tick < 31; ++tick) {
         const int quotes = QuotesOf(stock);
         ASSERT_TRUE(Tick());
-        vxtest::PumpUntil([&] { return QuotesOf(stock) > quotes; }, 5000);
+        vxtest::PumpUntil([&] { return QuotesOf(stock) > quotes; });
     }
     EXPECT_EQ(GetConnectionState(), 3u);
     EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed);

@@ -366,7 +366,7 @@ TEST(Loops, AMessageOnlyPeekedAtIsStillDispatchedByTheLoop) {
     PostMessageA(hwnd, WM_USER, 7, 0);
     MSG m;
     ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE));
-    EXPECT_TRUE(vxtest::PumpUntil([&] { return rec.got.size() == 1; }, 5000));
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return rec.got.size() == 1; }));
     DestroyWindow(hwnd);
 }
 
