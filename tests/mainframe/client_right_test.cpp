@@ -348,7 +348,7 @@ TEST_F(ClientRightAgainstSimulator, ASilentServerIsGivenUpAtTheTimeOutAndQuittin
         EXPECT_FALSE(form->XPButton1->Enabled);
         EXPECT_TRUE(form->Edit1->ReadOnly);
         EXPECT_TRUE(form->Timer3->Enabled);
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return InputsBack(form); }, 20000)) << Text(form->Label6);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return InputsBack(form); })) << Text(form->Label6);
     });
 
     WritePrivateProfileStringA("Option", "LoginTimeout", "600000", kProgramServerIni);

@@ -290,7 +290,7 @@ TEST(MessageBoxes, WorkerBoxIsAnsweredOnTheGuiThread) {
     std::atomic<int> answer{0};
     std::thread worker([&] { answer = MessageBoxA(nullptr, "连接已断开  ", "提示", MB_YESNO | MB_TOPMOST); });
     // The GUI thread waits for the worker, serving its box meanwhile.
-    ASSERT_TRUE(VxWaitServing([&] { return answer.load() != 0; }, 20000));
+    ASSERT_TRUE(VxWaitServing([&] { return answer.load() != 0; }, vxtest::kWaitLimitMs));
     worker.join();
     EXPECT_EQ(answer, IDNO);
     ASSERT_EQ(boxes.Count(), 1u);

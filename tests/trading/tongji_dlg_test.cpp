@@ -93,7 +93,7 @@ class SettlementDialog : public ::testing::Test {
         return dlg->XPButton1->Enabled && std::string(dlg->XPButton1->GetText().c_str()) == "生成报告";
     }
     void PumpReport() {
-        ASSERT_TRUE(vxtest::PumpUntil([&] { return Idle(); }, 20000));
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return Idle(); }));
     }
 
     vxtest::ScopedTz tz_{"Asia/Shanghai"};

@@ -438,18 +438,16 @@ TEST_F(LinkFedBySimulator, TheSimulatorsQuotesReachTheCompanionAsTheBoardShowsTh
     // The feed goes on as a live one would: under load the login's market state can land after the first records
     // and clear what they showed, so a few more records follow until the board and the companion agree.
     int spins = 0;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            if (followed(0)) return true;
-            if (++spins % 200 == 0) feed_->Push(sim_, 20);
-            return false;
-        },
-        20000));
+    ASSERT_TRUE(PumpUntil([&] {
+        if (followed(0)) return true;
+        if (++spins % 200 == 0) feed_->Push(sim_, 20);
+        return false;
+    }));
 
     // A subscription of three codes brings a QTE| of each, again as the market shows it.
     const size_t mark = peer_.Received().size();
     peer_.SendSubscription({CodeOf(wanted[0]), CodeOf(wanted[1]), CodeOf(wanted[2])});
-    ASSERT_TRUE(PumpUntil([&] { return followed(mark); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return followed(mark); }));
     for (int i : wanted) EXPECT_NE(ShownLast(i), 0) << CodeOf(i);
     // The board lists the same contracts and draws their figures.
     std::vector<int> listed;
