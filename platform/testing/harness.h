@@ -15,17 +15,21 @@
 
 namespace vxtest {
 
+// The bound of every wait for something that must happen: it returns as soon as it happens, so only a failure runs
+// it out. Generous for a loaded 2-core machine under a sanitizer, where a step's second of CPU takes many seconds.
+constexpr int kWaitLimitMs = 60000;
+
 // Runs the GUI thread's events (posted messages, timers, socket events) until cond() holds or limitMs pass.
-bool PumpUntil(const std::function<bool()>& cond, int limitMs = 20000);
+bool PumpUntil(const std::function<bool()>& cond, int limitMs = kWaitLimitMs);
 // Runs what is pending now, repeatedly, for the given real time (for checks that something does NOT happen).
 void PumpFor(int ms);
 // Handles everything the window's thread (the caller's) had queued before the call, injected input among it: a
 // marker is posted behind it and the events run until the marker comes through. Fails the test when it does not
 // within limitMs.
-bool Drain(HWND hwnd, int limitMs = 20000);
+bool Drain(HWND hwnd, int limitMs = kWaitLimitMs);
 // Polls cond() until it holds or limitMs pass, without running the GUI thread's events: for what another process
 // or thread does. A generous bound, never a pause: it returns as soon as cond() holds.
-bool WaitFor(const std::function<bool()>& cond, int limitMs = 20000);
+bool WaitFor(const std::function<bool()>& cond, int limitMs = kWaitLimitMs);
 
 // Answers message boxes in order while alive; a box beyond the queued answers fails the test and gets the default.
 class MessageBoxes {

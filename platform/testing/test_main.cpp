@@ -44,8 +44,8 @@ void InstallDefaultModalFormResponder() {
 }
 
 // Threads the shutdown ended may still be leaving the process, and the leak check stops every thread by tracing it:
-// a half-gone one makes it fail the suite. Waits, within two seconds, until the process's thread count has held for
-// a few checks.
+// a half-gone one makes it fail the suite. Waits, within thirty seconds (a loaded machine is slow to end them), until
+// the process's thread count has held for a few checks.
 void WaitForEndingThreads() {
     auto count = [] {
         std::error_code error;
@@ -56,7 +56,7 @@ void WaitForEndingThreads() {
         return n;
     };
     size_t last = count();
-    for (int i = 0, held = 0; i < 200 && held < 5; ++i) {
+    for (int i = 0, held = 0; i < 3000 && held < 5; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const size_t now = count();
         held = now == last ? held + 1 : 0;

@@ -72,7 +72,7 @@ TEST_F(BoardPeriodic, AutoPagingPagesDownThenStartsAgainAtTheTop) {
     for (int step = 0; step < 8 && board->DrawGrid1->Row < last; ++step) {
         const int before = board->DrawGrid1->Row;
         board->ViewCommand(ViewCommand::Periodic, kNone, int32_t(PeriodicTask::NextPage), 0);
-        PumpUntil([&] { return board->DrawGrid1->Row != before; }, 5000);
+        PumpUntil([&] { return board->DrawGrid1->Row != before; });
         ASSERT_GT(board->DrawGrid1->Row, before) << "a page down reaches the grid";
     }
     ASSERT_EQ(board->DrawGrid1->Row, last);
@@ -81,7 +81,7 @@ TEST_F(BoardPeriodic, AutoPagingPagesDownThenStartsAgainAtTheTop) {
     EXPECT_EQ(board->DrawGrid1->Row, 1);
     EXPECT_EQ(board->DrawGrid1->TopRow, 1);
     EXPECT_EQ(board->DrawGrid1->RowHeights[last], board->DrawGrid1->DefaultRowHeight);
-    EXPECT_TRUE(PumpUntil([&] { return host.subscriptionUpdates > updates; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return host.subscriptionUpdates > updates; }));
 }
 
 TEST_F(BoardPeriodic, ReRankingAsksAgainOnlyForServerColumnsOfAnUnzoomedOrZoomedCell) {

@@ -73,7 +73,8 @@ class BoardRowDrag : public ReportTest {
         MouseMove(grid, x + 12, y, letGoFirst ? 0 : MK_LBUTTON);
         SetTimer(nullptr, 0, 10, NextStep);
         PumpUntil([&] { return steps.empty(); });
-        PumpUntil([&] { return !gDrops.empty(); }, 300);
+        // A drop posts its file number on the way out of the drag loop: through the queue once it is drained.
+        vxtest::Drain(other);
         MouseUp(grid, x + 12, y);
         vxtest::Drain(grid);
         return gDrops.empty() ? 0 : gDrops.front();

@@ -25,7 +25,7 @@ class BoardInput : public ReportTest {
     HWND Grid() { return board->DrawGrid1->GetHandle(); }
     void Focus() {
         if (GetFocus() != Grid()) ::SetFocus(Grid());
-        PumpUntil([&] { return GetFocus() == Grid(); }, 2000);
+        PumpUntil([&] { return GetFocus() == Grid(); });
     }
     void Press(int key) {
         Focus();
@@ -270,7 +270,7 @@ TEST_F(BoardInput, EscapeAsksThePageToToggleTheCellsView) {
     pageProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(pageWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordToggles)));
     Press(VK_ESCAPE);
-    PumpUntil([] { return !toggles.empty(); }, 3000);
+    PumpUntil([] { return !toggles.empty(); });
     SetWindowLongPtrA(pageWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pageProc));
     EXPECT_EQ(toggles, (std::vector<LPARAM>{reinterpret_cast<LPARAM>(board)}));
 }

@@ -68,8 +68,7 @@ class BoardServer : public ReportTest {
         const int before = host.subscriptionUpdates;
         board->values[0] = 0;
         SendMessageA(board->GetHandle(), WM_BOARD_SORT, WPARAM(column), 0);
-        ASSERT_TRUE(PumpUntil([&] { return board->values[0] != 0 && host.subscriptionUpdates > before; }, 20000))
-            << column;
+        ASSERT_TRUE(PumpUntil([&] { return board->values[0] != 0 && host.subscriptionUpdates > before; })) << column;
     }
 
     quotesim::QuoteSim sim;
@@ -139,7 +138,7 @@ TEST_F(BoardServer, APeriodicReSortTakesTheOrderOfTheMovedPrices) {
         turned = true;
         const int sequence = board->rankingSequence;
         board->ViewCommand(ViewCommand::Periodic, STKPTR(uint32_t(0)), int32_t(PeriodicTask::Rerank), 0);
-        EXPECT_TRUE(PumpUntil([&] { return board->rankingSequence != sequence && order() == rising; }, 20000))
+        EXPECT_TRUE(PumpUntil([&] { return board->rankingSequence != sequence && order() == rising; }))
             << "sorted by " << column << ", the board kept the order of the prices before";
     }
     sim.SetLiveSource(nullptr);
@@ -188,13 +187,11 @@ TEST_F(BoardServer, AWholeMarketIsRankedByItsBlockAndSpeedsReachTheQuotes) {
         expected.push_back(float((d.last - d.earlier) * 100.0 / d.earlier));
     }
     ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](float v) { return v != 0; }));
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            for (int i = top; i < end; ++i)
-                if (sf->quotes[board->rows[i].index].fastChange != expected[size_t(i - top)]) return false;
-            return true;
-        },
-        20000));
+    EXPECT_TRUE(PumpUntil([&] {
+        for (int i = top; i < end; ++i)
+            if (sf->quotes[board->rows[i].index].fastChange != expected[size_t(i - top)]) return false;
+        return true;
+    }));
     memcpy(MarketRightTable, saved, sizeof saved);
 }
 

@@ -65,7 +65,7 @@ TEST_F(WizardWindow, TypedDigitsListTheCompletedCodesAndEnterHandsBackTheRowUnde
     ASSERT_TRUE(vxtest::PumpUntil([&] { return wizard->Edit1->SelStart == 2; }));
     vxtest::PressKey(wizard->Edit1->Handle, VK_UP);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return wizard->DrawGrid1->Row == 0; }));
-    EXPECT_TRUE(vxtest::PumpUntil([&] { return wizard->Edit1->SelStart == 3; }, 5000));
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return wizard->Edit1->SelStart == 3; }));
     vxtest::PressKey(wizard->Edit1->Handle, VK_DOWN);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return wizard->DrawGrid1->Row == 1; }));
     EXPECT_EQ(wizard->Edit1->Text, "519");

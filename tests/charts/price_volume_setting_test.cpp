@@ -139,7 +139,7 @@ TEST_F(PriceVolumeDialog, TypingMinutesChoosesRecentAndMovingATimeChoosesTheRang
     Click(dialog->StartTime->Handle, 4, 4);
     vxtest::Drain(dialog->StartTime->Handle);
     PressKey(dialog->StartTime->Handle, VK_UP);
-    EXPECT_TRUE(PumpUntil([&] { return dialog->Range->GetChecked(); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return dialog->Range->GetChecked(); }));
     delete dialog;
 }
 

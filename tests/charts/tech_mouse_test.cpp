@@ -19,7 +19,7 @@ class TechMouse : public TechTest {
     TechMouse() { SetLineToolHost(&tools); }
     ~TechMouse() override { SetLineToolHost(nullptr); }
     static void Settle(TTechForm* chart, int x, int y) {
-        PumpUntil([&] { return chart->mousePoint.x == x && chart->mousePoint.y == y; }, 2000);
+        PumpUntil([&] { return chart->mousePoint.x == x && chart->mousePoint.y == y; });
     }
     RecordingLineToolHost tools;
 };

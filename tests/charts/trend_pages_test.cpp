@@ -76,9 +76,9 @@ TEST_F(TrendFormTest, PagingKeysOnTheDealPageMoveTheListsFirstDeal) {
     ASSERT_TRUE(chart);
     ASSERT_EQ(chart->OwnerDrawPanel1->Tag, -1);
     PressKey(chart->GetHandle(), VK_PRIOR);
-    ASSERT_TRUE(PumpUntil([&] { return chart->OwnerDrawPanel1->Tag == 0; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return chart->OwnerDrawPanel1->Tag == 0; }));
     PressKey(chart->GetHandle(), VK_END);
-    ASSERT_TRUE(PumpUntil([&] { return chart->OwnerDrawPanel1->Tag == -1; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return chart->OwnerDrawPanel1->Tag == -1; }));
 }
 
 }  // namespace

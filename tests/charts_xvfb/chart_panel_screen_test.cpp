@@ -64,7 +64,7 @@ TEST_F(PanelOnScreen, QuotesDealsAndColoursOfTheSidePanel) {
     auto at = [&](int x, int y) { return shot.shot[static_cast<size_t>(y) * shot.width + x]; };
     // The title line runs across under the title; the background is colour 0 beside the rows.
     ASSERT_TRUE(PumpUntil(
-        [&] { return shot.Grab() && at(panel->GetWidth() / 2, chart->MsgPage->GetHeight() - 1) == Colour(13); }, 5000));
+        [&] { return shot.Grab() && at(panel->GetWidth() / 2, chart->MsgPage->GetHeight() - 1) == Colour(13); }));
     int titleLine = -1;
     for (int y = 2; y < 40 && titleLine < 0; ++y)
         if (at(1, y) == Colour(13) && at(panel->GetWidth() - 2, y) == Colour(13)) titleLine = y;
@@ -92,15 +92,13 @@ TEST_F(PanelOnScreen, QuotesDealsAndColoursOfTheSidePanel) {
     q.last = 49000000;
     q.bid[0].volume = 999;
     chart->ViewCommand(ViewCommand::QuoteChanged, p, 0, kTradeHappened);
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            if (!shot.Grab()) return false;
-            for (int y = lastRow.top; y < lastRow.bottom; ++y)
-                for (int x = 0; x < panel->GetWidth(); ++x)
-                    if (at(x, y) != before[static_cast<size_t>(y) * shot.width + x]) return true;
-            return false;
-        },
-        5000));
+    EXPECT_TRUE(PumpUntil([&] {
+        if (!shot.Grab()) return false;
+        for (int y = lastRow.top; y < lastRow.bottom; ++y)
+            for (int x = 0; x < panel->GetWidth(); ++x)
+                if (at(x, y) != before[static_cast<size_t>(y) * shot.width + x]) return true;
+        return false;
+    }));
     shot.Save("chart_side_panel_after_quote");
 }
 

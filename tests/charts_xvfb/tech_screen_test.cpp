@@ -94,12 +94,10 @@ class TechOnScreen : public TechTest {
         EXPECT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
         packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
         WindowImage own;
-        EXPECT_TRUE(PumpUntil(
-            [&] {
-                own = GrabWindow(chart->GetHandle());
-                return own.Valid() && shot.Grab() && shot.shot == own.pixels;
-            },
-            5000));
+        EXPECT_TRUE(PumpUntil([&] {
+            own = GrabWindow(chart->GetHandle());
+            return own.Valid() && shot.Grab() && shot.shot == own.pixels;
+        }));
         return shot;
     }
     static int CountColumn(const packgrab::ScreenShot& s, int x, int top, int bottom, COLORREF c) {

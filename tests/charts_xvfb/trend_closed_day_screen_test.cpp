@@ -80,12 +80,10 @@ TEST_F(TrendClosedDay, TheChartAreaMatchesTheStoredReference) {
 
     // The screen shows what the chart's window holds.
     packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            const WindowImage own = GrabWindow(chart->GetHandle());
-            return own.Valid() && shot.Grab() && shot.shot == own.pixels;
-        },
-        5000));
+    ASSERT_TRUE(PumpUntil([&] {
+        const WindowImage own = GrabWindow(chart->GetHandle());
+        return own.Valid() && shot.Grab() && shot.shot == own.pixels;
+    }));
     const RECT area = chart->ChartRect;
     const int w = area.right - area.left, h = area.bottom - area.top;
     ASSERT_GT(w, 0);

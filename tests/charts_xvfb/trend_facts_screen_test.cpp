@@ -93,15 +93,13 @@ class FactsOnScreen : public OptionTable {
         ReleaseDC(chart->GetHandle(), dc);
         packgrab::ScreenShot shot(panel->GetHandle(), panel->GetWidth(), panel->GetHeight());
         // Painted when the first row's label has ink on screen.
-        EXPECT_TRUE(PumpUntil(
-            [&] {
-                if (!shot.Grab()) return false;
-                for (int y = 0; y < box.rowHeight; ++y)
-                    for (int x = 3; x < box.width / 2; ++x)
-                        if (shot.At(facts, x, y) == Colour(30)) return true;
-                return false;
-            },
-            5000));
+        EXPECT_TRUE(PumpUntil([&] {
+            if (!shot.Grab()) return false;
+            for (int y = 0; y < box.rowHeight; ++y)
+                for (int x = 3; x < box.width / 2; ++x)
+                    if (shot.At(facts, x, y) == Colour(30)) return true;
+            return false;
+        }));
         shot.Save(name);
         for (int y = 0; y < box.height; ++y)
             for (int x = 0; x < box.width; ++x) box.pixels.push_back(shot.At(facts, x, y));

@@ -102,14 +102,14 @@ TEST_F(LiveTrendOnScreen, DealsGrowTheLineAndTheMouseDrawsTheCrossAndRestoresWha
     const int separator = chart->MultiTrend.GetSeparatorY();
     packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
     int end = -1;
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && (end = LineEnd(shot, inner, separator)) > inner.left; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && (end = LineEnd(shot, inner, separator)) > inner.left; }));
 
     // Each new minute's deal takes the line a step further right.
     for (int minute = 30; minute < 36; ++minute) {
         Run(kFutures, 9, minute, 20);
         Deal(contract, 50050000 + (minute % 3) * 20000, 5);
         int now = -1;
-        ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && (now = LineEnd(shot, inner, separator)) > end; }, 5000))
+        ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && (now = LineEnd(shot, inner, separator)) > end; }))
             << "09:" << minute;
         end = now;
     }
@@ -141,12 +141,10 @@ TEST_F(LiveTrendOnScreen, DealsGrowTheLineAndTheMouseDrawsTheCrossAndRestoresWha
                 n += at(shot.shot, x, y) != at(shot.shot, box.left + 1, box.bottom - 2);
         return n;
     };
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return shot.Grab() && at(shot.shot, inner.left + 5, y1) == (at(base, inner.left + 5, y1) ^ Colour(15)) &&
-                   written() > 100;
-        },
-        5000));
+    ASSERT_TRUE(PumpUntil([&] {
+        return shot.Grab() && at(shot.shot, inner.left + 5, y1) == (at(base, inner.left + 5, y1) ^ Colour(15)) &&
+               written() > 100;
+    }));
     shot.Save("trend_live_cross");
     ASSERT_TRUE(chart->WatchPage->GetVisible());
     ASSERT_LT(box.bottom, y1) << "the box stays clear of the row checked";
@@ -172,12 +170,10 @@ TEST_F(LiveTrendOnScreen, DealsGrowTheLineAndTheMouseDrawsTheCrossAndRestoresWha
     const int x2 = inner.left + (end - inner.left) / 3, y2 = y1 - 23;
     MouseMove(chart->GetHandle(), x2, y2);
     // The chart and its box are windows of their own, each shown at its frame: wait for both.
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return shot.Grab() && at(shot.shot, inner.left + 5, y1) == at(base, inner.left + 5, y1) &&
-                   boxPixels() != firstBox;
-        },
-        5000));
+    ASSERT_TRUE(PumpUntil([&] {
+        return shot.Grab() && at(shot.shot, inner.left + 5, y1) == at(base, inner.left + 5, y1) &&
+               boxPixels() != firstBox;
+    }));
     for (int x = inner.left; x < inner.right; ++x) {
         if (x == x2) continue;
         ASSERT_EQ(at(shot.shot, x, y1), at(base, x, y1)) << x;
@@ -208,18 +204,18 @@ TEST_F(LiveTrendOnScreen, TheOverlayButtonLightsUnderTheMouseAndItsMenuAddsAColo
     const RECT button = chart->OverlayButtonRect;
     ASSERT_GT(button.right, button.left);
     packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, kButton, button) > 10; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, kButton, button) > 10; }));
     EXPECT_EQ(Count(shot, kHover, button), 0);
 
     // Under the mouse the caption turns orange; off it, back to its colour.
     MouseMove(chart->GetHandle(), (button.left + button.right) / 2, (button.top + button.bottom) / 2);
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, kHover, button) > 10; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, kHover, button) > 10; }));
     EXPECT_EQ(Count(shot, kButton, button), 0);
     shot.Save("trend_overlay_hover");
     RECT inner{};
     chart->MultiTrend.GetInnerRect(inner);
     MouseMove(chart->GetHandle(), (inner.left + inner.right) / 2, inner.bottom - 5);
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, kHover, button) == 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, kHover, button) == 0; }));
     EXPECT_GT(Count(shot, kButton, button), 10);
 
     // The menu lists the exchange's contracts; the second is chosen by a real click on the button.
@@ -232,7 +228,7 @@ TEST_F(LiveTrendOnScreen, TheOverlayButtonLightsUnderTheMouseAndItsMenuAddsAColo
     Click(chart->GetHandle(), (button.left + button.right) / 2, (button.top + button.bottom) / 2);
     ASSERT_TRUE(PumpUntil([&] { return chart->OverlayCount() == 1; }));
     EXPECT_EQ(chart->Overlays->contract.index, 1);
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, Colour(5), plot) > 50; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, Colour(5), plot) > 50; }));
     // The readout: 叠加 in colour 29 before the overlay's name and spread in colour 5, left of the button.
     const RECT readout{chart->titleEndX, 0, button.left, kTrendTitleBand};
     EXPECT_GT(Count(shot, Colour(5), readout), 20);
@@ -276,7 +272,7 @@ TEST_F(LiveTrendOnScreen, AnOverlayAtAnotherLevelKeepsTheAxisAndTheFirstEscRemov
     EXPECT_GT(line[29].y, line[0].y) << "a falling overlay falls";
     packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
     const RECT plot{inner.left, inner.top, inner.right, chart->MultiTrend.GetSeparatorY()};
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, Colour(5), plot) > 50; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, Colour(5), plot) > 50; }));
     shot.Save("trend_overlay_other_level");
 
     PressKey(chart->GetHandle(), VK_ESCAPE);

@@ -74,14 +74,12 @@ TEST_F(TrendMarksOnScreen, PositionsAndOrdersOfTheTradeCodeAreDrawnAtTheirPrices
         return found;
     };
     std::vector<int> positionRows, orderRows;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            if (!shot.Grab()) return false;
-            positionRows = rows(Colour(44), false);
-            orderRows = rows(Colour(43), true);
-            return !positionRows.empty() && !orderRows.empty();
-        },
-        5000));
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!shot.Grab()) return false;
+        positionRows = rows(Colour(44), false);
+        orderRows = rows(Colour(43), true);
+        return !positionRows.empty() && !orderRows.empty();
+    }));
     shot.Save("trend_marks");
     ASSERT_EQ(positionRows.size(), 2u);
     EXPECT_EQ(positionRows[1], positionRows[0] + 1);
@@ -105,7 +103,7 @@ TEST_F(TrendMarksOnScreen, PositionsAndOrdersOfTheTradeCodeAreDrawnAtTheirPrices
     // Marks switched off in the display properties: neither is drawn.
     chart->attr.property |= kPropertyNoMarks;
     chart->LayoutAndPaint(true);
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && rows(Colour(44), false).empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && rows(Colour(44), false).empty(); }));
     EXPECT_TRUE(rows(Colour(43), true).empty());
 }
 

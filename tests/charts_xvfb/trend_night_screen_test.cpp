@@ -128,8 +128,7 @@ TEST_F(NightTrendOnScreen, TheLineGrowsAcrossMidnightAMinuteAtATimeWithoutAHole)
         q.totalVolume = volume;
         DataAgentNotify(contract.ToInt(), q, kTradeHappened | kTradeAtAsk);
         int now = -1;
-        ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && (now = lineEnd()) > end; }, 5000))
-            << m.hour << ":" << m.minute;
+        ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && (now = lineEnd()) > end; })) << m.hour << ":" << m.minute;
         for (int x = end; x <= now; ++x)
             EXPECT_TRUE(lineIn(x)) << "a hole at x " << x << " by " << m.hour << ":" << m.minute;
         EXPECT_GE(now - end, 1);

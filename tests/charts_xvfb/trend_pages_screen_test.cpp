@@ -61,8 +61,7 @@ TEST_F(TrendPagesOnScreen, DealAndDistributionPagesFillTheChartAreaAndEscReturns
         }));
         // The page covers the trend: most of the chart area changes.
         packgrab::ScreenShot shot(chart->GetHandle(), chart->ChartRect.right, chart->ChartRect.bottom);
-        ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Differing(shot.shot, trend.shot) > 2000; }, 5000))
-            << page.name;
+        ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Differing(shot.shot, trend.shot) > 2000; })) << page.name;
         shot.Save(page.name);
         PressKey(chart->GetHandle(), VK_ESCAPE);
         ASSERT_TRUE(PumpUntil([&] { return !chart->Panel2->GetVisible() && !chart->Panel3->GetVisible(); }));
@@ -118,7 +117,7 @@ TEST_F(TrendPagesOnScreen, TheLongestPriceBarsShareStandsWholeInItsColumn) {
                 }
         return first >= 0;
     };
-    const bool painted = PumpUntil([&] { return shot.Grab() && shareSpan(); }, 5000);
+    const bool painted = PumpUntil([&] { return shot.Grab() && shareSpan(); });
     shot.Save("trend_distribution_longest_bar");
     ASSERT_TRUE(painted) << "no share after the longest bar";
     char text[32];
@@ -233,19 +232,17 @@ TEST_F(TrendPagesOnScreen, AFiveDigitPriceStandsWholeInItsColumn) {
     const COLORREF titleFill = SchemeColor(kColorTitleRow) & 0xFFFFFF;
     packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
     int last = -1;
-    const bool painted = PumpUntil(
-        [&] {
-            // The page painted: its title row's fill where the trend was.
-            if (!shot.Grab() ||
-                (shot.AtWindow(grid->GetHandle(), title.left + 1, title.bottom - 2) & 0xFFFFFF) != titleFill)
-                return false;
-            last = -1;
-            for (int x = cell.left; x < cell.right; ++x)
-                for (int y = cell.top; y < cell.bottom; ++y)
-                    if ((shot.AtWindow(grid->GetHandle(), x, y) & 0xFFFFFF) != background) last = x;
-            return last >= 0;
-        },
-        5000);
+    const bool painted = PumpUntil([&] {
+        // The page painted: its title row's fill where the trend was.
+        if (!shot.Grab() ||
+            (shot.AtWindow(grid->GetHandle(), title.left + 1, title.bottom - 2) & 0xFFFFFF) != titleFill)
+            return false;
+        last = -1;
+        for (int x = cell.left; x < cell.right; ++x)
+            for (int y = cell.top; y < cell.bottom; ++y)
+                if ((shot.AtWindow(grid->GetHandle(), x, y) & 0xFFFFFF) != background) last = x;
+        return last >= 0;
+    });
     shot.Save("trend_distribution_five_digits");
     ASSERT_TRUE(painted) << "no price drawn";
     EXPECT_LT(last, cell.right - 1) << "the price runs into the column's edge";

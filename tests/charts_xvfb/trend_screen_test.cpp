@@ -44,7 +44,7 @@ TEST_F(TrendOnScreen, ADaysPriceLineAboveTheSeparatorAndVolumeBarsBelow) {
             for (int x = 0; x < shot.width; ++x) n += shot.shot[static_cast<size_t>(y) * shot.width + x] == c;
         return n;
     };
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && count(Colour(43), 0, separator) > 50; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && count(Colour(43), 0, separator) > 50; }));
     EXPECT_EQ(count(Colour(43), separator + 2, shot.height - 16), 0);
     EXPECT_GT(count(Colour(32), separator + 2, shot.height - 16), 50);
     EXPECT_EQ(shot.shot[static_cast<size_t>(separator / 2) * shot.width + shot.width - 3], Colour(0));

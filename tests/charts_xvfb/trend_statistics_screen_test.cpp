@@ -93,7 +93,7 @@ TEST_F(StatisticsOnScreen, BarsStandLevelWithTheChartsPricesUnderTheHeadingAndAb
     };
     // The heading and the bars may reach the screen in different frames: wait for both.
     const bool painted = PumpUntil(
-        [&] { return shot.Grab() && !rowsOf(Colour(18), half + 1, width).empty() && in(15, 3) == Colour(30); }, 5000);
+        [&] { return shot.Grab() && !rowsOf(Colour(18), half + 1, width).empty() && in(15, 3) == Colour(30); });
     shot.Save("trend_statistics");
     ASSERT_TRUE(painted);
     HDC dc = GetDC(chart->GetHandle());
@@ -158,7 +158,7 @@ TEST_F(StatisticsOnScreen, BarsStandLevelWithTheChartsPricesUnderTheHeadingAndAb
     MouseMove(chart->Panel1->GetHandle(), box->GetLeft() + width - 5, box->GetTop() + middleRow);
     Drain();
     EXPECT_EQ(chart->pvSelectedPrice, kMiddle);
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && in(width - 5, middleRow) != Colour(0); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && in(width - 5, middleRow) != Colour(0); }));
     for (int x = 0; x < width; ++x) {
         const COLORREF was = before[static_cast<size_t>(top + middleRow) * shot.width + left + x];
         EXPECT_EQ(in(x, middleRow), ~was & 0xFFFFFF) << x;

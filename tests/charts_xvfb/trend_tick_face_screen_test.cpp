@@ -68,13 +68,11 @@ TEST_F(TickFaceOnScreen, ARightClickAndTheMenusItemShowOnePointPerDealAndItsVolu
         return xs;
     };
     const int lastX = inner.left + 1 + static_cast<int>(std::trunc((visible - 1) * zoom));
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            if (!shot.Grab()) return false;
-            const std::vector<int> line = columns(Colour(43), inner.top, separator);
-            return !line.empty() && line.back() == lastX;
-        },
-        5000));
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!shot.Grab()) return false;
+        const std::vector<int> line = columns(Colour(43), inner.top, separator);
+        return !line.empty() && line.back() == lastX;
+    }));
     shot.Save("trend_tick_face");
 
     // The price line: from a pixel right of the left edge to the last visible deal's place, no column missing.
@@ -112,7 +110,7 @@ TEST_F(TickFaceOnScreen, ARightClickAndTheMenusItemShowOnePointPerDealAndItsVolu
             for (int x = gridLeft + lastRow.left; x < gridLeft + lastRow.right; ++x) n += at(x, y) != Colour(0);
         return n;
     };
-    const bool listed = PumpUntil([&] { return shot.Grab() && rowInk() > 10; }, 5000);
+    const bool listed = PumpUntil([&] { return shot.Grab() && rowInk() > 10; });
     shot.Save("trend_tick_face_deals");
     EXPECT_TRUE(listed);
 }

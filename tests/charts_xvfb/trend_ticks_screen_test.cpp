@@ -76,12 +76,10 @@ TEST_F(TrendTicksOnScreen, TicksAlternateFromASolidOneButFromADottedOneOnTheTrea
         packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
         std::vector<bool> solid;
         // Once painted: the first and last ticks are solid whatever the market.
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                solid = shot.Grab() && ScreenShowsTheChart(chart, shot) ? SolidTicks(chart, shot) : std::vector<bool>{};
-                return solid.size() >= 5 && solid.front() && solid.back();
-            },
-            5000));
+        ASSERT_TRUE(PumpUntil([&] {
+            solid = shot.Grab() && ScreenShowsTheChart(chart, shot) ? SolidTicks(chart, shot) : std::vector<bool>{};
+            return solid.size() >= 5 && solid.front() && solid.back();
+        }));
         shot.Save(c.firstSolid ? "trend_ticks" : "trend_ticks_treasury");
         const size_t n = solid.size();
         for (size_t i = 1; i + 1 < n; ++i) EXPECT_EQ(solid[i], (i % 2 == 0) == c.firstSolid) << i;
@@ -116,23 +114,20 @@ TEST_F(TrendTicksOnScreen, TheTickChartLabelsEveryTenthMinuteUnderItsDeal) {
     };
     // The strip's written columns, as runs from their first column.
     std::vector<int> runs;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            if (!shot.Grab()) return false;
-            runs.clear();
-            int gap = 100;
-            for (int x = 0; x < shot.width; ++x) {
-                if (written(x)) {
-                    if (gap > 8) runs.push_back(x);
-                    gap = 0;
-                } else {
-                    ++gap;
-                }
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!shot.Grab()) return false;
+        runs.clear();
+        int gap = 100;
+        for (int x = 0; x < shot.width; ++x) {
+            if (written(x)) {
+                if (gap > 8) runs.push_back(x);
+                gap = 0;
+            } else {
+                ++gap;
             }
-            return runs.size() == labelled.size();
-        },
-        5000))
-        << runs.size();
+        }
+        return runs.size() == labelled.size();
+    })) << runs.size();
     shot.Save("tick_time_labels");
     for (size_t i = 0; i < labelled.size(); ++i) EXPECT_NEAR(runs[i], labelled[i], 2) << i;
 }
@@ -159,14 +154,14 @@ TEST_F(TrendTicksOnScreen, ATreasuryFuturesDeliveryEstimateIsADottedLineWithItsF
         }
         return rows;
     };
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && dottedRows() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && dottedRows() == 1; }));
     shot.Save("trend_delivery_estimate");
 
     // A whole-hundred figure means no estimate: nothing is drawn.
     const int32_t none = 100100;
     memcpy(reinterpret_cast<uint8_t*>(&q) + 20, &none, sizeof none);
     chart->LayoutAndPaint(true);
-    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && dottedRows() == 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && dottedRows() == 0; }));
 }
 
 }  // namespace

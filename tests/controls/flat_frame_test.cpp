@@ -78,15 +78,15 @@ TEST(FlatFrame, KeptAfterResizeDisableAndScroll) {
         TWinControl* control = c.make(f);
         f.Show();
         HWND h = control->Handle;
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return FramedAllRound(h); }, 5000)) << c.name << " shown";
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return FramedAllRound(h); })) << c.name << " shown";
         control->SetBounds(20, 20, 160, 110);
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return FramedAllRound(h) && vxtest::GrabWindow(h).width == 160; }, 5000))
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return FramedAllRound(h) && vxtest::GrabWindow(h).width == 160; }))
             << c.name << " resized";
         control->Enabled = false;
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return FramedAllRound(h); }, 5000)) << c.name << " disabled";
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return FramedAllRound(h); })) << c.name << " disabled";
         control->Enabled = true;
         c.scroll(control);
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return FramedAllRound(h); }, 5000)) << c.name << " scrolled";
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return FramedAllRound(h); })) << c.name << " scrolled";
     }
 }
 

@@ -44,14 +44,12 @@ struct ShownForm {
 // Pumps until the window's pixel at (x, y) shows the colour; returns what it last showed.
 inline COLORREF WaitForPixel(HWND hwnd, int x, int y, COLORREF expected) {
     COLORREF last = 0xFFFFFFFF;
-    vxtest::PumpUntil(
-        [&] {
-            auto image = vxtest::GrabWindow(hwnd);
-            if (!image.Valid() || x >= image.width || y >= image.height) return false;
-            last = image.At(x, y);
-            return last == expected;
-        },
-        5000);
+    vxtest::PumpUntil([&] {
+        auto image = vxtest::GrabWindow(hwnd);
+        if (!image.Valid() || x >= image.width || y >= image.height) return false;
+        last = image.At(x, y);
+        return last == expected;
+    });
     return last;
 }
 

@@ -178,7 +178,7 @@ TEST(VexaTabSetHot, TheHotItemFollowsThePointerOverTabsAndArrowCellsAndClearsOnL
     };
     for (Move m : std::vector<Move>{{60, 1}, {175, -2}, {195, -3}, {160, -1}, {10, 0}}) {
         vxtest::MouseMove(h, m.x, 10);
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return ts->HotItem() == m.hot; }, 3000)) << m.x;
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return ts->HotItem() == m.hot; })) << m.x;
     }
     EXPECT_EQ(packtest::WaitForPixel(h, 10, 10, RGB(255, 128, 0)), RGB(255, 128, 0)) << "drawn hot";
     vxtest::MouseLeave(h);

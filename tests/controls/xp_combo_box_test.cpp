@@ -67,7 +67,7 @@ TEST(XPComboBoxButton, HotUnderThePointerPressedWhileHeldNormalAfterReleaseOutsi
     vxtest::MouseMove(h, 30, 8);
     EXPECT_EQ(WaitForPixel(h, sx, sy, kHot), kHot) << "hot anywhere over the control";
     vxtest::MouseDown(h, 30, 9);
-    EXPECT_TRUE(vxtest::PumpUntil([&] { return combo->ButtonState() == 1; }, 3000)) << combo->ButtonState();
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return combo->ButtonState() == 1; })) << combo->ButtonState();
     vxtest::MouseMove(h, 31, 9, MK_LBUTTON);
     EXPECT_EQ(WaitForPixel(h, sx, sy, kPressed), kPressed);
     // The press dropped the list; closed again with the pointer still captured, the release outside lands

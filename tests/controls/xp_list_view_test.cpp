@@ -193,7 +193,7 @@ TEST(XPListViewScroll, AHandlerSettingHandledStopsTheScrollAndOneLeavingItFalseL
     lv->SetFocus();
     ASSERT_TRUE(vxtest::PumpUntil([&] { return lv->Focused(); }));
     vxtest::Wheel(h, 50, 100, -WHEEL_DELTA);
-    EXPECT_TRUE(vxtest::PumpUntil([&] { return lv->TopItem->Index == 4; }, 3000)) << lv->TopItem->Index;
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return lv->TopItem->Index == 4; })) << lv->TopItem->Index;
     EXPECT_EQ(seen.size(), before);
 }
 

@@ -127,12 +127,10 @@ TEST(EntryControlsOnScreen, TypingCopyPasteUndoMaskedImageEditAndHotUpDown) {
     GetWindowRect(form.Handle, &wr);
     std::vector<COLORREF> shot;
     auto at = [&](TControl* c, int x, int y) { return shot[static_cast<size_t>(c->Top + y) * kWidth + c->Left + x]; };
-    ASSERT_TRUE(vxtest::PumpUntil(
-        [&] {
-            return VclGrabScreen(wr.left, wr.top, kWidth, kHeight, shot) && at(img, 5, 3) == 0xE0FFFF &&
-                   at(spin, 5, 4) == 0xFDEFDD && at(first, 60, 0) == 0xB99D7F;
-        },
-        10000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        return VclGrabScreen(wr.left, wr.top, kWidth, kHeight, shot) && at(img, 5, 3) == 0xE0FFFF &&
+               at(spin, 5, 4) == 0xFDEFDD && at(first, 60, 0) == 0xB99D7F;
+    }));
     SavePng("entry_controls", shot, kWidth, kHeight);
     // Six asterisks in black over the picture, from x = 25 + 2.
     int dark = 0;

@@ -70,7 +70,7 @@ inline void TypeInto(TCustomEdit* edit, const std::string& text) {
     vxtest::PressKey(edit->Handle, VK_END);
     for (int n = AnsiString(edit->Text).Length(); n > 0; --n) vxtest::PressKey(edit->Handle, VK_BACK, "\b");
     TypeText(edit->Handle, text);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(edit->Text) == text.c_str(); }, 5000))
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(edit->Text) == text.c_str(); }))
         << AnsiString(edit->Text).c_str();
 }
 

@@ -155,10 +155,10 @@ TEST_F(HttpFetch, AStopFromAnotherThreadEndsAFetchWaitingForItsReply) {
     HttpFetchStop stop;
     std::atomic<int> result{-1};
     std::thread fetch([&] { result = HttpGetFile("127.0.0.1", "f", Destination().c_str(), 60000, false, &stop); });
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return requested.load(); }, 20000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return requested.load(); }));
     stop.Stop();
     // Bounded far below the fetch's own minute: the stop closed its socket.
-    EXPECT_TRUE(vxtest::PumpUntil([&] { return result.load() != -1; }, 20000));
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return result.load() != -1; }));
     fetch.join();
     server.join();
     close(listener);
@@ -178,7 +178,7 @@ class HttpFetchFromNginx : public HttpFetch {
     }
     // nginx logs a request once it has answered it; the wait is bounded.
     static std::vector<std::string> RequestsAfter(size_t count) {
-        vxtest::PumpUntil([&] { return WebServer::Requests().size() >= count; }, 20000);
+        vxtest::PumpUntil([&] { return WebServer::Requests().size() >= count; });
         return WebServer::Requests();
     }
 };

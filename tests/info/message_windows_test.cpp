@@ -351,7 +351,7 @@ TEST_F(MessageWindows, ThePopUpIsDraggedByItsTopStrip) {
     vxtest::MouseDown(popup.GetHandle(), 50, 10);
     vxtest::MouseMove(popup.GetHandle(), 20, 5, MK_LBUTTON);
     vxtest::MouseUp(popup.GetHandle(), 20, 5);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return popup.GetLeft() != left; }, 5000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return popup.GetLeft() != left; }));
     EXPECT_EQ(popup.GetLeft(), left - 30);
     EXPECT_EQ(popup.GetTop(), top - 5);
 }

@@ -212,9 +212,9 @@ TEST_F(NewsFromServer, TheChosenServersPageShowsAndAFailedFetchSaysSo) {
         Setting("News", "URL", c.url.c_str());
         ConfigureMgr::Instance()->WriteString(CFG_USERSETTING, "News", "OEM", c.oem);
         TMsgForm* view = Make();
-        ASSERT_TRUE(PumpUntil(
-            [&] { return view->WebNewsBrowser->Visible || AnsiString(view->HINT->Caption) == "无法获取新闻"; }, 20000))
-            << c.url;
+        ASSERT_TRUE(PumpUntil([&] {
+            return view->WebNewsBrowser->Visible || AnsiString(view->HINT->Caption) == "无法获取新闻";
+        })) << c.url;
         EXPECT_EQ(bool(view->WebNewsBrowser->Visible), c.shown) << c.url << c.oem;
         if (c.shown) {
             EXPECT_EQ(view->Address(), "http://" + server);

@@ -29,7 +29,7 @@ void TypeInto(TEdit* edit, const std::string& text) {
     vxtest::PressKey(edit->Handle, VK_END);
     for (int n = AnsiString(edit->Text).Length(); n > 0; --n) vxtest::PressKey(edit->Handle, VK_BACK, "\b");
     for (char c : text) vxtest::PressKey(edit->Handle, std::toupper(static_cast<unsigned char>(c)), std::string(1, c));
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(edit->Text) == text.c_str(); }, 3000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(edit->Text) == text.c_str(); }));
 }
 
 class PasswordDialog : public testing::Test {

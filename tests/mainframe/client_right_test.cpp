@@ -184,13 +184,13 @@ TEST_F(ClientRightTest, TheLoginThreadsMessagesMoveTheStatusLineAndTheTimeOut) {
                  {WM_LOGIN_PROGRESS_ARM_TIMEOUT, 1, 0, "尝试连接服务器 主站 的缓存IP"},
              }) {
             PostMessageA(h, c.message, c.wParam, c.lParam);
-            EXPECT_TRUE(vxtest::PumpUntil([&] { return Text(form->Label6) == c.status; }, 5000))
+            EXPECT_TRUE(vxtest::PumpUntil([&] { return Text(form->Label6) == c.status; }))
                 << std::hex << c.message << " " << c.lParam << ": " << Text(form->Label6);
         }
         EXPECT_TRUE(form->Timer1->Enabled);
         EXPECT_EQ(form->Timer1->Interval, 5000u);
         PostMessageA(h, WM_LOGIN_PROGRESS_CONNECTED, 0, 0);
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return !form->Timer1->Enabled; }, 5000));
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return !form->Timer1->Enabled; }));
     });
 }
 
@@ -348,7 +348,7 @@ TEST_F(ClientRightAgainstSimulator, ASilentServerIsGivenUpAtTheTimeOutAndQuittin
         EXPECT_FALSE(form->XPButton1->Enabled);
         EXPECT_TRUE(form->Edit1->ReadOnly);
         EXPECT_TRUE(form->Timer3->Enabled);
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return InputsBack(form); }, 20000)) << Text(form->Label6);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return InputsBack(form); })) << Text(form->Label6);
     });
 
     WritePrivateProfileStringA("Option", "LoginTimeout", "600000", kProgramServerIni);

@@ -120,7 +120,7 @@ class HotkeyCommands : public vxtest::BoardOn<FrameMarkets> {
         HWND target = frame_->GetHandle();
         SetFocus(target);
         vxtest::KeyDown(target, toupper(uint8_t(text[0])), text.substr(0, 1));
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return openings > 0; }, 5000)) << text;
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return openings > 0; })) << text;
         vxtest::KeyUp(target, toupper(uint8_t(text[0])));
         vxtest::InstallDefaultModalFormResponder();
     }

@@ -203,7 +203,7 @@ class HotkeyViews : public testing::Test {
         HWND target = frame_->GetHandle();
         SetFocus(target);
         vxtest::KeyDown(target, toupper(uint8_t(text[0])), text.substr(0, 1));
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return openings > 0; }, 5000)) << text;
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return openings > 0; })) << text;
         vxtest::KeyUp(target, toupper(uint8_t(text[0])));
         vxtest::Drain(target);
         vxtest::InstallDefaultModalFormResponder();

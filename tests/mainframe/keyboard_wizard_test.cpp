@@ -89,7 +89,8 @@ class FrameWizard : public paneltest::FrameWithPanels {
         SetFocus(target);
         // Held while the character is read, as a user holds Ctrl.
         vxtest::KeyDown(target, key ? key : toupper(uint8_t(first)), std::string(1, first), keys);
-        vxtest::PumpUntil([&] { return openings > 0; }, 1000);
+        // The wizard opens, or does not, while the key's character is handled: no time to wait out either way.
+        vxtest::Drain(target);
         vxtest::KeyUp(target, key ? key : toupper(uint8_t(first)), keys);
         return openings;
     }
@@ -141,7 +142,7 @@ TEST_F(FrameWizard, AChineseCharacterOpensTheWizardWhole) {
         auto* w = dynamic_cast<TSmartKB*>(form);
         if (!w) return mrCancel;
         ++openings;
-        vxtest::PumpUntil([&] { return std::string(AnsiString(w->Edit1->Text).c_str()).size() >= 2; }, 5000);
+        vxtest::PumpUntil([&] { return std::string(AnsiString(w->Edit1->Text).c_str()).size() >= 2; });
         seen = AnsiString(w->Edit1->Text).c_str();
         return mrCancel;
     });

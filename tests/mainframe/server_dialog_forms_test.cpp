@@ -50,7 +50,7 @@ void TypeInto(TEdit* edit, const std::string& text) {
             vxtest::PressKey(edit->Handle, key, std::string(1, c));
         }
     }
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(edit->Text) == text.c_str(); }, 3000))
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(edit->Text) == text.c_str(); }))
         << AnsiString(edit->Name).c_str() << " holds [" << AnsiString(edit->Text).c_str() << "] for [" << text << "]";
 }
 

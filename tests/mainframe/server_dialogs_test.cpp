@@ -334,7 +334,7 @@ TEST_F(ServerTiming, AnEditEndsTheTiming) {
     net.Load();
     gResultSink = [&](int ms, int row) { net.OnResult(ms, row); };
     net.PressTiming();
-    ASSERT_TRUE(slow_.WaitForRequests(Channel::Info, 1, 20000));
+    ASSERT_TRUE(slow_.WaitForRequests(Channel::Info, 1, vxtest::kWaitLimitMs));
     net.Select(0);
     ASSERT_TRUE(net.Delete());
     EXPECT_FALSE(net.Timing());
@@ -407,7 +407,7 @@ TEST_F(ServerTiming, EqualBestTimesKeepTheFirstAndAStartRestartsAtOnce) {
 
     // Pressed while a test runs: it stops, its threads' results drain the count, and a new test starts.
     test.PressStart();
-    ASSERT_TRUE(slow_.WaitForRequests(Channel::Info, 3, 20000));
+    ASSERT_TRUE(slow_.WaitForRequests(Channel::Info, 3, vxtest::kWaitLimitMs));
     test.PressStart();
     EXPECT_TRUE(test.Testing());
     EXPECT_EQ(test.Awaited(), 3);

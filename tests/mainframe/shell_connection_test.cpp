@@ -29,6 +29,7 @@
 #include "tests/shared/simulator_login.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/profile.h"
+#include "testing/harness.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ TEST_F(ShellConnection, AManualConnectWhoseRealtimeLoginFailsKeepsOnlyTheInfoCli
     EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed);
     EXPECT_EQ(frame_.tradeLog, std::vector<std::string>{"3072 1|1|"});
     EXPECT_EQ(frame_.subscriptions, std::vector<bool>{false});
-    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 1, 20000));
+    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 1, vxtest::kWaitLimitMs));
 }
 
 TEST_F(ShellConnection, AFinishedReconnectResetsTheMarketsAndResortsTheServerRankedBoards) {

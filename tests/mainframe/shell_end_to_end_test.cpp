@@ -205,7 +205,7 @@ class ShellEndToEnd : public testing::Test {
                 },
                 60000));
             // As the login form does once the login is done: the thread ends by itself and leaves the clients.
-            thread.JoinWithin(20000);
+            thread.JoinWithin(vxtest::kWaitLimitMs);
             return nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).size() > done ? 1 : 2;
         });
     }
@@ -285,7 +285,7 @@ TEST_F(ShellEndToEnd, QuotesFlowAfterTheLoginAndTheCountdownBringsTheClientsBack
     ASSERT_NO_FATAL_FAILURE(ShowFirstInstrument(stock));
 
     ASSERT_TRUE(vxtest::PumpUntil([&] { return QuotesOf(stock) >= 3 && AgentUpdates() >= 3; }, 60000));
-    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 1, 20000));
+    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 1, vxtest::kWaitLimitMs));
 
     // The server drops both connections: the frame disposes of the clients and the timer reconnects.
     sim_.CloseClients(Channel::Info);
@@ -299,12 +299,12 @@ TEST_F(ShellEndToEnd, QuotesFlowAfterTheLoginAndTheCountdownBringsTheClientsBack
     EXPECT_EQ(frame_.watchdog, std::vector<bool>{true});
     ASSERT_TRUE(vxtest::PumpUntil([&] { return GetConnectionState() == 3; }, 60000));
     // Finished, and on trial: the countdown is whole again only once the connection has held for 30 s.
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return shell_->ReconnectOnTrial; }, 20000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return shell_->ReconnectOnTrial; }));
     EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed - 1);
     EXPECT_EQ(frame_.watchdog, (std::vector<bool>{true, false}));
     EXPECT_TRUE(vxtest::PumpUntil(
         [&] { return QuotesOf(stock) >= quotesBefore + 3 && AgentUpdates() >= updatesBefore + 3; }, 60000));
-    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 2, 20000));
+    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 2, vxtest::kWaitLimitMs));
 }
 
 // The server goes away and comes back before the countdown gives up: the indicator shows the loss at once, the
@@ -356,7 +356,7 @@ TEST_F(ShellEndToEnd, AServerBackWithinTheCountdownIsRejoinedSilentlyAndTheTrend
     for (int tick = 0; tick < 31; ++tick) {
         const int quotes = QuotesOf(stock);
         ASSERT_TRUE(Tick());
-        vxtest::PumpUntil([&] { return QuotesOf(stock) > quotes; }, 5000);
+        vxtest::PumpUntil([&] { return QuotesOf(stock) > quotes; });
     }
     EXPECT_EQ(GetConnectionState(), 3u);
     EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed);
@@ -384,7 +384,7 @@ TEST_F(ShellEndToEnd, ATrendReloadedByAMarketsDayResetFetchesTheDaysPointsAgain)
         const std::vector<int32_t> now = TrendPrices();
         return now.size() >= morning.size() && std::equal(morning.begin(), morning.end(), now.begin());
     };
-    EXPECT_TRUE(vxtest::PumpUntil(morningBack, 20000)) << "the day's points were not fetched again";
+    EXPECT_TRUE(vxtest::PumpUntil(morningBack)) << "the day's points were not fetched again";
 }
 
 // The menu's disconnect and connect while a trend chart is shown and painted and a trend is followed: the form's
@@ -427,7 +427,7 @@ TEST_F(ShellEndToEnd, TheMenusReconnectAppliesTheMarketsStateAndTheRightsOnTheGu
     EXPECT_NE(LoginToken, firstToken) << "the new login's grant applied once the form closed";
     EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed);
     // The new clients are armed and subscribed: the trend is updated again.
-    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 2, 20000));
+    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 2, vxtest::kWaitLimitMs));
     const size_t updatesBefore = AgentUpdates();
     EXPECT_TRUE(vxtest::PumpUntil([&] { return AgentUpdates() > updatesBefore; }, 60000));
 }

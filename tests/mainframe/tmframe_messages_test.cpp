@@ -69,7 +69,7 @@ class FrameMessages : public testing::Test {
         client_ = std::make_unique<TNormalClnt>();
         ASSERT_TRUE(client_->Create());
         ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(quotesim::Channel::Info)), kPathOpen);
-        ASSERT_TRUE(sim_.WaitForClients(quotesim::Channel::Info, 1, 20000));
+        ASSERT_TRUE(sim_.WaitForClients(quotesim::Channel::Info, 1, vxtest::kWaitLimitMs));
         ASSERT_TRUE(client_->ArmEvents());
         SetInfoClient(client_.get());
     }

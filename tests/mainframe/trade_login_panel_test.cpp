@@ -74,15 +74,13 @@ class TradeLoginPanel : public testing::Test {
     void Type(TWinControl* control, const std::string& text) {
         const std::string before = Text(control);
         vxtest::Click(control->Handle, 20, 8);
-        ASSERT_TRUE(vxtest::PumpUntil(
-            [&] {
-                HWND focus = GetFocus();
-                return focus && (focus == control->Handle || ::GetParent(focus) == control->Handle);
-            },
-            5000));
+        ASSERT_TRUE(vxtest::PumpUntil([&] {
+            HWND focus = GetFocus();
+            return focus && (focus == control->Handle || ::GetParent(focus) == control->Handle);
+        }));
         HWND target = GetFocus();
         for (char c : text) vxtest::PressKey(target, toupper(static_cast<unsigned char>(c)), std::string(1, c));
-        ASSERT_TRUE(vxtest::PumpUntil([&] { return Text(control) == before + text; }, 5000)) << Text(control);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return Text(control) == before + text; })) << Text(control);
     }
     // A click through the input queue, answered before the test goes on.
     void ClickOn(TControl* control, const std::function<bool()>& answered) {

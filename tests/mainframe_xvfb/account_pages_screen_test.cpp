@@ -142,7 +142,7 @@ TEST_F(AccountPagesOnScreen, FundsAndTheStatementFillTheMemoAndPrintingMakesTwoP
         CommonDialogs dialogs;
         dialogs.Choose(pdf);
         Click(f.XPButton36->Handle, f.XPButton36->Width / 2, f.XPButton36->Height / 2);
-        ASSERT_TRUE(PumpUntil([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }));
     }
     const std::string document = ReadAll(pdf);
     int pages = 0;

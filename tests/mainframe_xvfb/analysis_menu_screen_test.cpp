@@ -121,7 +121,7 @@ class AnalysisMenuScreen : public testing::Test {
         });
         const RECT item = bar->ItemRects()[size_t(index)];
         vxtest::Click(bar->hwnd, item.left + 6, 12);
-        EXPECT_TRUE(vxtest::PumpUntil([&] { return seen; }, 10000)) << "no drop-down";
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return seen; })) << "no drop-down";
         // The chooser stays until Escape has closed the drop-down it answers.
         EXPECT_TRUE(vxtest::PumpUntil([&] { return !menuWindow || !IsWindowVisible(menuWindow); }));
         vxtest::InstallDefaultPopupMenuChooser();

@@ -85,7 +85,7 @@ class OptionFilterOnSimulator : public FrameOnSimulator {
                 PressKey(target, std::toupper(c), std::string(1, char(c)));
             }
         }
-        ASSERT_TRUE(PumpUntil([&] { return std::string(AnsiString(combo->Text).c_str()) == name; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return std::string(AnsiString(combo->Text).c_str()) == name; }));
     }
     // The edit emptied and the text typed, key by key.
     static void TypeLevels(TXPEdit* edit, const std::string& text) {
@@ -94,7 +94,7 @@ class OptionFilterOnSimulator : public FrameOnSimulator {
         PressKey(edit->Handle, VK_END);
         for (size_t n = EditText(edit).size(); n > 0; --n) PressKey(edit->Handle, VK_BACK, "\b");
         for (char c : text) PressKey(edit->Handle, c, std::string(1, c));
-        ASSERT_TRUE(PumpUntil([&] { return EditText(edit) == text; }, 5000)) << EditText(edit);
+        ASSERT_TRUE(PumpUntil([&] { return EditText(edit) == text; })) << EditText(edit);
     }
     // 工具 > 期权筛选(&O): the form, shown.
     TOptionFilterForm* OpenFilter() {

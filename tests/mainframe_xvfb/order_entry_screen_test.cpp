@@ -915,7 +915,7 @@ TEST_F(QuickOrderPanelOnScreen, TheButtonFacesTakeTheOrderColourAndDarkenWhilePr
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(b->Handle) != 0; }));
     WindowImage image;
     auto face = [&](COLORREF want) {
-        return PumpUntil([&] { return Painted(b, image) && image.At(3, b->Height / 2) == want; }, 5000);
+        return PumpUntil([&] { return Painted(b, image) && image.At(3, b->Height / 2) == want; });
     };
     EXPECT_TRUE(face(RGB(0xEC, 0xEF, 0xF9))) << std::hex << image.At(3, b->Height / 2);
     MouseDown(b->Handle, b->Width / 2, b->Height / 2);
@@ -931,15 +931,13 @@ TEST_F(QuickOrderPanelOnScreen, TheDirectionAndOffsetItemsAreDrawnInTheirColours
     constexpr COLORREF red = RGB(255, 0, 0), green = RGB(0, 0x80, 0);
     auto shows = [&](TWinControl* c, COLORREF colour) {
         WindowImage image;
-        return PumpUntil(
-            [&] {
-                if (!Painted(c, image)) return false;
-                for (int y = 0; y < image.height; ++y)
-                    for (int x = 0; x < image.width; ++x)
-                        if (image.At(x, y) == colour) return true;
-                return false;
-            },
-            5000);
+        return PumpUntil([&] {
+            if (!Painted(c, image)) return false;
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    if (image.At(x, y) == colour) return true;
+            return false;
+        });
     };
     // The dropped list draws each item in its own colour.
     Click(f.XPComboBoxF9->Handle, f.XPComboBoxF9->Width / 2, f.XPComboBoxF9->Height / 2);

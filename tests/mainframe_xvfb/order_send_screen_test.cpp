@@ -80,7 +80,7 @@ class OrderSendOnScreen : public TradeLoginFlowOnScreen {
         EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(button->Handle) && IsWindowEnabled(button->Handle); }))
             << "the button is not there to click: the area collapsed " << frame_->XPButton48->Tag;
         Click(button->Handle, button->Width / 2, button->Height / 2);
-        EXPECT_TRUE(PumpUntil([&] { return OrderRequests().size() > before; }, 20000)) << "no request";
+        EXPECT_TRUE(PumpUntil([&] { return OrderRequests().size() > before; })) << "no request";
         EXPECT_TRUE(PumpUntil([&] { return frame_->Trade->Stores().orders.GetCount() > ordersBefore; }))
             << "the broker's answer never reached the lists";
         const std::vector<std::string> after = OrderRequests();

@@ -22,7 +22,7 @@ inline void TypeIntoPanelEdit(TCustomEdit* edit, const std::string& text) {
     for (size_t n = EditText(edit).size(); n > 0; --n) PressKey(edit->Handle, VK_BACK, "\b");
     PressCtrl(edit->Handle, 'A');
     for (char c : text) PressKey(edit->Handle, std::toupper(static_cast<unsigned char>(c)), std::string(1, c));
-    ASSERT_TRUE(PumpUntil([&] { return EditText(edit) == text; }, 5000)) << EditText(edit);
+    ASSERT_TRUE(PumpUntil([&] { return EditText(edit) == text; })) << EditText(edit);
 }
 
 }  // namespace vxtest

@@ -263,7 +263,7 @@ class TradeLoginFlowOnScreen : public testing::Test {
         ClientToScreen(tabs->Handle, &at);
         ASSERT_EQ(WindowFromPoint(at), tabs->Handle) << "tab " << index << " is covered";
         Click(tabs->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ASSERT_TRUE(PumpUntil(answered, 20000));
+        ASSERT_TRUE(PumpUntil(answered));
     }
     // A node of the trading tree clicked where the tree draws it, found by its text.
     void ClickNode(const std::string& text, const std::function<bool()>& answered) {
@@ -275,7 +275,7 @@ class TradeLoginFlowOnScreen : public testing::Test {
         ASSERT_NE(node, nullptr) << text;
         const TRect r = node->DisplayRect(true);
         Click(f.XPTreeView1->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ASSERT_TRUE(PumpUntil(answered, 20000));
+        ASSERT_TRUE(PumpUntil(answered));
     }
     // An order sent through panel A as a trader sends it: the contract brought in as a quote board's click brings
     // it, the offset picked, price and volume typed, 买入 or 卖出 clicked and the confirmation answered Yes; the

@@ -145,16 +145,14 @@ TEST_F(PositionCloseOnChart, TheDoubleClickedPositionPutsThePointerOnTheBidItsCl
     char expected[96];
     snprintf(expected, sizeof expected, "OrderInsert|cu2601|SHFE|%d|", ask - tick);
     std::string sent;
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            const std::string journal = SimJournal();
-            const size_t at = journal.find(expected);
-            if (at == std::string::npos) return false;
-            sent = journal.substr(at, journal.find('\n', at) - at);
-            return true;
-        },
-        20000))
-        << expected << "\n"
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::string journal = SimJournal();
+        const size_t at = journal.find(expected);
+        if (at == std::string::npos) return false;
+        sent = journal.substr(at, journal.find('\n', at) - at);
+        return true;
+    })) << expected
+        << "\n"
         << SimJournal();
     // OrderInsert|code|exchange|price|volume|side|offset|...: a sell that closes the part held.
     std::vector<std::string> fields;

@@ -157,14 +157,12 @@ class TBoardOnSimulator : public TerminalOnSimulator {
     // The feed pushed until every contract given has a price from it.
     bool FedUntilPriced(const std::vector<STKPTR>& contracts) {
         int spins = 0;
-        return PumpUntil(
-            [&] {
-                bool priced = true;
-                for (const STKPTR& p : contracts) priced = priced && GetMarket(p.market)->quotes[p.index].last != 0;
-                if (!priced && ++spins % 50 == 1) feed_->Push(sim_, 200);
-                return priced;
-            },
-            20000);
+        return PumpUntil([&] {
+            bool priced = true;
+            for (const STKPTR& p : contracts) priced = priced && GetMarket(p.market)->quotes[p.index].last != 0;
+            if (!priced && ++spins % 50 == 1) feed_->Push(sim_, 200);
+            return priced;
+        });
     }
     static void Save(TReportTStl* view, const char* name) {
         packgrab::ScreenShot shot(view->GetHandle(), view->Width, view->Height);
@@ -185,7 +183,7 @@ TEST_F(TBoardOnSimulator, TheFortyStrikesShowInThreeGridsAndAThumbDragScrollsThe
     // The rows in view are subscribed and priced by the simulator.
     const std::vector<STKPTR> first = ShownOptions(view);
     ASSERT_FALSE(first.empty());
-    ASSERT_TRUE(PumpUntil([&] { return SubscriptionHolds(first); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return SubscriptionHolds(first); }));
     ASSERT_TRUE(FedUntilPriced(first));
     view->Invalidate();
     Save(view, "tboard_simulator_both_bars");
@@ -217,7 +215,7 @@ TEST_F(TBoardOnSimulator, TheFortyStrikesShowInThreeGridsAndAThumbDragScrollsThe
     const std::vector<STKPTR> scrolled = ShownOptions(view);
     ASSERT_FALSE(scrolled.empty());
     EXPECT_FALSE(std::find(first.begin(), first.end(), scrolled.back()) != first.end());
-    ASSERT_TRUE(PumpUntil([&] { return SubscriptionHolds(scrolled); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return SubscriptionHolds(scrolled); }));
     ASSERT_TRUE(FedUntilPriced(scrolled));
     view->Invalidate();
     Save(view, "tboard_simulator_scrolled");
@@ -479,7 +477,7 @@ TEST_F(TBoardOnSimulator, ABoardRowsOptionQuoteItemOpensTheSeriesOnTheOptionAndA
     ASSERT_TRUE(PumpUntil([&] { return cellPixel(side, lastColumn, row) == fill(24); }));
     const BLKSTKPTR& record = onCall ? selected->Call : selected->Put;
     const uint16_t stamp = FlashStampOf(record);
-    ASSERT_TRUE(PumpUntil([&] { return cellPixel(side, lastColumn, row) != fill(24); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return cellPixel(side, lastColumn, row) != fill(24); }));
     EXPECT_GE(view->Flash.FlashTick - stamp, 16) << "the flash lasts sixteen ticks";
     EXPECT_EQ(ChangeMaskOf(record), 0);
 }
@@ -554,8 +552,7 @@ TEST_F(TBoardOnSimulator, ACallsTitleDoubleClickOrdersTheRowsByTheSimulatorsRank
     ClientToScreen(view->DrawGrid1->GetHandle(), &screen);
     SetCursorPos(screen.x, screen.y);
     DoubleClick(view->DrawGrid1->GetHandle(), at.x, at.y);
-    ASSERT_TRUE(
-        PumpUntil([&] { return view->Layout.SortSide == kCallSide && view->Chain.RowOrder != byStrike; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return view->Layout.SortSide == kCallSide && view->Chain.RowOrder != byStrike; }));
     EXPECT_EQ(rankings(), asked + 1);
     EXPECT_EQ(view->Layout.SortColumn, 6);
 

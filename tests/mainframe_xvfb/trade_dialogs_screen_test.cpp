@@ -264,7 +264,7 @@ TEST_F(TradeDialogsAtThePaperBroker, AStopSetInThePositionsCellAndTheOptionsWalk
         MessageBoxes boxes;
         const POINT cell = Cell(f.XPListView3, row, 9);
         Click(f.XPListView3->Handle, cell.x, cell.y);
-        ASSERT_TRUE(PumpUntil([&] { return shown && !ActiveStopOrderDialog; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return shown && !ActiveStopOrderDialog; }));
         EXPECT_EQ(boxes.Count(), 0u);
     }
     SetModalFormResponder(nullptr);
@@ -337,7 +337,7 @@ TEST_F(TradeDialogsAtThePaperBroker, AStopSetInThePositionsCellAndTheOptionsWalk
         ASSERT_NE(node, nullptr);
         const TRect r = node->DisplayRect(true);
         Click(f.XPTreeView1->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ASSERT_TRUE(PumpUntil([&] { return options && !ModalDialogActive; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return options && !ModalDialogActive; }));
         EXPECT_EQ(boxes.Count(), 0u);
     }
     SetModalFormResponder(nullptr);
@@ -468,7 +468,7 @@ TEST_F(TradeDialogsAtThePaperBroker, AStopUnderTheOpenStopDialogDoesNotFireUntil
         ASSERT_TRUE(PumpUntil([&] { return f.XPListView3->Selected != nullptr; }));
         ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPButton31->Handle) != 0; }));
         Click(f.XPButton31->Handle, f.XPButton31->Width / 2, f.XPButton31->Height / 2);
-        ASSERT_TRUE(PumpUntil([&] { return shown && !ActiveStopOrderDialog; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return shown && !ActiveStopOrderDialog; }));
     }
     SetModalFormResponder(nullptr);
     EXPECT_FALSE(firedUnderTheDialog) << "the stop fired while the dialog edited it";
@@ -476,7 +476,7 @@ TEST_F(TradeDialogsAtThePaperBroker, AStopUnderTheOpenStopDialogDoesNotFireUntil
     EXPECT_DOUBLE_EQ(Held("cu2601")->stopList->Head()->stop, stop);
 
     dealUnderTheStop();
-    EXPECT_TRUE(PumpUntil(fired, 20000)) << "the stop did not fire afterwards";
+    EXPECT_TRUE(PumpUntil(fired)) << "the stop did not fire afterwards";
 }
 
 }  // namespace

@@ -139,14 +139,12 @@ TEST_F(TradeLoginFlowOnScreen, ADroppedSessionLogsInAgainByItselfAndReachesTheTr
         return n;
     };
     ASSERT_EQ(SimControl("drop"), 0);
-    ASSERT_TRUE(PumpUntil([&] { return count(journal(), "TradeInitialize") == 1; }, 20000)) << journal();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return session.TradingPage == TradingPage::Trade && IsWindowVisible(f.Panel7->Handle) &&
-                   !IsWindowVisible(f.Panel11->Handle);
-        },
-        20000))
-        << "page " << int(session.TradingPage) << ": " << Caption(f.Label10);
+    ASSERT_TRUE(PumpUntil([&] { return count(journal(), "TradeInitialize") == 1; })) << journal();
+    ASSERT_TRUE(PumpUntil([&] {
+        return session.TradingPage == TradingPage::Trade && IsWindowVisible(f.Panel7->Handle) &&
+               !IsWindowVisible(f.Panel11->Handle);
+    })) << "page "
+        << int(session.TradingPage) << ": " << Caption(f.Label10);
     const std::string calls = journal();
     EXPECT_LT(calls.find("TradeFinalize"), calls.find("TradeInitialize")) << "the dropped session is closed first";
     EXPECT_NE(calls.find("TradeInitialize|0|8001|"), std::string::npos) << calls;
@@ -195,7 +193,7 @@ TEST_F(TradeLoginFlowOnScreen, TheBrokersExchangeOpenFiresAConditionOrderKeptFor
 
     ASSERT_EQ(SimControl("exchange open 1"), 0);  // DCE
     ASSERT_EQ(SimControl("exchange open 0"), 0);  // SHFE
-    ASSERT_TRUE(PumpUntil([&] { return OrderRequests().size() > sent; }, 20000)) << "nothing sent at the open";
+    ASSERT_TRUE(PumpUntil([&] { return OrderRequests().size() > sent; })) << "nothing sent at the open";
     std::vector<std::string> orders = OrderRequests();
     orders.erase(orders.begin(), orders.begin() + std::ptrdiff_t(sent));
     ASSERT_EQ(orders.size(), 1u);

@@ -68,7 +68,7 @@ class ConnectPathTest : public testing::Test {
         size_t before = sim_.Requests(Channel::Info).size();
         const char heartbeat[10] = {'&', 1, 1, 0, 0, 0, 0, 0, 0, 0};
         ASSERT_EQ(client.Send(heartbeat, 10, 0), 10);
-        ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, before + 1, 20000));
+        ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, before + 1, vxtest::kWaitLimitMs));
         EXPECT_EQ(sim_.Requests(Channel::Info).back().fields.type, 1);
         std::string data;
         for (int i = 0; i < 300; ++i) data += "IF2601 3850.2 1200;";

@@ -113,7 +113,7 @@ TEST_F(SocketLayer, ResolvedHostIsConnectedAndItsAddressHandedBack) {
     ULONG address = 0;
     ASSERT_TRUE(s.Connect("quotes.test", sim.Port(quotesim::Channel::Info), &address));
     EXPECT_EQ(address, inet_addr("127.0.0.1"));
-    EXPECT_TRUE(sim.WaitForClients(quotesim::Channel::Info, 1, 10000));
+    EXPECT_TRUE(sim.WaitForClients(quotesim::Channel::Info, 1, vxtest::kWaitLimitMs));
     s.Close();
 }
 
@@ -146,7 +146,7 @@ TEST_F(SocketLayer, CloseFromAnotherThreadEndsALookupAtOnce) {
     }
     s.Close();
     // The lookup is still held by the resolver; the connect must end without it.
-    EXPECT_TRUE(vxtest::PumpUntil([&] { return done.load(); }, 20000));
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return done.load(); }));
     {
         std::lock_guard lock(gate->m);
         gate->released = true;
@@ -165,7 +165,7 @@ TEST_F(SocketLayer, ReadinessReachesTheSocketThroughTheWindow) {
     ASSERT_TRUE(s.Connect("127.0.0.1", sim.Port(quotesim::Channel::Realtime)));
     ASSERT_TRUE(s.AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE));
     EXPECT_TRUE(vxtest::PumpUntil([&] { return s.sent > 0; }));
-    ASSERT_TRUE(sim.WaitForClients(quotesim::Channel::Realtime, 1, 10000));
+    ASSERT_TRUE(sim.WaitForClients(quotesim::Channel::Realtime, 1, vxtest::kWaitLimitMs));
     ASSERT_TRUE(sim.SendBytes(quotesim::Channel::Realtime, "data"));
     EXPECT_TRUE(vxtest::PumpUntil([&] { return s.received > 0; }));
     char buffer[16];

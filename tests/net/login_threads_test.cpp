@@ -115,7 +115,7 @@ TEST_F(LoginThreads, LoginReportsToItsFormByTheSteps) {
         ASSERT_TRUE(thread.Start());
         // The run ends on its own: after its report, or right after a failed login step.
         ASSERT_TRUE(vxtest::PumpUntil([&] { return c.message ? !Of(form_, c.message).empty() : loggedIn.load(); }));
-        ASSERT_TRUE(thread.StopWithin(20000));
+        ASSERT_TRUE(thread.StopWithin(vxtest::kWaitLimitMs));
         vxtest::Drain(form_);  // what the thread posted before it ended
         EXPECT_EQ(control_.realtimeCalls, c.realtimeCalls) << c.loginCode;
         const size_t reports = Of(form_, WM_LOGIN_PROGRESS_DONE).size() + Of(form_, WM_LOGIN_FAILED).size();
@@ -172,7 +172,7 @@ TEST_F(LoginThreads, AStopMarksTheThreadStoppedBeforeItBreaksTheSockets) {
     self = &thread;
     ASSERT_TRUE(thread.Start());
     ASSERT_TRUE(vxtest::PumpUntil([&] { return holding.load(); }));
-    EXPECT_TRUE(thread.StopWithin(20000));
+    EXPECT_TRUE(thread.StopWithin(vxtest::kWaitLimitMs));
     EXPECT_EQ(stoppedBeforeClose, 1);
     EXPECT_EQ(control_.realtimeCalls, 0);
 }
@@ -185,8 +185,8 @@ TEST_F(LoginThreads, ReLoginSwapsTheNewClientsInAndACancelAfterwardsLeavesThemRu
     auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient());
     ASSERT_NE(info, nullptr);
     ASSERT_NE(GetRealClient(), nullptr);
-    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 1, 20000));
-    EXPECT_TRUE(thread.CancelWithin(20000));
+    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 1, vxtest::kWaitLimitMs));
+    EXPECT_TRUE(thread.CancelWithin(vxtest::kWaitLimitMs));
     EXPECT_NE(info->GetSocket(), INVALID_SOCKET);
     EXPECT_NE(GetRealClient()->GetSocket(), INVALID_SOCKET);
     auto heads = sim_.Requests(Channel::Info);
@@ -198,7 +198,8 @@ TEST_F(LoginThreads, ReLoginSwapsTheNewClientsInAndACancelAfterwardsLeavesThemRu
 bool HandoverQueued() {
     MSG m;
     return VxWaitServing(
-        [&] { return PeekMessageA(&m, nullptr, WM_RELOGIN_HANDOVER, WM_RELOGIN_HANDOVER, PM_NOREMOVE); }, 20000);
+        [&] { return PeekMessageA(&m, nullptr, WM_RELOGIN_HANDOVER, WM_RELOGIN_HANDOVER, PM_NOREMOVE); },
+        vxtest::kWaitLimitMs);
 }
 
 TEST_F(LoginThreads, ReLoginPutsItsClientsInPlaceOnlyOnTheMainThread) {
@@ -211,7 +212,7 @@ TEST_F(LoginThreads, ReLoginPutsItsClientsInPlaceOnlyOnTheMainThread) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !Of(frame_, WM_LOGIN_PROGRESS_CONNECTED).empty(); }));
     EXPECT_NE(GetInfoClient(), nullptr);
     EXPECT_NE(GetRealClient(), nullptr);
-    EXPECT_TRUE(thread.CancelWithin(20000));
+    EXPECT_TRUE(thread.CancelWithin(vxtest::kWaitLimitMs));
 }
 
 TEST_F(LoginThreads, ReLoginCancelledBeforeItsHandoverIsTakenClosesTheClientsQuietly) {
@@ -219,7 +220,7 @@ TEST_F(LoginThreads, ReLoginCancelledBeforeItsHandoverIsTakenClosesTheClientsQui
         ReLoginThread thread;
         ASSERT_TRUE(thread.Start());
         ASSERT_TRUE(HandoverQueued());
-        EXPECT_TRUE(thread.CancelWithin(20000));
+        EXPECT_TRUE(thread.CancelWithin(vxtest::kWaitLimitMs));
     }
     vxtest::PumpUntil([] {
         MSG m;
@@ -245,7 +246,7 @@ TEST_F(LoginThreads, ReLoginWhoseRealtimeLoginFailsLeavesThePointersAndReportsTh
         EXPECT_EQ(Of(frame_, WM_LOGIN_FAILED)[0].w, 0u);
         EXPECT_EQ(Of(frame_, WM_LOGIN_FAILED)[0].l, 0);
         EXPECT_TRUE(Of(frame_, WM_LOGIN_PROGRESS_CONNECTED).empty());
-        EXPECT_TRUE(thread.CancelWithin(20000));
+        EXPECT_TRUE(thread.CancelWithin(vxtest::kWaitLimitMs));
     }
     EXPECT_EQ(GetInfoClient(), oldInfo);
     EXPECT_EQ(GetRealClient(), oldRealtime);
@@ -261,7 +262,7 @@ TEST_F(LoginThreads, ReLoginRefusedByTheInfoServerNeverTriesTheRealtimeChannel) 
     ReLoginThread thread;
     ASSERT_TRUE(thread.Start());
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !Of(frame_, WM_LOGIN_FAILED).empty(); }));
-    EXPECT_TRUE(thread.CancelWithin(20000));
+    EXPECT_TRUE(thread.CancelWithin(vxtest::kWaitLimitMs));
     EXPECT_EQ(sim_.AcceptedClients(Channel::Realtime), 0);
     EXPECT_EQ(GetInfoClient(), nullptr);
 }

@@ -41,7 +41,7 @@ class HistoryReplies : public nettest::MarketsFixture {
         ASSERT_TRUE(client_->Create());
         ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
         ASSERT_TRUE(client_->ArmEvents());
-        ASSERT_TRUE(sim_.WaitForClients(Channel::Info, 1, 20000));
+        ASSERT_TRUE(sim_.WaitForClients(Channel::Info, 1, vxtest::kWaitLimitMs));
         copper_ = CodeIndex("cu2601");
         ASSERT_GE(copper_, 0);
     }

@@ -26,6 +26,7 @@
 #include "tests/shared/table_fixture.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
+#include "testing/harness.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ class NormalClntNotices : public testing::Test {
         client_ = std::make_unique<TNormalClnt>();
         ASSERT_TRUE(client_->Create());
         ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
-        ASSERT_TRUE(sim_.WaitForClients(Channel::Info, 1, 20000));
+        ASSERT_TRUE(sim_.WaitForClients(Channel::Info, 1, vxtest::kWaitLimitMs));
         ASSERT_TRUE(client_->ArmEvents());
     }
     void TearDown() override {
@@ -172,7 +173,7 @@ TEST_F(NormalClntNotices, SameAccountNoticeForThisLoginClosesWithACopyOfTheNotic
     client_ = std::make_unique<TNormalClnt>();
     ASSERT_TRUE(client_->Create());
     ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
-    ASSERT_TRUE(sim_.WaitForClients(Channel::Info, 2, 20000));
+    ASSERT_TRUE(sim_.WaitForClients(Channel::Info, 2, vxtest::kWaitLimitMs));
     LoginResult granted{};
     ASSERT_EQ(client_->Login(granted), 0) << client_->ErrorText();
     ASSERT_TRUE(client_->ArmEvents());

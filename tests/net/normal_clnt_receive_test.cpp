@@ -40,7 +40,7 @@ class NormalClntReceive : public testing::Test {
         client_ = std::make_unique<TNormalClnt>();
         ASSERT_TRUE(client_->Create());
         ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
-        ASSERT_TRUE(sim_.WaitForClients(Channel::Info, 1, 20000));
+        ASSERT_TRUE(sim_.WaitForClients(Channel::Info, 1, vxtest::kWaitLimitMs));
     }
     void TearDown() override {
         client_.reset();

@@ -63,7 +63,7 @@ TEST_F(NormalClntSend, BarRequestAsksForAllSinceAFirstTimeOrTwoHundred) {
         r.Value2 = c.last;
         EXPECT_EQ(client_.SendRequest(r), 50);
     }
-    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 4, 20000));
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 4, vxtest::kWaitLimitMs));
     auto frames = sim_.Requests(Channel::Info);
     for (size_t i = 0; i < 4; ++i) {
         const std::string& body = frames[i].body;
@@ -83,7 +83,7 @@ TEST_F(NormalClntSend, SequenceCountsRequestsNotHeartbeats) {
     ASSERT_GT(client_.SendRequest(trend), 0);
     ASSERT_TRUE(client_.SendHeartbeat());
     ASSERT_GT(client_.SendRequest(trend), 0);
-    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 3, 20000));
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 3, vxtest::kWaitLimitMs));
     auto frames = sim_.Requests(Channel::Info);
     EXPECT_EQ(frames[0].fields.sequence, first);
     EXPECT_EQ(frames[1].fields.type, kFrameHeartbeat);
@@ -130,7 +130,7 @@ TEST_F(NormalClntSend, RankingListTravelsWithMarketIds) {
     MarketDefinitions[0].id = savedIds[0];
     MarketDefinitions[1].id = savedIds[1];
     EXPECT_EQ(ranking.Value2, 0u);
-    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 1, 20000));
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 1, vxtest::kWaitLimitMs));
     const std::string body = sim_.Requests(Channel::Info)[0].body;
     ASSERT_EQ(body.size(), 17u);
     EXPECT_EQ(body[0], 4);
@@ -153,7 +153,7 @@ TEST_F(NormalClntSend, BlockIndexRequestsSendTheFileStartOrTheTypeNumber) {
     missing.Param = 0x105;
     EXPECT_GT(client_.SendRequest(present), 0);
     EXPECT_GT(client_.SendRequest(missing), 0);
-    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 2, 20000));
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 2, vxtest::kWaitLimitMs));
     auto frames = sim_.Requests(Channel::Info);
     EXPECT_EQ(frames[0].body, "ABCDEFGHI");
     EXPECT_EQ(frames[1].body, std::string("\x05", 1) + std::string(8, '\0'));
@@ -181,7 +181,7 @@ TEST_F(NormalClntSend, SystemFileEntryTakesTheLocalCopysSizeAndHour) {
         r.Value3 = 8;
         EXPECT_EQ(client_.SendRequest(r), 58) << c.name;
     }
-    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 4, 20000));
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 4, vxtest::kWaitLimitMs));
     auto frames = sim_.Requests(Channel::Info);
     for (size_t i = 0; i < 4; ++i) {
         const std::string& body = frames[i].body;
@@ -205,7 +205,7 @@ TEST_F(NormalClntSend, BlockContentGoesOutAsGivenAndAnOversizeBlockIsRefused) {
     r.Count = uint16_t(large.size());
     EXPECT_EQ(client_.SendRequest(r), -1);
     EXPECT_EQ(client_.PendingSendBytes(), 0);
-    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 1, 20000));
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 1, vxtest::kWaitLimitMs));
     auto frames = sim_.Requests(Channel::Info);
     EXPECT_EQ(frames[0].fields.type, kFrameBlockFiles1);
     EXPECT_EQ(frames[0].body, block);

@@ -13,6 +13,7 @@
 #include "net/request_queue.h"
 #include "tests/shared/real_fixture.h"
 #include "win32/winsock.h"
+#include "testing/harness.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(RealClnt, LoginFrameCarriesTokenAndPaddedUserName) {
     LoginToken = 0xA1B2C3D4;
     client_ = std::make_unique<TRealDataClnt>();
     ASSERT_TRUE(client_->ConnectAndLogin("trader", LoginToken));
-    ASSERT_TRUE(sim_.WaitForRequests(Channel::Realtime, 1, 20000));
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Realtime, 1, vxtest::kWaitLimitMs));
     const quotesim::Frame login = sim_.Requests(Channel::Realtime)[0];
     EXPECT_EQ(login.fields.type, kFrameRealtimeLogin);
     ASSERT_EQ(login.body.size() + 10, size_t(kRealtimeLoginFrameSize));
@@ -65,7 +66,7 @@ TEST_F(RealClnt, SubscriptionIsAlways1040BytesWithMarketIdsAndCounts) {
     list->Add(STKMS(0, 2));
     ASSERT_EQ(client_->Subscribe(list, 1), 0);
     EXPECT_EQ(client_->Subscription, list);
-    ASSERT_TRUE(sim_.WaitForRequests(Channel::Realtime, 2, 20000));
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Realtime, 2, vxtest::kWaitLimitMs));
     const auto frames = sim_.Requests(Channel::Realtime);
     for (const auto& f : frames) {
         EXPECT_EQ(f.fields.type, kFrameSubscription);
@@ -268,7 +269,7 @@ TEST_F(RealClnt, AFrameThatEmptiesTheSocketTakesOneReadAndNoWriteReadiness) {
     ASSERT_TRUE(client_->Create());
     ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(Channel::Realtime)), kPathOpen);
     ASSERT_TRUE(client_->AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE));
-    ASSERT_TRUE(sim_.WaitForClients(Channel::Realtime, before + 1, 20000));
+    ASSERT_TRUE(sim_.WaitForClients(Channel::Realtime, before + 1, vxtest::kWaitLimitMs));
     Settle();
     counting->receives = counting->sends = 0;
     // A quote a record at a time, as a quiet feed sends them: each is one read, and reading wakes nothing else.

@@ -5,6 +5,7 @@
 
 #include "core/login_result.h"
 #include "tests/shared/real_fixture.h"
+#include "testing/harness.h"
 
 namespace {
 
@@ -344,7 +345,7 @@ TEST_F(RealRecords, SameAccountNoticeWithOurTokenClosesAfterPostingTheCopy) {
     const int before = sim_.AcceptedClients(quotesim::Channel::Realtime);
     client_ = std::make_unique<TRealDataClnt>();
     ASSERT_TRUE(client_->ConnectAndLogin("trader", 0x12345678));
-    ASSERT_TRUE(sim_.WaitForClients(quotesim::Channel::Realtime, before + 1, 20000));
+    ASSERT_TRUE(sim_.WaitForClients(quotesim::Channel::Realtime, before + 1, vxtest::kWaitLimitMs));
     LoginToken = 0x12345679;
     std::string other(148, 'x');
     memcpy(&other[0], "\x01\x02\x03\x04", 4);

@@ -227,9 +227,9 @@ TEST_F(SpeedTest, StopBreaksAWaitingEchoAtOnce) {
     sim_.SetEchoDelay(600000);
     NetSpeedTestThread thread(window_, 0, Row(sim_.Port(Channel::Info)));
     ASSERT_TRUE(thread.Start());
-    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 1, 20000));
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 1, vxtest::kWaitLimitMs));
     // Far below the echo delay: the close ends the blocked read.
-    EXPECT_TRUE(thread.StopWithin(20000));
+    EXPECT_TRUE(thread.StopWithin(vxtest::kWaitLimitMs));
     EXPECT_TRUE(thread.ResultAfterStop());
     ASSERT_TRUE(vxtest::PumpUntil([] { return !nettest::RecordedOf(WM_SPEED_RESULT).empty(); }));
     EXPECT_EQ(static_cast<int>(nettest::RecordedOf(WM_SPEED_RESULT)[0].w), -1);
@@ -250,7 +250,7 @@ TEST_F(SpeedTest, StoppedRunHandsOverEveryPostedResult) {
     SpeedTestRun run;
     run.Start(window_, rows, 2);
     EXPECT_TRUE(run.Running());
-    ASSERT_TRUE(slow.WaitForRequests(Channel::Info, 1, 20000));
+    ASSERT_TRUE(slow.WaitForRequests(Channel::Info, 1, vxtest::kWaitLimitMs));
     // Row 0's result is posted but not yet handled when the run stops: looked for without dispatching it.
     MSG peeked;
     bool queued = false;

@@ -89,7 +89,7 @@ class OptionFilterScreen : public OptionTable {
                 PressKey(target, std::toupper(c), std::string(1, char(c)));
             }
         }
-        ASSERT_TRUE(PumpUntil([&] { return std::string(AnsiString(combo->Text).c_str()) == name; }, 5000))
+        ASSERT_TRUE(PumpUntil([&] { return std::string(AnsiString(combo->Text).c_str()) == name; }))
             << AnsiString(combo->Text).c_str();
     }
 

@@ -175,6 +175,6 @@ TEST(Sound, WithoutASoundDeviceNothingBlocks) {
         EXPECT_TRUE(Beep(597, 30000));
         done = true;
     });
-    EXPECT_TRUE(vxtest::PumpUntil([&] { return done.load(); }, 20000));
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return done.load(); }));
     player.join();
 }

@@ -290,7 +290,7 @@ TEST(MessageBoxes, WorkerBoxIsAnsweredOnTheGuiThread) {
     std::atomic<int> answer{0};
     std::thread worker([&] { answer = MessageBoxA(nullptr, "连接已断开  ", "提示", MB_YESNO | MB_TOPMOST); });
     // The GUI thread waits for the worker, serving its box meanwhile.
-    ASSERT_TRUE(VxWaitServing([&] { return answer.load() != 0; }, 20000));
+    ASSERT_TRUE(VxWaitServing([&] { return answer.load() != 0; }, vxtest::kWaitLimitMs));
     worker.join();
     EXPECT_EQ(answer, IDNO);
     ASSERT_EQ(boxes.Count(), 1u);
@@ -366,7 +366,7 @@ TEST(Loops, AMessageOnlyPeekedAtIsStillDispatchedByTheLoop) {
     PostMessageA(hwnd, WM_USER, 7, 0);
     MSG m;
     ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE));
-    EXPECT_TRUE(vxtest::PumpUntil([&] { return rec.got.size() == 1; }, 5000));
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return rec.got.size() == 1; }));
     DestroyWindow(hwnd);
 }
 

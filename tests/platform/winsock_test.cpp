@@ -197,10 +197,10 @@ TEST_F(WinsockTest, ErrnoMapsToWinsockCodes) {
 
     // Closing with unread data resets the connection.
     SendAll(p.client, "unread");
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.server) == 6; }, 5000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.server) == 6; }));
     closesocket(p.server);
     ASSERT_TRUE(vxtest::PumpUntil(
-        [&] { return recv(p.client, buf, 1, 0) == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK; }, 5000));
+        [&] { return recv(p.client, buf, 1, 0) == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK; }));
     EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
     closesocket(p.client);
 
@@ -217,7 +217,7 @@ TEST_F(WinsockTest, ErrnoMapsToWinsockCodes) {
 TEST_F(WinsockTest, SendToAResetPeerFailsWithoutRaisingSigpipe) {
     Pair p = Connected();
     SendAll(p.client, "x");
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.server) == 1; }, 5000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.server) == 1; }));
     closesocket(p.server);  // unread data: the peer resets
     int result = 0;
     for (int i = 0; i < 100 && result != SOCKET_ERROR; ++i) result = send(p.client, "data", 4, 0);
@@ -334,7 +334,7 @@ TEST_F(WinsockTest, IoctlCountsPendingBytesAndSwitchesBlocking) {
     Pair p = Connected();
     EXPECT_EQ(Pending(p.server), 0u);
     SendAll(p.client, "0123456789");
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.server) == 10; }, 5000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.server) == 10; }));
     DWORD asDword = 0;
     EXPECT_EQ(ioctlsocket(p.server, FIONREAD, &asDword), 0);
     EXPECT_EQ(asDword, 10u);
@@ -485,9 +485,9 @@ TEST_F(WinsockTest, CloseFromAnotherThreadEndsABlockedRecvAtOnce) {
         error = WSAGetLastError();
         done = true;
     });
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return started.load(); }, 5000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return started.load(); }));
     EXPECT_EQ(closesocket(p.server), 0);
-    bool ended = vxtest::PumpUntil([&] { return done.load(); }, 5000);
+    bool ended = vxtest::PumpUntil([&] { return done.load(); });
     if (!ended) SendAll(p.client, "unblock");  // let the thread end so the failure is reported, not hung on
     reader.join();
     EXPECT_TRUE(ended);
@@ -519,9 +519,9 @@ TEST_F(WinsockTest, CloseFromAnotherThreadEndsABlockedConnectAtOnce) {
         error = WSAGetLastError();
         done = true;
     });
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return started.load(); }, 5000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return started.load(); }));
     EXPECT_EQ(closesocket(s), 0);
-    bool ended = vxtest::PumpUntil([&] { return done.load(); }, 10000);
+    bool ended = vxtest::PumpUntil([&] { return done.load(); });
     if (!ended) closesocket(listener);
     connector.join();
     EXPECT_TRUE(ended);
@@ -555,14 +555,12 @@ TEST_F(WinsockTest, CloseFromAnotherThreadAbandonsANameLookup) {
         error = WSAGetLastError();
         done = true;
     });
-    ASSERT_TRUE(vxtest::PumpUntil(
-        [&] {
-            std::lock_guard lock(gate->m);
-            return gate->entered;
-        },
-        5000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        std::lock_guard lock(gate->m);
+        return gate->entered;
+    }));
     EXPECT_EQ(closesocket(s), 0);
-    bool ended = vxtest::PumpUntil([&] { return done.load(); }, 5000);
+    bool ended = vxtest::PumpUntil([&] { return done.load(); });
     {
         std::lock_guard lock(gate->m);
         gate->open = true;
@@ -635,7 +633,7 @@ class WinsockAsyncTest : public WinsockTest {
         return n;
     }
     bool WaitFor(SOCKET s, WORD event, int count = 1) {
-        return vxtest::PumpUntil([&] { return Count(s, event) >= count; }, 10000);
+        return vxtest::PumpUntil([&] { return Count(s, event) >= count; });
     }
     // The events already in the window's queue, taken without running the event loop.
     std::vector<WORD> QueuedNow(SOCKET s) {
@@ -660,7 +658,7 @@ TEST_F(WinsockAsyncTest, ReadComesAgainOnlyWhileDataRemainsAfterARecv) {
 
     // Until a recv, more data brings no further FD_READ.
     SendAll(p.server, "abcdef");
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.client) == 16; }, 5000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.client) == 16; }));
     vxtest::PumpFor(100);
     EXPECT_EQ(Count(p.client, FD_READ), 1);
 
@@ -683,7 +681,7 @@ TEST_F(WinsockAsyncTest, ReadComesAgainOnlyWhileDataRemainsAfterARecv) {
 TEST_F(WinsockAsyncTest, EachCallPostsAtOnceWhatAlreadyHolds) {
     Pair p = Connected();
     SendAll(p.server, "waiting");
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.client) == 7; }, 5000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Pending(p.client) == 7; }));
     ASSERT_EQ(Select(p.client), 0);
     std::vector<WORD> first = QueuedNow(p.client);
     EXPECT_EQ(std::count(first.begin(), first.end(), FD_READ), 1);

@@ -183,12 +183,10 @@ TEST(LoginWindowOnScreen, ShowsEveryComponentWhereTheTablePutsIt) {
     // The screen shows it: the background picture, the list's colour, the edits' white field.
     std::vector<COLORREF> shot;
     auto pixel = [&](int x, int y) { return shot[static_cast<size_t>(y) * 730 + x]; };
-    bool shown = vxtest::PumpUntil(
-        [&] {
-            return VclGrabScreen(wr.left, wr.top, 730, 410, shot) && pixel(20, 200) == ColorToRGB(kBackground) &&
-                   pixel(340, 160) == 0xD1FCFFu;
-        },
-        20000);
+    bool shown = vxtest::PumpUntil([&] {
+        return VclGrabScreen(wr.left, wr.top, 730, 410, shot) && pixel(20, 200) == ColorToRGB(kBackground) &&
+               pixel(340, 160) == 0xD1FCFFu;
+    });
     ASSERT_EQ(shot.size(), 730u * 410u);
     EXPECT_TRUE(shown) << std::hex << pixel(20, 200) << " " << pixel(340, 160);
     EXPECT_EQ(pixel(20, 200), ColorToRGB(kBackground));

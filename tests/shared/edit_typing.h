@@ -26,7 +26,7 @@ inline void TypeInto(TCustomEdit* edit, const std::string& text) {
     PressKey(edit->Handle, VK_END);
     for (size_t n = EditText(edit).size(); n > 0; --n) PressKey(edit->Handle, VK_BACK, "\b");
     for (char c : text) PressKey(edit->Handle, std::toupper(static_cast<unsigned char>(c)), std::string(1, c));
-    ASSERT_TRUE(PumpUntil([&] { return EditText(edit) == text; }, 5000)) << EditText(edit);
+    ASSERT_TRUE(PumpUntil([&] { return EditText(edit) == text; })) << EditText(edit);
 }
 
 // Ctrl+letter (upper case) with its control character.

@@ -28,7 +28,7 @@ inline std::string PeerReport(const std::string& program) {
 }
 
 inline bool WaitPeerReport(const std::string& program, const std::string& part) {
-    return vxtest::PumpUntil([&] { return PeerReport(program).find(part) != std::string::npos; }, 30000);
+    return vxtest::PumpUntil([&] { return PeerReport(program).find(part) != std::string::npos; }, vxtest::kWaitLimitMs);
 }
 
 }  // namespace peertest

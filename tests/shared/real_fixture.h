@@ -21,6 +21,7 @@
 #include "tests/shared/table_fixture.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
+#include "testing/harness.h"
 
 namespace vxtest {
 
@@ -116,7 +117,7 @@ class RealClientTest : public testing::Test {
         ASSERT_TRUE(client_->Create());
         ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(quotesim::Channel::Realtime)), kPathOpen);
         ASSERT_TRUE(client_->AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE));
-        ASSERT_TRUE(sim_.WaitForClients(quotesim::Channel::Realtime, before + 1, 20000));
+        ASSERT_TRUE(sim_.WaitForClients(quotesim::Channel::Realtime, before + 1, vxtest::kWaitLimitMs));
     }
     void Push(const std::string& bytes) { ASSERT_TRUE(sim_.SendBytes(quotesim::Channel::Realtime, bytes)); }
     // Pushes records in one plain frame and waits until the frame window has seen that many more events.

@@ -48,12 +48,12 @@ class RecordingOpener {
         return calls;
     }
     // Waits (bounded, serving the event loop) until that many calls are recorded.
-    bool WaitCalls(size_t count, int limitMs = 20000) const {
+    bool WaitCalls(size_t count, int limitMs = vxtest::kWaitLimitMs) const {
         return vxtest::PumpUntil([&] { return Calls().size() >= count; }, limitMs);
     }
     // Waits (bounded, serving the event loop) until no opener this process started is still running, so every call
     // handed to one so far is in the log.
-    bool WaitIdle(int limitMs = 20000) const {
+    bool WaitIdle(int limitMs = vxtest::kWaitLimitMs) const {
         return vxtest::PumpUntil([] { return !Running(); }, limitMs);
     }
     // The first argument of the last call; empty when there was none.

@@ -18,6 +18,7 @@
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 #include "win32/profile.h"
+#include "testing/harness.h"
 
 namespace vxtest {
 
@@ -60,7 +61,7 @@ inline bool LogInToSimulator(quotesim::QuoteSim& sim) {
     SetRealClient(realtime);
     const int accepted = sim.AcceptedClients(Channel::Realtime);
     if (!realtime->ConnectAndLogin("trader01", LoginToken)) return false;
-    return sim.WaitForClients(Channel::Realtime, accepted + 1, 20000);
+    return sim.WaitForClients(Channel::Realtime, accepted + 1, vxtest::kWaitLimitMs);
 }
 
 // The information client connected to a running simulator and set as the process's client, its events armed.
@@ -68,7 +69,7 @@ inline void ConnectInfoClient(quotesim::QuoteSim& sim) {
     auto* client = new TNormalClnt;
     EXPECT_TRUE(client->Create());
     EXPECT_EQ(client->ConnectVia("127.0.0.1", sim.Port(quotesim::Channel::Info)), kPathOpen);
-    EXPECT_TRUE(sim.WaitForClients(quotesim::Channel::Info, 1, 20000));
+    EXPECT_TRUE(sim.WaitForClients(quotesim::Channel::Info, 1, vxtest::kWaitLimitMs));
     EXPECT_TRUE(client->ArmEvents());
     SetInfoClient(client);
 }

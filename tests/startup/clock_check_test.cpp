@@ -139,7 +139,7 @@ TEST_F(ClockCheck, ThreadAsksThroughTheGuiThread) {
         },
         nullptr, 0, nullptr);
     ASSERT_NE(thread, nullptr);
-    EXPECT_TRUE(VxWaitServing([] { return done.load(); }, 20000));
+    EXPECT_TRUE(VxWaitServing([] { return done.load(); }, vxtest::kWaitLimitMs));
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     ASSERT_EQ(boxes.Count(), 1u);

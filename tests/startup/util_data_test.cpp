@@ -70,7 +70,7 @@ TEST_F(UtilDataTest, FreshTreeGetsTheDefaultUserFolderAndSeededFiles) {
     EXPECT_EQ(blocks.size(), 37u);
     EXPECT_EQ(blocks, "[FileInfo]\r\nVersion=1\r\n\r\n[我的板块]\r\n");
     EXPECT_EQ(LastPage(), "..\\cfg\\vavuri0.ppg");
-    EXPECT_TRUE(vxtest::PumpUntil([] { return clockChecks == 1; }, 20000));
+    EXPECT_TRUE(vxtest::PumpUntil([] { return clockChecks == 1; }));
 
     // The missing start page is reported and start-up went on to the end.
     ASSERT_EQ(boxes.Count(), 1u);

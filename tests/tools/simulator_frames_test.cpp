@@ -16,6 +16,7 @@
 #include "tools/marketgen/quote_book.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
+#include "testing/harness.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class SimulatorFrames : public testing::Test {
         auto client = std::make_unique<TNormalClnt>();
         EXPECT_TRUE(client->Create());
         EXPECT_EQ(client->ConnectVia("127.0.0.1", sim_.Port(channel)), kPathOpen);
-        EXPECT_TRUE(sim_.WaitForClients(channel, ++clients_[static_cast<int>(channel)], 20000));
+        EXPECT_TRUE(sim_.WaitForClients(channel, ++clients_[static_cast<int>(channel)], vxtest::kWaitLimitMs));
         return client;
     }
 
@@ -411,7 +412,7 @@ TEST_F(SimulatorFrames, MinuteBarsOfTheTradingDayEndAtTheFeedsClock) {
     auto client = std::make_unique<TNormalClnt>();
     ASSERT_TRUE(client->Create());
     ASSERT_EQ(client->ConnectVia("127.0.0.1", sim.Port(Channel::Info)), kPathOpen);
-    ASSERT_TRUE(sim.WaitForClients(Channel::Info, 1, 20000));
+    ASSERT_TRUE(sim.WaitForClients(Channel::Info, 1, vxtest::kWaitLimitMs));
     const std::string code = sim.Market().FindMarket(2100)->instruments.at(0).code;
     struct Case {
         uint8_t barClass;
@@ -700,7 +701,7 @@ TEST_F(SimulatorFrames, TodaysMinuteBarsAreTheLiveFeedsMinutes) {
     auto client = std::make_unique<TNormalClnt>();
     ASSERT_TRUE(client->Create());
     ASSERT_EQ(client->ConnectVia("127.0.0.1", sim.Port(Channel::Info)), kPathOpen);
-    ASSERT_TRUE(sim.WaitForClients(Channel::Info, 1, 20000));
+    ASSERT_TRUE(sim.WaitForClients(Channel::Info, 1, vxtest::kWaitLimitMs));
     marketgen::QuoteBook books(sim.Market());
     struct Case {
         uint16_t market;

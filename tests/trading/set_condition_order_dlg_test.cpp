@@ -32,7 +32,7 @@ void TypeInto(TCustomEdit* edit, const std::string& text) {
     vxtest::PressKey(edit->Handle, VK_END);
     for (size_t n = EditText(edit).size(); n > 0; --n) vxtest::PressKey(edit->Handle, VK_BACK, "\b");
     for (char c : text) vxtest::PressKey(edit->Handle, std::toupper(static_cast<unsigned char>(c)), std::string(1, c));
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return EditText(edit) == text; }, 5000)) << EditText(edit);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return EditText(edit) == text; })) << EditText(edit);
 }
 
 std::string Str(const AnsiString& text) {

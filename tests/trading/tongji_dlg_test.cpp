@@ -43,10 +43,10 @@ std::string PickerText(TXPDateTimePicker* picker) {
 // Keys typed into a picker's edit box over what it held.
 void Type(TXPDateTimePicker* picker, const std::string& text) {
     vxtest::Click(picker->EditHandle(), 5, 5);
-    vxtest::PumpUntil([&] { return GetFocus() == picker->EditHandle(); }, 5000);
+    vxtest::PumpUntil([&] { return GetFocus() == picker->EditHandle(); });
     SendMessageA(picker->EditHandle(), EM_SETSEL, 0, -1);
     for (char c : text) vxtest::PressKey(picker->EditHandle(), c == '-' ? VK_OEM_MINUS : c, std::string(1, c));
-    vxtest::PumpUntil([&] { return PickerText(picker) == text; }, 5000);
+    vxtest::PumpUntil([&] { return PickerText(picker) == text; });
 }
 
 class SettlementDialog : public ::testing::Test {
@@ -82,7 +82,7 @@ class SettlementDialog : public ::testing::Test {
     }
     void Press() {
         vxtest::Click(dlg->XPButton1->Handle, 10, 10);
-        vxtest::PumpUntil([&] { return !dlg->XPButton1->Enabled || !boxes.empty(); }, 5000);
+        vxtest::PumpUntil([&] { return !dlg->XPButton1->Enabled || !boxes.empty(); });
     }
     // The broker's answer: the statement laid in the program folder, its path handed over.
     void Answer(const std::string& statement) {
@@ -93,7 +93,7 @@ class SettlementDialog : public ::testing::Test {
         return dlg->XPButton1->Enabled && std::string(dlg->XPButton1->GetText().c_str()) == "生成报告";
     }
     void PumpReport() {
-        ASSERT_TRUE(vxtest::PumpUntil([&] { return Idle(); }, 20000));
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return Idle(); }));
     }
 
     vxtest::ScopedTz tz_{"Asia/Shanghai"};
@@ -141,7 +141,7 @@ TEST_F(SettlementDialog, AWeekAskedDayByDayCachedAndReported) {
     B().asked.clear();
     vxtest::Click(dlg->XPButton1->Handle, 10, 10);
     PumpReport();
-    EXPECT_TRUE(vxtest::PumpUntil([&] { return !B().asked.empty() || Idle(); }, 2000));
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return !B().asked.empty() || Idle(); }));
     EXPECT_TRUE(B().asked.empty());
 }
 
@@ -190,7 +190,7 @@ TEST_F(SettlementDialog, FailuresEndTheRun) {
 
 TEST_F(SettlementDialog, ExplicitRangeFromThePickers) {
     vxtest::Click(dlg->XPRadioButton4->Handle, 5, 5);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return dlg->RangeMode == 4; }, 5000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return dlg->RangeMode == 4; }));
     // At start: today and thirty days before, as dates a user reads.
     StatementRange start;
     ASSERT_TRUE(ExplicitRange(ParseDateText(PickerText(dlg->DateTimePicker1).c_str()),

@@ -209,12 +209,10 @@ TEST_F(LinkOnScreen, ACodeFromTheCompanionMovesTheActiveBoardToItsContract) {
             for (int x = c.left + 1; x < c.right - 1; ++x) n += shot.At(x, y) == RGB(230, 230, 230);
         return n;
     };
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            shot = GrabWindow(board->DrawGrid1->GetHandle());
-            return shot.Valid() && shot.At(next.left + 1, next.top + 1) == current && textIn(code) > 10;
-        },
-        5000));
+    ASSERT_TRUE(PumpUntil([&] {
+        shot = GrabWindow(board->DrawGrid1->GetHandle());
+        return shot.Valid() && shot.At(next.left + 1, next.top + 1) == current && textIn(code) > 10;
+    }));
     packgrab::SavePng("link_code_board", shot.pixels, shot.width, shot.height);
     EXPECT_NE(shot.At(next.left + 1, next.top + 1 + next.Height()), current) << "only the current row";
 }
@@ -277,12 +275,12 @@ TEST_F(LinkOnScreen, APositionOfTheChartedContractIsMarkedUntilTheTableEmpties) 
 
     peer_.SendPositions(
         {LinkPeer::Position("cu2405", '0', 3, 70.05, 5), LinkPeer::Position("cu2406", '1', 1, 70.2, 5)});
-    const bool marked = PumpUntil([&] { return grab() && markRows() == 2; }, 10000);
+    const bool marked = PumpUntil([&] { return grab() && markRows() == 2; });
     packgrab::SavePng("link_position_mark", shot.pixels, shot.width, shot.height);
     ASSERT_TRUE(marked);
 
     peer_.SendPositions({});
-    EXPECT_TRUE(PumpUntil([&] { return grab() && markRows() == 0; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return grab() && markRows() == 0; }));
 }
 
 // The same link with the market fed by the quote simulator over loopback: the real-time client applies the pushed
@@ -440,18 +438,16 @@ TEST_F(LinkFedBySimulator, TheSimulatorsQuotesReachTheCompanionAsTheBoardShowsTh
     // The feed goes on as a live one would: under load the login's market state can land after the first records
     // and clear what they showed, so a few more records follow until the board and the companion agree.
     int spins = 0;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            if (followed(0)) return true;
-            if (++spins % 200 == 0) feed_->Push(sim_, 20);
-            return false;
-        },
-        20000));
+    ASSERT_TRUE(PumpUntil([&] {
+        if (followed(0)) return true;
+        if (++spins % 200 == 0) feed_->Push(sim_, 20);
+        return false;
+    }));
 
     // A subscription of three codes brings a QTE| of each, again as the market shows it.
     const size_t mark = peer_.Received().size();
     peer_.SendSubscription({CodeOf(wanted[0]), CodeOf(wanted[1]), CodeOf(wanted[2])});
-    ASSERT_TRUE(PumpUntil([&] { return followed(mark); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return followed(mark); }));
     for (int i : wanted) EXPECT_NE(ShownLast(i), 0) << CodeOf(i);
     // The board lists the same contracts and draws their figures.
     std::vector<int> listed;
@@ -465,12 +461,10 @@ TEST_F(LinkFedBySimulator, TheSimulatorsQuotesReachTheCompanionAsTheBoardShowsTh
             for (int x = 0; x < shot.width; ++x) n += shot.At(x, y) != shot.At(0, shot.height - 1);
         return n;
     };
-    const bool painted = PumpUntil(
-        [&] {
-            shot = GrabWindow(board->DrawGrid1->GetHandle());
-            return shot.Valid() && drawn() > 500;
-        },
-        10000);
+    const bool painted = PumpUntil([&] {
+        shot = GrabWindow(board->DrawGrid1->GetHandle());
+        return shot.Valid() && drawn() > 500;
+    });
     packgrab::SavePng("link_simulator_board", shot.pixels, shot.width, shot.height);
     EXPECT_TRUE(painted);
 }

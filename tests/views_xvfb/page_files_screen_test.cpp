@@ -87,12 +87,10 @@ TEST_F(PageFilesOnScreen, APageOfThreeViewsOpensAgainAsItWasSaved) {
 
     packgrab::ScreenShot before(host.GetHandle(), kWidth, kHeight);
     // Settled: the board's fill is up and the active frame drawn.
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return before.Grab() && before.shot[100 * kWidth + 100] == RGB(0, 64, 0) &&
-                   before.shot[50 * kWidth] == kActiveBorder;
-        },
-        5000));
+    ASSERT_TRUE(PumpUntil([&] {
+        return before.Grab() && before.shot[100 * kWidth + 100] == RGB(0, 64, 0) &&
+               before.shot[50 * kWidth] == kActiveBorder;
+    }));
     vxtest::Drain(host.GetHandle());
     ASSERT_TRUE(before.Grab());
     before.Save("page_three_saved");
@@ -104,7 +102,7 @@ TEST_F(PageFilesOnScreen, APageOfThreeViewsOpensAgainAsItWasSaved) {
     ASSERT_EQ(page->CellCount(), 3);
     page->Invalidate();
     packgrab::ScreenShot after(host.GetHandle(), kWidth, kHeight);
-    EXPECT_TRUE(PumpUntil([&] { return after.Grab() && after.shot == before.shot; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return after.Grab() && after.shot == before.shot; }));
     after.Save("page_three_reopened");
 }
 

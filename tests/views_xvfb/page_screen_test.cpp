@@ -60,7 +60,7 @@ TEST_F(PageOnScreen, SplitPageBordersDragLinesAndZoom) {
                shot.At(nc->X + 30, nc->Y + nc->Height - 2) == kBorder &&
                shot.At(nc->X + 30, nc->Y + nc->Height - 3) == kInnerBorder;
     };
-    EXPECT_TRUE(PumpUntil(framed, 5000));
+    EXPECT_TRUE(PumpUntil(framed));
     // The blank cell's hint frame, in the inverse of the background.
     EXPECT_EQ(shot.At(na->X + 2 + 10, na->Y + 2 + 30), RGB(255, 255, 255));
     shot.s.Save("page_split");
@@ -75,16 +75,14 @@ TEST_F(PageOnScreen, SplitPageBordersDragLinesAndZoom) {
             if (shot.At(p + k, 100) != RGB(255, 255, 255)) return false;
         return shot.At(p - 2, 100) == kBackground && shot.At(p + 2, 100) == kBackground;
     };
-    EXPECT_TRUE(PumpUntil(lines, 5000));
+    EXPECT_TRUE(PumpUntil(lines));
     shot.s.Save("page_drag");
     MouseUp(Page(), p, 200);
     ASSERT_TRUE(PumpUntil([&] { return page->Dragging == 0; }));
     EXPECT_EQ(na->Width, x + 1 + 40);
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            return shot.s.Grab() && shot.At(p, 100) != RGB(255, 255, 255) && shot.At(p - 1, 100) != RGB(255, 255, 255);
-        },
-        5000));
+    EXPECT_TRUE(PumpUntil([&] {
+        return shot.s.Grab() && shot.At(p, 100) != RGB(255, 255, 255) && shot.At(p - 1, 100) != RGB(255, 255, 255);
+    }));
 
     // Zoomed through the box: the cell over the page in its double frame, the box showing restore.
     Click(b->cmdBox->hwnd, 8, 6);
@@ -97,7 +95,7 @@ TEST_F(PageOnScreen, SplitPageBordersDragLinesAndZoom) {
                shot.At(kWidth - 1, 200) == kActiveBorder && shot.At(kWidth - 2, 200) == kActiveBorder &&
                shot.At(2, 200) == kBackground;
     };
-    EXPECT_TRUE(PumpUntil(zoomed, 5000));
+    EXPECT_TRUE(PumpUntil(zoomed));
     // The restore glyph's back window, top row, in the light line colour on the dark background.
     RECT boxRect;
     GetWindowRect(b->cmdBox->hwnd, &boxRect);
@@ -117,7 +115,7 @@ TEST_F(PageOnScreen, SplitPageBordersDragLinesAndZoom) {
         return shot.At(cx + 48, cy + 5) == COLORREF(0xFFBF7F) && shot.At(cx + 40, cy + 5) == kBackground &&
                shot.At(cx, cy) == kBackground && shot.At(cx + 10, cy + 13) == COLORREF(0xFFBF7F);
     };
-    EXPECT_TRUE(PumpUntil(chart, 5000));
+    EXPECT_TRUE(PumpUntil(chart));
     shot.s.Save("chart_box");
 }
 

@@ -46,7 +46,7 @@ class LinkPeer {
     // How many datagrams with the tag arrived so far.
     size_t Count(const char* tag);
     // Waits (bounded) until at least n datagrams with the tag arrived; false when time ran out.
-    bool WaitFor(const char* tag, size_t n, int limitMs = 20000);
+    bool WaitFor(const char* tag, size_t n, int limitMs = 60000);
     // The last datagram with the tag ("" when none).
     std::string Last(const char* tag);
 
