@@ -942,7 +942,7 @@ TEST(RealtimeFeed, ThePreviousSettlementIsTheBrokersAndTheSettlementShowsOnlyOnc
     };
     struct Moment {
         uint32_t time;
-        int nightShown, dayShown;    // the trading date a night and a day contract show
+        int nightShown, dayShown;     // the trading date a night and a day contract show
         bool nightClosed, dayClosed;  // whether that date's last session is over
     };
     const Moment moments[] = {{100000, 20261216, 20261216, false, false},
@@ -951,7 +951,8 @@ TEST(RealtimeFeed, ThePreviousSettlementIsTheBrokersAndTheSettlementShowsOnlyOnc
                               {205900, 20261217, 20261216, false, true},
                               {210500, 20261217, 20261216, false, true}};
     for (const Moment& at : moments) {
-        const int tradingDay = marketgen::TradingDayOf(int(kDate), int(at.time / 10000 * 3600 + at.time / 100 % 100 * 60));
+        const int tradingDay =
+            marketgen::TradingDayOf(int(kDate), int(at.time / 10000 * 3600 + at.time / 100 % 100 * 60));
         const marketgen::SyntheticMarket market(kSeed, tradingDay);
         FeedOptions options;
         options.date = kDate;

@@ -740,5 +740,6 @@ TEST(SyntheticMarket, EveryContractWalksEachDayAndItsDailyChangeIsItsOwn) {
     EXPECT_GT(checked, 300);
     for (const auto& [kind, days] : flatDays) EXPECT_EQ(days, 0) << "kind/market " << kind << ": days flat all day";
     for (const auto& [kind, contracts] : repeatingContracts)
-        EXPECT_EQ(contracts, 0) << "kind/market " << kind << ": contracts whose daily change comes back a third of the days";
+        EXPECT_EQ(contracts, 0) << "kind/market " << kind
+                                << ": contracts whose daily change comes back a third of the days";
 }

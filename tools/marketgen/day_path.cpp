@@ -101,8 +101,8 @@ int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int
         for (int days = WeekdaysBefore(date); days > 0; --days) {
             // Four 16-bit uniforms summed: mean 2, variance 1/3.
             const uint64_t draw = random.Next();
-            const double sum = double(draw & 0xFFFF) + double(draw >> 16 & 0xFFFF) + double(draw >> 32 & 0xFFFF) +
-                               double(draw >> 48);
+            const double sum =
+                double(draw & 0xFFFF) + double(draw >> 16 & 0xFFFF) + double(draw >> 32 & 0xFFFF) + double(draw >> 48);
             const double normal = (sum / 65536.0 - 2.0) * 1.7320508075688772;
             level += std::llround(normal * dayTicks) * tick;
             if (level > upper) level = upper - (level - upper);
@@ -135,8 +135,8 @@ PriceWalk DayPath::FreshWalk(const VarietyDef& variety, const InstrumentDef& ins
     int limitPercent = variety.limitPercent;
     if (option && instrument.option.underlyingVariety && instrument.option.underlyingContract) {
         const VarietyDef& uv = *instrument.option.underlyingVariety;
-        const double band = double(DayLevel(uv, *instrument.option.underlyingContract, date)) * uv.limitPercent /
-                            100 * variety.priceScale / std::max(uv.priceScale, 1);
+        const double band = double(DayLevel(uv, *instrument.option.underlyingContract, date)) * uv.limitPercent / 100 *
+                            variety.priceScale / std::max(uv.priceScale, 1);
         limitPercent = std::max(limitPercent, int(std::ceil(100 * band / std::max(level, 1))));
     }
     return PriceWalk(DaySeed(instrument, date), level, variety.tick, limitPercent, steps, dayPercent);

@@ -55,7 +55,8 @@ Book QuoteBook::AtStep(uint16_t marketId, int instrument, int date, int step) {
     book.open = path.Open();
     book.prevClose = path.Level();
     const VarietyDef& variety = market->varieties[market->instruments[size_t(instrument)].variety];
-    book.prevSettlement = SettlesDaily(variety) ? Settlement(marketId, instrument, PreviousWeekday(date)) : book.prevClose;
+    book.prevSettlement =
+        SettlesDaily(variety) ? Settlement(marketId, instrument, PreviousWeekday(date)) : book.prevClose;
     book.high = path.High();
     book.low = path.Low();
     book.volume = day->volumes.Before(step);

@@ -24,7 +24,7 @@ struct Book {
     int32_t prevClose = 0;                // the close of the day before the date shown
     // The settlement price of the day before, which a settled kind's change counts from; a stock's previous close.
     int32_t prevSettlement = 0;
-    double volume = 0;                    // the day's volume so far
+    double volume = 0;  // the day's volume so far
     std::array<BookSide, 5> bids{}, asks{};
 };
 

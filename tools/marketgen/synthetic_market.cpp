@@ -593,8 +593,8 @@ int32_t OptionPremium(const VarietyDef& optionVariety, const InstrumentDef& opti
                         uint64_t(uint32_t(date)) * 0xA24BAED4963EE407ull);
     const auto normal = [&random] {
         const uint64_t draw = random.Next();
-        const double sum = double(draw & 0xFFFF) + double(draw >> 16 & 0xFFFF) + double(draw >> 32 & 0xFFFF) +
-                           double(draw >> 48);
+        const double sum =
+            double(draw & 0xFFFF) + double(draw >> 16 & 0xFFFF) + double(draw >> 32 & 0xFFFF) + double(draw >> 48);
         return (sum / 65536.0 - 2.0) * 1.7320508075688772;  // four uniforms: about normal, deviation 1
     };
     const double volatility = 1 + 0.08 * normal();
