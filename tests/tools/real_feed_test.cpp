@@ -17,7 +17,9 @@
 #include "net/normal_clnt.h"
 #include "tests/shared/real_fixture.h"
 #include "tests/shared/realtime_client.h"
+#include "tools/marketgen/day_path.h"
 #include "tools/marketgen/quote_book.h"
+#include "tools/marketgen/trading_day.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/info_rankings.h"
 
@@ -921,4 +923,81 @@ TEST(RealtimeFeed, AFeedStartedInTheNightSessionQuotesTheNightContracts) {
     EXPECT_EQ(times[2400].front(), 223000u);
     EXPECT_EQ(times[2400].back(), 223002u) << "and trades on";
     EXPECT_LE(times[2300].size(), 1u) << "the closed market's quote is sent once as it stands";
+}
+
+// What a board reads of a settled kind through a day and its evening, from a feed started at each moment on the
+// trading day its clock gives (as the simulator program starts): 昨结 is the settlement price the paper broker
+// settled the day before at, so the change counts from it; 结算价 is 0 until the day shown has traded its last
+// session, then the broker's. A night contract shows its next day from 18:00, not yet settled; a day contract its
+// closed day until the next morning. A stock's 昨结 is its previous close.
+TEST(RealtimeFeed, ThePreviousSettlementIsTheBrokersAndTheSettlementShowsOnlyOnceTheDayHasClosed) {
+    constexpr uint64_t kSeed = 9;
+    constexpr uint32_t kDate = 20261216;  // a Wednesday
+    // The broker's settlement of a day: its own market of that day; -1 where that day does not list the contract.
+    const auto broker = [](int day, uint16_t marketId, const std::string& code) {
+        const marketgen::SyntheticMarket m(kSeed, day);
+        const marketgen::InstrumentDef* def = m.FindInstrument(marketId, code);
+        if (!def) return -1;
+        return marketgen::QuoteBook(m).Settlement(marketId, int(def - m.FindMarket(marketId)->instruments.data()));
+    };
+    struct Moment {
+        uint32_t time;
+        int nightShown, dayShown;     // the trading date a night and a day contract show
+        bool nightClosed, dayClosed;  // whether that date's last session is over
+    };
+    const Moment moments[] = {{100000, 20261216, 20261216, false, false},
+                              {151000, 20261216, 20261216, true, true},
+                              {181000, 20261217, 20261216, false, true},
+                              {205900, 20261217, 20261216, false, true},
+                              {210500, 20261217, 20261216, false, true}};
+    for (const Moment& at : moments) {
+        const int tradingDay =
+            marketgen::TradingDayOf(int(kDate), int(at.time / 10000 * 3600 + at.time / 100 % 100 * 60));
+        const marketgen::SyntheticMarket market(kSeed, tradingDay);
+        FeedOptions options;
+        options.date = kDate;
+        options.time = at.time;
+        options.elapsedMs = [] { return uint64_t(0); };
+        RealtimeFeed feed(market, options);
+        // Copper (a night), the index future (days only), the first copper and index options, a Shanghai stock.
+        const std::vector<std::pair<uint16_t, uint16_t>> contracts = {{2100, 0}, {2300, 0}, {2101, 0}, {2101, 3},
+                                                                      {2301, 0}, {2301, 5}, {1000, 0}};
+        ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody(contracts)));
+        std::vector<std::string> frames;
+        for (auto& f : feed.NextFrames(0, 100)) frames.push_back(f);
+        std::map<std::string, std::pair<int32_t, int32_t>> base;  // by code: previous close and settlement
+        std::map<std::string, int32_t> settlement;
+        for (const std::string& body : Unpacked(frames))
+            for (auto& [kind, record] : Records(body)) {
+                if (kind == 11) {
+                    const std::string code = record.substr(34, 20).c_str();
+                    memcpy(&base[code].first, &record[2], 4);
+                    memcpy(&base[code].second, &record[6], 4);
+                } else if (kind == 5 || kind == 6) {
+                    memcpy(&settlement[record.substr(46, 20).c_str()], &record[18], 4);
+                }
+            }
+        int compared = 0;
+        for (auto [marketId, index] : contracts) {
+            const marketgen::MarketDef* m = market.FindMarket(marketId);
+            const marketgen::InstrumentDef& def = m->instruments.at(index);
+            const bool night = m->varieties[def.variety].sessions.front().first >= 1800;
+            const int shown = night ? at.nightShown : at.dayShown;
+            const bool closed = night ? at.nightClosed : at.dayClosed;
+            ASSERT_TRUE(base.count(def.code)) << def.code << " at " << at.time;
+            if (marketId == 1000) {
+                EXPECT_EQ(base[def.code].second, base[def.code].first) << def.code << " at " << at.time;
+                continue;
+            }
+            ASSERT_TRUE(settlement.count(def.code)) << def.code << " at " << at.time;
+            const int32_t before = broker(marketgen::PreviousWeekday(shown), marketId, def.code);
+            if (before > 0) {
+                ++compared;
+                EXPECT_EQ(base[def.code].second, before) << def.code << " at " << at.time << ": 昨结";
+            }
+            EXPECT_EQ(settlement[def.code], closed ? broker(shown, marketId, def.code) : 0)
+                << def.code << " at " << at.time << ": 结算价";
+        }
+        EXPECT_GE(compared, 4) << at.time;
+    }
 }

@@ -13,6 +13,7 @@
 #include "net/frame_header.h"
 #include "net/lcompress_lite.h"
 #include "net/normal_clnt.h"
+#include "tools/marketgen/day_path.h"
 #include "tools/marketgen/quote_book.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
@@ -134,6 +135,7 @@ class SimulatorFrames : public testing::Test {
         uint32_t time = 0;
         int32_t close = 0, open = 0, high = 0, low = 0;
         double volume = 0;
+        int32_t settlement = 0;
         bool operator==(const Bar&) const = default;
     };
     // The newest bars of a class, newest last, across the reply's packets.
@@ -163,6 +165,7 @@ class SimulatorFrames : public testing::Test {
                 memcpy(&b.high, frame + at + 14, 4);
                 memcpy(&b.low, frame + at + 18, 4);
                 memcpy(&b.volume, frame + at + 22, 8);
+                memcpy(&b.settlement, frame + at + 38, 4);
                 bars.push_back(b);
             }
             if (header.packetIndex + 1 >= header.packetCount) break;
@@ -394,6 +397,53 @@ TEST_F(SimulatorFrames, DayBarsRunToTheTradingDayBefore) {
     for (uint32_t time : BarTimes(*client, 8, 2100, code, 3))
         days.push_back((time >> 16 & 0xF) * 100 + (time >> 11 & 0x1F));
     EXPECT_EQ(days, (std::vector<uint32_t>{1231, 101, 102})) << "newest last, weekdays only";
+}
+
+// The day's change a chart counts is the board's: a future's trend head carries the day before's settlement price
+// (the paper broker's) as the previous settlement, and its day bars their days' settlement prices, from which the
+// next bar's change counts; a stock's carry its previous close and closes.
+TEST_F(SimulatorFrames, TheTrendsHeadAndTheDayBarsCarryTheSettlementTheChangeCountsFrom) {
+    quotesim::FeedOptions options;
+    options.date = 20260105;
+    options.time = 100000;
+    options.elapsedMs = [] { return uint64_t(0); };
+    quotesim::RealtimeFeed feed(sim_.Market(), options);
+    feed.Serve(sim_);
+    auto client = Client(Channel::Info);
+    marketgen::QuoteBook books(sim_.Market());
+    for (const uint16_t market : {2100, 2300, 1000}) {
+        const std::string code = sim_.Market().FindMarket(market)->instruments.at(0).code;
+        const bool settled = market != 1000;
+        std::string body(26, '\0');
+        memcpy(&body[0], &market, 2);
+        memcpy(&body[2], code.data(), code.size());
+        quotesim::FrameFields fields;
+        fields.type = kFrameTrend;
+        const std::string request = quotesim::FrameBytes(fields, body);
+        ASSERT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
+        static char frame[kFrameHeaderSize + kMaxFrameBody];
+        for (int packet = 0; packet < 20; ++packet) {
+            ASSERT_EQ(ReceiveUpTo(*client, frame, kFrameHeaderSize), kFrameHeaderSize);
+            const FrameHeader header = ReadFrameHeader(frame);
+            ASSERT_EQ(ReceiveUpTo(*client, frame, header.bodyLength), header.bodyLength);
+            if (header.packetIndex == 0) {
+                int32_t previousClose = 0, previousSettlement = 0;
+                memcpy(&previousClose, frame + 26, 4);
+                memcpy(&previousSettlement, frame + 30, 4);
+                EXPECT_EQ(previousSettlement,
+                          settled ? books.Settlement(market, 0, marketgen::PreviousWeekday(20260105)) : previousClose)
+                    << code;
+            }
+            if (header.packetIndex + 1 >= header.packetCount) break;
+        }
+        const std::vector<Bar> bars = Bars(*client, 8, market, code, 3);
+        ASSERT_EQ(bars.size(), 3u) << code;
+        for (const Bar& bar : bars) {
+            const int date = int((bar.time >> 20) * 10000 + (bar.time >> 16 & 0xF) * 100 + (bar.time >> 11 & 0x1F));
+            EXPECT_EQ(bar.settlement, settled ? books.Settlement(market, 0, date) : bar.close) << code << " " << date;
+        }
+    }
+    feed.Stop();
 }
 
 // On a trading day the feed is in, the minute bars run into the day up to the feed's clock, so the live bars the

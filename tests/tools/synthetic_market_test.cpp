@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -699,4 +700,46 @@ TEST(SyntheticMarket, TheMonthsOfAProductTradeWithinACalendarSpreadOfEachOther) 
         }
         EXPECT_GT(products, 10) << date;
     }
+}
+
+// Every contract walks every day and each day's move is its own: over a fortnight of trading dates no contract of
+// any kind stands at one price all day, and no contract's close-to-close change comes back day after day (as it
+// does when a level moves by a few fixed steps a day, or a premium reopens at its listed level each day).
+TEST(SyntheticMarket, EveryContractWalksEachDayAndItsDailyChangeIsItsOwn) {
+    std::vector<int> dates = {20261203};
+    while (dates.size() < 11) dates.push_back(marketgen::NextWeekday(dates.back()));
+    std::vector<marketgen::SyntheticMarket> markets;
+    for (int date : dates) markets.emplace_back(20260105, date);
+    int checked = 0;
+    std::map<std::string, int> flatDays, repeatingContracts;
+    for (const marketgen::MarketDef& m : markets.back().Markets()) {
+        for (const marketgen::InstrumentDef& contract : m.instruments) {
+            const marketgen::VarietyDef& variety = m.varieties[contract.variety];
+            const std::string kind = std::to_string(int(variety.kind)) + "/" + std::to_string(m.id);
+            std::vector<double> changes;
+            int32_t previousClose = 0;
+            for (size_t d = 0; d < dates.size(); ++d) {
+                const marketgen::InstrumentDef* listed = markets[d].FindInstrument(m.id, contract.code);
+                if (!listed) {
+                    previousClose = 0;
+                    continue;
+                }
+                const marketgen::DayPath::Whole day = marketgen::DayPath::WholeDay(variety, *listed, dates[d]);
+                if (d > 0) flatDays[kind] += day.high == day.low ? 1 : 0;
+                if (previousClose > 0) changes.push_back(std::round((day.close - previousClose) * 1e4 / previousClose));
+                previousClose = day.close;
+            }
+            if (changes.size() < 8) continue;
+            ++checked;
+            std::map<double, int> seen;
+            int most = 0;
+            for (double c : changes) most = std::max(most, ++seen[c]);
+            if (most * 3 > int(changes.size())) ++repeatingContracts[kind];
+        }
+    }
+    EXPECT_GT(checked, 300);
+    for (const auto& [kind, days] : flatDays) EXPECT_EQ(days, 0) << "kind/market " << kind << ": days flat all day";
+    for (const auto& [kind, contracts] : repeatingContracts)
+        EXPECT_EQ(contracts, 0) << "kind/market " << kind
+                                << ": contracts whose daily change comes back a third of the days";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace marketgen {
@@ -10,7 +11,6 @@ namespace {
 
 // Levels are walked from here; a date before it opens at the contract's drawn level.
 constexpr int kLevelEpoch = 20230102;
-constexpr int kLevelStepsADay = 4;
 
 std::chrono::sys_days DaysOf(int date) {
     using namespace std::chrono;
@@ -39,7 +39,19 @@ bool IsOption(const VarietyDef& variety) {
            variety.kind == kVarietyStockOption;
 }
 
+// Seconds of a night session, traded first in the day's order.
+int NightSeconds(const VarietyDef& variety) {
+    int night = 0;
+    for (auto [start, end] : variety.sessions)
+        if (start >= 1800) night += (end / 100 * 3600 + end % 100 * 60) - (start / 100 * 3600 + start % 100 * 60);
+    return night;
+}
+
 }  // namespace
+
+bool SettlesDaily(const VarietyDef& variety) {
+    return variety.kind >= kVarietyFutures;
+}
 
 int NextWeekday(int date) {
     auto d = DaysOf(date);
@@ -57,7 +69,13 @@ int PreviousWeekday(int date) {
 
 int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int date) {
     const int32_t anchor = instrument.anchorPrice > 0 ? instrument.anchorPrice : instrument.basePrice;
-    if (IsOption(variety)) return anchor;
+    if (IsOption(variety)) {
+        // A premium follows its underlying's level on the date.
+        const OptionTerms& terms = instrument.option;
+        if (!terms.underlyingVariety || !terms.underlyingContract) return anchor;
+        return OptionPremium(variety, instrument, DayLevel(*terms.underlyingVariety, *terms.underlyingContract, date),
+                             date);
+    }
     // The months of one futures product move together, as the market moves them: the product's own walk from its
     // reference price, each month kept a small fixed spread from it (an eighth of its drawn distance, a calendar
     // spread of a couple of percent at most). A stock walks on its own.
@@ -70,15 +88,28 @@ int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int
         seed = 1469598103934665603ull;  // FNV-1a over the product's code: the same walk for each of its months
         for (unsigned char c : variety.code) seed = (seed ^ c) * 1099511628211ull;
     }
-    int32_t level = start;
+    int64_t level = start;
     if (date > kLevelEpoch) {
-        // A day's move about a third of the limit band at most, never more than the band.
+        // Each weekday moves the level by its own draw, about normal with a deviation of a third of the limit band
+        // at most (1.2 % of the start), so no two days need move alike; reflected within 30 % of the start.
         const double dayPercent = std::min(1.2, variety.limitPercent / 4.0);
-        PriceWalk walk(seed ^ 0x6C6576656Cull, start, variety.tick, 30, kLevelStepsADay, dayPercent);
-        for (int steps = WeekdaysBefore(date) * kLevelStepsADay; steps > 0; --steps) walk.Next();
-        level = walk.Current();
+        const double dayTicks = double(start) * dayPercent / 100 / tick;
+        int64_t band = int64_t(start) * 30 / 100;
+        band -= band % tick;
+        const int64_t upper = start + band, lower = std::max<int64_t>(start - band, tick);
+        SeededRandom random(seed ^ 0x6C6576656Cull);
+        for (int days = WeekdaysBefore(date); days > 0; --days) {
+            // Four 16-bit uniforms summed: mean 2, variance 1/3.
+            const uint64_t draw = random.Next();
+            const double sum =
+                double(draw & 0xFFFF) + double(draw >> 16 & 0xFFFF) + double(draw >> 32 & 0xFFFF) + double(draw >> 48);
+            const double normal = (sum / 65536.0 - 2.0) * 1.7320508075688772;
+            level += std::llround(normal * dayTicks) * tick;
+            if (level > upper) level = upper - (level - upper);
+            if (level < lower) level = lower + (lower - level);
+        }
     }
-    return std::max(level + spread, tick);
+    return int32_t(std::max<int64_t>(level + spread, tick));
 }
 
 DayPath::DayPath(const VarietyDef& variety, const InstrumentDef& instrument, int date)
@@ -96,8 +127,19 @@ PriceWalk DayPath::Fresh() const {
 
 PriceWalk DayPath::FreshWalk(const VarietyDef& variety, const InstrumentDef& instrument, int date, int steps) {
     const int32_t level = DayLevel(variety, instrument, date);
-    const double dayPercent = IsOption(variety) ? 5.0 : 1.0;
-    return PriceWalk(DaySeed(instrument, date), level, variety.tick, variety.limitPercent, steps, dayPercent);
+    // A premium swings a few times a contract's percent, and a low one at least a few ticks a day, within the
+    // limits its exchange sets from the underlying's: the underlying's limit band, in the premium's scale.
+    const bool option = IsOption(variety);
+    const double ticks = double(std::max(variety.tick, 1)) / std::max(level, 1);
+    const double dayPercent = option ? std::max(5.0, 300.0 * ticks) : 1.0;
+    int limitPercent = variety.limitPercent;
+    if (option && instrument.option.underlyingVariety && instrument.option.underlyingContract) {
+        const VarietyDef& uv = *instrument.option.underlyingVariety;
+        const double band = double(DayLevel(uv, *instrument.option.underlyingContract, date)) * uv.limitPercent / 100 *
+                            variety.priceScale / std::max(uv.priceScale, 1);
+        limitPercent = std::max(limitPercent, int(std::ceil(100 * band / std::max(level, 1))));
+    }
+    return PriceWalk(DaySeed(instrument, date), level, variety.tick, limitPercent, steps, dayPercent);
 }
 
 DayPath::Whole DayPath::WholeDay(const VarietyDef& variety, const InstrumentDef& instrument, int date) {
@@ -107,10 +149,12 @@ DayPath::Whole DayPath::WholeDay(const VarietyDef& variety, const InstrumentDef&
     // The walk's own steps kept, so the drift to the next day's level is laid over them without drawing them again.
     std::vector<int32_t> own(size_t(std::max(steps, 0)));
     for (int32_t& price : own) price = walk.Next();
-    if (steps <= 0) return {start, start, start, start};
+    if (steps <= 0) return {start, start, start, start, start};
     const int64_t drift = int64_t(DayLevel(variety, instrument, NextWeekday(date))) - own.back();
     const int32_t tick = variety.tick > 0 ? variety.tick : 1;
     Whole day{};
+    const int night = NightSeconds(variety);
+    double sum = 0;
     for (int step = 1; step <= steps; ++step) {
         const int64_t pulled = own[size_t(step - 1)] + drift * step / steps / tick * tick;
         const int32_t price = int32_t(std::clamp<int64_t>(pulled, walk.Lower(), walk.Upper()));
@@ -118,7 +162,9 @@ DayPath::Whole DayPath::WholeDay(const VarietyDef& variety, const InstrumentDef&
         day.high = std::max(day.high, price);
         day.low = std::min(day.low, price);
         day.close = price;
+        if (step > night) sum += price;
     }
+    day.settlement = steps > night ? int32_t(std::lround(sum / double(steps - night) / tick)) * tick : day.close;
     return day;
 }
 

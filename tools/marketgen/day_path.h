@@ -14,6 +14,10 @@ namespace marketgen {
 // over the weekdays; an option's stays at its listed premium.
 int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int date);
 
+// Whether a kind is settled each day at a settlement price (futures, options, spot), the next day's change counted
+// from it; stocks, funds, bonds and indexes count theirs from the previous close.
+bool SettlesDaily(const VarietyDef& variety);
+
 // The weekday after and before a date, yyyymmdd.
 int NextWeekday(int date);
 int PreviousWeekday(int date);
@@ -22,9 +26,11 @@ class DayPath {
   public:
     DayPath(const VarietyDef& variety, const InstrumentDef& instrument, int date);
 
-    // The whole day's prices, as At(Steps()) leaves them, walked once rather than twice: open, high, low, close.
+    // The whole day's prices, as At(Steps()) leaves them, walked once rather than twice: open, high, low, close,
+    // and the settlement price: the mean of the price over every second of the day sessions (a night session's
+    // seconds left out), on the nearest tick.
     struct Whole {
-        int32_t open, high, low, close;
+        int32_t open, high, low, close, settlement;
     };
     static Whole WholeDay(const VarietyDef& variety, const InstrumentDef& instrument, int date);
 

@@ -54,6 +54,9 @@ Book QuoteBook::AtStep(uint16_t marketId, int instrument, int date, int step) {
     book.lower = path.Lower();
     book.open = path.Open();
     book.prevClose = path.Level();
+    const VarietyDef& variety = market->varieties[market->instruments[size_t(instrument)].variety];
+    book.prevSettlement =
+        SettlesDaily(variety) ? Settlement(marketId, instrument, PreviousWeekday(date)) : book.prevClose;
     book.high = path.High();
     book.low = path.Low();
     book.volume = day->volumes.Before(step);
@@ -81,26 +84,27 @@ double QuoteBook::TurnoverAt(uint16_t marketId, int instrument, int second) {
     return amount;
 }
 
-int32_t QuoteBook::Settlement(uint16_t marketId, int instrument) const {
-    const MarketDef* market = market_.FindMarket(marketId);
-    if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return 0;
-    const InstrumentDef& def = market->instruments[size_t(instrument)];
-    const VarietyDef& variety = market->varieties[def.variety];
-    const int32_t tick = std::max(variety.tick, 1);
-    // The day trades its night first, so the day sessions are the steps after the night's seconds.
-    int night = 0;
-    for (auto [start, end] : variety.sessions)
-        if (start >= 1800) night += (end / 100 * 3600 + end % 100 * 60) - (start / 100 * 3600 + start % 100 * 60);
-    const int total = TradingSecondsADay(variety);
-    DayPath path(variety, def, market_.TradingDate());
-    double sum = 0;
-    long count = 0;
-    for (int step = night; step < total; ++step) {
-        sum += path.At(step);
-        ++count;
+int32_t QuoteBook::Settlement(uint16_t marketId, int instrument) {
+    return Settlement(marketId, instrument, market_.TradingDate());
+}
+
+int32_t QuoteBook::Settlement(uint16_t marketId, int instrument, int date) {
+    Day* day = DayOf(marketId, instrument, date);
+    if (!day) return 0;
+    if (day->settlement < 0) {
+        const MarketDef* market = market_.FindMarket(marketId);
+        const InstrumentDef& def = market->instruments[size_t(instrument)];
+        day->settlement = DayPath::WholeDay(market->varieties[def.variety], def, date).settlement;
     }
-    if (count == 0) return path.At(total);
-    return int32_t(std::lround(sum / double(count) / tick)) * tick;
+    return day->settlement;
+}
+
+bool QuoteBook::DayClosed(uint16_t marketId, int instrument, int second) const {
+    const MarketDef* market = market_.FindMarket(marketId);
+    if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return false;
+    const VarietyDef& variety = market->varieties[market->instruments[size_t(instrument)].variety];
+    return DateShown(variety, second) != market_.TradingDate() ||
+           TradingSecondsBefore(variety, second) >= TradingSecondsADay(variety);
 }
 
 }  // namespace marketgen

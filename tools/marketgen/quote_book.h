@@ -22,7 +22,9 @@ struct Book {
     int32_t last = 0, upper = 0, lower = 0;
     int32_t open = 0, high = 0, low = 0;  // the day's so far: the previous close before its first deal
     int32_t prevClose = 0;                // the close of the day before the date shown
-    double volume = 0;                    // the day's volume so far
+    // The settlement price of the day before, which a settled kind's change counts from; a stock's previous close.
+    int32_t prevSettlement = 0;
+    double volume = 0;  // the day's volume so far
     std::array<BookSide, 5> bids{}, asks{};
 };
 
@@ -34,8 +36,12 @@ class QuoteBook {
     // the day before's close from 18:00, when the trading day has moved on to the next.
     Book At(uint16_t marketId, int instrument, int second);
     // The day's settlement price: the mean of the last price over every second of the day sessions (a night
-    // session's seconds left out), on the nearest tick; 0 for an unknown instrument.
-    int32_t Settlement(uint16_t marketId, int instrument) const;
+    // session's seconds left out), on the nearest tick; 0 for an unknown instrument. Without a date, the market's
+    // trading day's.
+    int32_t Settlement(uint16_t marketId, int instrument);
+    int32_t Settlement(uint16_t marketId, int instrument, int date);
+    // Whether the day shown at a second of the clock has traded its last session: its settlement price is out.
+    bool DayClosed(uint16_t marketId, int instrument, int second) const;
     // The book of a trading date after that many of its trading seconds.
     Book AtStep(uint16_t marketId, int instrument, int date, int step);
     // The day's turnover so far at a second of the clock, as the day's trend counts it: each minute's volume at the
@@ -53,6 +59,7 @@ class QuoteBook {
     struct Day {
         DayPath path;
         DayVolumes volumes;
+        int32_t settlement = -1;  // walked when first asked
     };
     std::map<std::tuple<uint16_t, int, int>, Day> days_;  // by market, instrument and date
 };

@@ -363,12 +363,12 @@ std::string OptionName(const OptionVarietySetup& v, const InstrumentDef& underly
 
 // Calls and puts of one underlying and month over a ladder of strikes around the underlying's base price.
 void AddOptionSeries(MarketDef& market, uint8_t varietyIndex, const OptionVarietySetup& v, const MarketDef& under,
-                     const InstrumentDef& underlying, int month, int monthsOut, const SeededRandom& root, int& number) {
+                     const InstrumentDef& underlying, int month, int tradingDate, const SeededRandom& root,
+                     int& number) {
     const VarietyDef& uv = under.varieties[underlying.variety];
     const VarietyDef& ov = v.def;
     const int32_t step = v.strikeStep;
     const int32_t center = (underlying.basePrice + step / 2) / step * step;
-    const double spot = double(underlying.basePrice) / uv.priceScale;
     const int lowest = -(v.strikes - 1) / 2, highest = v.strikes / 2;
     for (int k = lowest; k <= highest; ++k) {
         const int32_t strike = center + k * step;
@@ -385,17 +385,9 @@ void AddOptionSeries(MarketDef& market, uint8_t varietyIndex, const OptionVariet
             option.option.call = call;
             option.option.strike = int32_t(int64_t(strike) * ov.priceScale / uv.priceScale);
             option.option.expiryMonth = month;
-            const double strikeUnits = double(strike) / uv.priceScale;
-            const double intrinsic =
-                call ? (spot > strikeUnits ? spot - strikeUnits : 0) : (strikeUnits > spot ? strikeUnits - spot : 0);
-            // The time value falls away from the money, never faster than the intrinsic value grows, so calls fall
-            // and puts rise with the strike.
-            const double away = std::fabs(strikeUnits - spot);
-            const double time = spot * 0.02 * (1 + monthsOut) * std::exp(-away / (spot * 0.1 * (1 + monthsOut)));
-            int64_t premium = std::llround((intrinsic + time) * ov.priceScale / ov.tick) * ov.tick;
-            // At least twenty steps, so the day's walk has room below the base.
-            if (premium < 20 * ov.tick) premium = 20 * ov.tick;
-            option.basePrice = int32_t(premium);
+            option.option.underlyingVariety = std::make_shared<const VarietyDef>(uv);
+            option.option.underlyingContract = std::make_shared<const InstrumentDef>(underlying);
+            option.basePrice = OptionPremium(ov, option, underlying.basePrice, tradingDate);
             // A series' own stream, by its underlying, month, side and strike: never its place among the listed.
             option.walkSeed = ContractRandom(root, market.id,
                                              underlying.code + "/" + std::to_string(month) + (call ? "C" : "P") +
@@ -501,8 +493,8 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
                 for (const auto& contract : under->instruments) {
                     if (under->varieties[contract.variety].code != v.def.code || taken == v.months) continue;
                     if (!SeriesTrades(v.def, ContractMonth(contract.code), tradingDate)) continue;
-                    AddOptionSeries(market, uint8_t(vi), v, *under, contract, ContractMonth(contract.code), taken, root,
-                                    number);
+                    AddOptionSeries(market, uint8_t(vi), v, *under, contract, ContractMonth(contract.code), tradingDate,
+                                    root, number);
                     ++taken;
                 }
                 continue;
@@ -514,7 +506,8 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
                     const int at = firstMonth % 100 - 1 + m;
                     const int expiry = (firstMonth / 100 + at / 12) * 100 + at % 12 + 1;
                     if (!SeriesTrades(v.def, expiry, tradingDate)) continue;
-                    AddOptionSeries(market, uint8_t(vi), v, *under, *underlying, expiry, taken++, root, number);
+                    AddOptionSeries(market, uint8_t(vi), v, *under, *underlying, expiry, tradingDate, root, number);
+                    ++taken;
                 }
             }
         }
@@ -574,6 +567,44 @@ int FuturesLastTradingDay(uint16_t marketId, const VarietyDef& variety, int mont
     }
     const year_month_day ymd{day};
     return int(ymd.year()) * 10000 + int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day()));
+}
+
+int32_t OptionPremium(const VarietyDef& optionVariety, const InstrumentDef& option, int32_t underlyingLevel, int date) {
+    using namespace std::chrono;
+    const VarietyDef& ov = optionVariety;
+    const int32_t tick = std::max(ov.tick, 1);
+    const VarietyDef* uv = option.option.underlyingVariety.get();
+    if (!uv || option.option.strike <= 0) return 20 * tick;
+    const double spot = double(underlyingLevel) / std::max(uv->priceScale, 1);
+    const double strike = double(option.option.strike) / std::max(ov.priceScale, 1);
+    const double intrinsic = option.option.call ? std::max(spot - strike, 0.0) : std::max(strike - spot, 0.0);
+    // A month's time value at a fortnight out, shrinking to a third of it by the last trading day.
+    const auto daysOf = [](int d) {
+        return sys_days{year_month_day{year{d / 10000}, month{unsigned(d / 100 % 100)}, day{unsigned(d % 100)}}};
+    };
+    const int expiry = OptionExpiryDate(ov, option);
+    const double left = expiry > 0 ? double((daysOf(expiry) - daysOf(date)).count()) : 30.0;
+    const double months = std::clamp(0.5 + left / 30.0, 0.5, 3.0);
+    // The day's implied volatility moves a series' time values by its own draw, about 8 % either way, and a thin
+    // market closes its premiums a tick or two off their values, so premiums far from the money move from day to
+    // day too; a series' strikes move alike, so calls still fall and puts rise with the strike.
+    const InstrumentDef* underlying = option.option.underlyingContract.get();
+    SeededRandom random((underlying ? underlying->walkSeed : 0) ^ uint64_t(option.option.expiryMonth) ^
+                        uint64_t(uint32_t(date)) * 0xA24BAED4963EE407ull);
+    const auto normal = [&random] {
+        const uint64_t draw = random.Next();
+        const double sum =
+            double(draw & 0xFFFF) + double(draw >> 16 & 0xFFFF) + double(draw >> 32 & 0xFFFF) + double(draw >> 48);
+        return (sum / 65536.0 - 2.0) * 1.7320508075688772;  // four uniforms: about normal, deviation 1
+    };
+    const double volatility = 1 + 0.08 * normal();
+    const int64_t offValue = std::clamp<int64_t>(std::llround(2 * normal()), -6, 6);
+    // The time value falls away from the money, never faster than the intrinsic value grows, so calls fall and
+    // puts rise with the strike; twenty ticks stand under every premium, so the day's walk has room below it.
+    const double away = std::fabs(strike - spot);
+    const double time = spot * 0.02 * months * volatility * std::exp(-away / (spot * 0.1 * months));
+    const int64_t premium = (std::llround((intrinsic + time) * ov.priceScale / tick) + 26 + offValue) * tick;
+    return int32_t(std::min<int64_t>(premium, INT32_MAX / 2));
 }
 
 int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option) {

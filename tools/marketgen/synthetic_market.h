@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,8 @@ struct VarietyDef {
     uint16_t volumeUnit = 1;
 };
 
+struct InstrumentDef;
+
 // What an option is written on; underlying empty for an instrument that is no option.
 struct OptionTerms {
     uint16_t underlyingMarket = 0;
@@ -51,6 +54,9 @@ struct OptionTerms {
     bool call = false;
     int32_t strike = 0;   // in the option's own price scale
     int expiryMonth = 0;  // yyyymm: the underlying contract's month, or the month an index or fund option ends
+    // The underlying's variety and contract, whose level on each date the premium follows.
+    std::shared_ptr<const VarietyDef> underlyingVariety;
+    std::shared_ptr<const InstrumentDef> underlyingContract;
 };
 
 struct InstrumentDef {
@@ -80,6 +86,11 @@ struct MarketDef {
 // Friday of its month, a fund option's the fourth Wednesday, a futures option's the fifth weekday before the end
 // of the month before its underlying's; 0 for anything else.
 int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option);
+
+// An option's premium, in its own price scale, with the underlying at a level (the underlying's price scale) on a
+// date: its intrinsic value and a time value that falls away from the money and with the days left to its last
+// trading day, moved by the day's implied volatility, and a couple of ticks off it; twenty ticks above that at least.
+int32_t OptionPremium(const VarietyDef& optionVariety, const InstrumentDef& option, int32_t underlyingLevel, int date);
 
 // A futures contract's last trading day, yyyymmdd, by its exchange's rule for its month (yyyymm): the 15th on
 // the Shanghai futures exchange, the tenth weekday on Dalian and Zhengzhou, the third Friday for an index future and

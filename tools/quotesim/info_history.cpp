@@ -153,7 +153,8 @@ int DayOrder(int minute) {
 int ClockInDayOrder(uint32_t time, const marketgen::VarietyDef& variety) {
     const bool night = std::any_of(variety.sessions.begin(), variety.sessions.end(),
                                    [](const auto& session) { return session.first >= 1800; });
-    const int minute = int(time / 10000 * 60 + time / 100 % 100);
+    // A night market's clock runs past 24:00 until its next night opens: 42:10 is 18:10, before that night.
+    const int minute = int(time / 10000 * 60 + time / 100 % 100) % (24 * 60);
     return (night ? DayOrder(minute) : minute) * 60 + int(time % 100);
 }
 
@@ -180,6 +181,7 @@ int ShownDate(const QuoteSim& sim, const marketgen::VarietyDef& variety, uint32_
 struct PathBar {
     int32_t open, high, low, close;
     double volume;
+    int32_t settlement = 0;  // a day bar's: the day's settlement price, or its close for a kind without one
 };
 PathBar BarBetween(marketgen::DayPath& path, const marketgen::VarietyDef& variety,
                    const marketgen::InstrumentDef& instrument, int date, int from, int to) {
@@ -207,8 +209,12 @@ PathBar DayBar(const marketgen::VarietyDef& variety, const marketgen::Instrument
         if (auto it = made.find(key); it != made.end()) return it->second;
     }
     const marketgen::DayPath::Whole whole = marketgen::DayPath::WholeDay(variety, instrument, date);
-    const PathBar bar{whole.open, whole.high, whole.low, whole.close,
-                      marketgen::DayVolumes(variety, instrument, date).Before(marketgen::TradingSecondsADay(variety))};
+    const PathBar bar{whole.open,
+                      whole.high,
+                      whole.low,
+                      whole.close,
+                      marketgen::DayVolumes(variety, instrument, date).Before(marketgen::TradingSecondsADay(variety)),
+                      marketgen::SettlesDaily(variety) ? whole.settlement : whole.close};
     std::lock_guard hold(lock);
     return made.emplace(key, bar).first->second;
 }
@@ -282,7 +288,7 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
                     bar.volume,
                     uint32_t(5000 + (bar.close & 0xFF)),
                     float(marketgen::TurnoverOf(traded, bar.volume, bar.close)),
-                    bar.close,
+                    bar.settlement != 0 ? bar.settlement : bar.close,
                     float(bar.volume / 4)};
         std::string bytes(2, '\0');
         Append(bytes, slot.time);
@@ -503,9 +509,9 @@ void ServeTrend(QuoteSim& sim, int client, const Frame& request) {
     sim.DueFiguresOf(t.market->id, index, live);
     marketgen::QuoteBook books(sim.Market());
     const int date = ShownDate(sim, t.market->varieties[t.instrument->variety], live.time);
-    const int32_t previous = books.AtStep(t.market->id, index, date, 0).prevClose;
-    Put32(firstHead, 26, uint32_t(previous));  // the previous close
-    Put32(firstHead, 30, uint32_t(previous));  // the previous settlement
+    const marketgen::Book opening = books.AtStep(t.market->id, index, date, 0);
+    Put32(firstHead, 26, uint32_t(opening.prevClose));
+    Put32(firstHead, 30, uint32_t(opening.prevSettlement));
     // The feed quotes a traded contract once a trading second: the count of updates the day's average price was
     // taken over, which the terminal's own average of updates goes on from.
     Put32(firstHead, 46, uint32_t(updates));

@@ -101,7 +101,8 @@ RankingDay RankingDayOf(const marketgen::SyntheticMarket& market, const marketge
     }
     const marketgen::VarietyDef& variety = def.varieties[def.instruments[index].variety];
     const int32_t tick = variety.tick;
-    d.prevClose = f.prevClose;
+    // The change a ranking sorts by counts from what the board's does: a settled kind's previous settlement.
+    d.prevClose = f.prevSettlement != 0 ? f.prevSettlement : f.prevClose;
     d.open = f.open;
     d.high = f.high;
     d.low = f.low;

@@ -96,6 +96,8 @@ struct LiveFigures {
     double volume = 0, turnover = 0;
     uint32_t openInterest = 0;
     uint32_t time = 0;  // market time HHMMSS of the last quote pushed
+    // What the day's change counts from: a settled kind's previous settlement, a stock's previous close.
+    int32_t prevSettlement = 0;
 };
 
 class QuoteSim {

@@ -281,6 +281,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
         const marketgen::Book book = books_.At(e.marketId, e.index, SecondOf(clock));
         fresh.volume = book.volume;
         fresh.prevClose = fresh.high = fresh.low = book.prevClose;
+        fresh.prevSettlement = book.prevSettlement;
         // What traded so far at the prices it traded at, as the served trend adds it up, so the day's average
         // price runs on from the trend's.
         fresh.turnover = books_.TurnoverAt(e.marketId, e.index, SecondOf(clock));
@@ -288,6 +289,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
         fresh.volume = DayVolumeAt(*m, *def, ClockAt(e.marketId, seconds).second);
         fresh.turnover = marketgen::TurnoverOf(v, fresh.volume, fresh.prevClose);
     }
+    if (fresh.prevSettlement == 0) fresh.prevSettlement = fresh.prevClose;
     fresh.day = ClockAt(e.marketId, seconds).first;
     return instruments_.emplace(key, std::move(fresh)).first->second;
 }
@@ -425,11 +427,9 @@ int32_t RealtimeFeed::SettledPrice(const FeedEntry& e, uint64_t seconds) const {
     if (!def || !sourceMarket || e.index >= sourceMarket->instruments.size() ||
         sourceMarket->instruments[e.index].code != def->code || Trading(e, seconds))
         return 0;
-    const auto& sessions = m->varieties[def->variety].sessions;
-    if (sessions.empty() || sessions.back().second >= 2400) return 0;
-    const uint32_t clock = ClockAt(seconds).second, end = sessions.back().second;
-    if (clock / 100 < end) return 0;
-    return books_.Settlement(e.marketId, int(e.index));
+    const int second = SecondOf(ClockAt(seconds).second);
+    if (!books_.DayClosed(e.marketId, int(e.index), second)) return 0;
+    return books_.Settlement(e.marketId, int(e.index), books_.DateShown(m->varieties[def->variety], second));
 }
 
 std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint64_t serial) {
@@ -449,7 +449,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     // Yesterday's open interest a little below today's, so the day's change in it is a few hundred lots.
     const int32_t prevInterest = ins.futures ? int32_t(kServedOpenInterest - def->walkSeed % 500) : 0;
     const int32_t open = booked ? book.open : ins.prevClose;
-    const std::array<int32_t, 8> base = {ins.prevClose, ins.prevClose, prevInterest, open, 0, 0, upper, lower};
+    const std::array<int32_t, 8> base = {ins.prevClose, ins.prevSettlement, prevInterest, open, 0, 0, upper, lower};
     if (client.baseSent.insert({e.marketId, e.index}).second)
         out += BaseRecordBytes(e.marketId, def->code, base, 100000.0);
     // Closed: the quote as it stood, no new deal; past the day's close with the settlement the broker settles at.
@@ -480,7 +480,10 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     q.turnover = ins.turnover;
     q.currentVolume = float(traded);
     q.average = ins.volume > 0 ? marketgen::AveragePriceOf(variety, ins.volume, ins.turnover) : last;
-    q.settlement = q.average;
+    // A future's or an option's settlement is out only after its day's close; a spot market's shows the day's
+    // average as it goes.
+    const bool spot = variety.kind == marketgen::kVarietySpot;
+    q.settlement = spot ? q.average : 0;
     for (size_t i = 0; i < 10; ++i) {
         q.bids[i] = {last - tick * int32_t(i + 1), uint32_t(5 + (serial + i) % 40)};
         q.asks[i] = {last + tick * int32_t(i + 1), uint32_t(5 + (serial + 2 * i) % 40)};
@@ -508,11 +511,12 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
         q.currentVolume = float(given.lastVolume);
         q.average =
             given.totalVolume > 0 ? marketgen::AveragePriceOf(variety, given.totalVolume, q.turnover) : given.last;
-        q.settlement = q.average;
+        q.settlement = spot ? q.average : 0;
     }
     if (settled) q.settlement = settled;
     // What the terminal is shown, a price path's deals included.
     ins.shown = {ins.prevClose, base[3], q.high, q.low, q.last, q.totalVolume, q.turnover, q.openInterest, q.time};
+    ins.shown.prevSettlement = ins.prevSettlement;
     q.indexCounts = {int16_t(serial % 100), int16_t(serial % 50), int16_t(serial % 25)};
     ins.quote = q;
     out += ins.kind == 10 ? IndexRecordBytes(q) : QuoteRecordBytes(ins.kind, q);
@@ -692,6 +696,7 @@ bool RealtimeFeed::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& 
     const int32_t last = booked ? book.last : walk.Next();
     figures = LiveFigures{};
     figures.prevClose = figures.open = ins.prevClose;
+    figures.prevSettlement = ins.prevSettlement;
     if (booked) figures.open = book.open;
     figures.high = booked ? book.high : std::max(ins.high, last);
     figures.low = booked ? book.low : std::min(ins.low, last);

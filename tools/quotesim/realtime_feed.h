@@ -171,6 +171,8 @@ class RealtimeFeed {
         QuoteFields quote{};
         // The market's date of the trading day the figures are of.
         uint32_t day = 0;
+        // What the day's change counts from for a settled kind: the day before's settlement price.
+        int32_t prevSettlement = 0;
     };
     struct ClientState {
         bool loggedIn = false;
@@ -206,8 +208,8 @@ class RealtimeFeed {
     std::string QuoteOf(ClientState& client, const FeedEntry& entry, uint64_t serial);
     // Whether the instrument's variety is within one of its sessions at the feed's second.
     bool Trading(const FeedEntry& entry, uint64_t seconds) const;
-    // The day's settlement price the paper broker settles at, once a future's last session of the day is over;
-    // 0 before then and for anything else.
+    // The settlement price the paper broker settles at of the day the contract shows, once that day's last session
+    // is over; 0 before then (a night contract's new day from 18:00 too) and for anything else.
     int32_t SettledPrice(const FeedEntry& entry, uint64_t seconds) const;
     std::pair<uint32_t, uint32_t> ClockAt(uint64_t seconds) const;
     // The clock as that market's records carry it.
@@ -223,7 +225,8 @@ class RealtimeFeed {
     uint64_t seed_;
     // The market the feed was made from, and the quotes by second the paper-trading library fills against.
     marketgen::SyntheticMarket source_;
-    marketgen::QuoteBook books_;
+    // Days are walked once and kept, also for the const answers.
+    mutable marketgen::QuoteBook books_;
     std::vector<marketgen::MarketDef> markets_;
     std::map<std::pair<uint16_t, uint16_t>, Instrument> instruments_;
     std::map<std::pair<uint16_t, std::string>, PricePath> paths_;
