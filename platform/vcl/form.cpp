@@ -7,6 +7,7 @@
 #include "vcl/button.h"
 #include "vcl/menus.h"
 #include "win32/layer.h"
+#include "win32/window_internal.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -451,6 +452,7 @@ int TCustomForm::ShowModal() {
     modal_ = true;
     modalResult_ = mrNone;
     SetVisible(true);
+    VxStackOverOpener(handle_, previousActive);
     // A copy runs, so a responder that installs another while it answers does not destroy itself mid-call.
     if (const TModalFormResponder responder = ModalResponder()) {
         TModalResult answer = responder(this);
@@ -472,6 +474,7 @@ int TCustomForm::ShowModal() {
         if (IsWindow(h)) EnableWindow(h, TRUE);
     SetVisible(false);
     modal_ = false;
+    VxStackOverOpener(handle_, nullptr);
     if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
     RestoreFocusAfterModal(previousFocus, handle_);
     return modalResult_;

@@ -27,6 +27,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "win32/gdi_internal.h"
 #include "win32/layer.h"
@@ -330,6 +333,85 @@ bool Offscreen() {
     return QGuiApplication::platformName() == u"offscreen";
 }
 
+// ---- stacking of top-level windows ----
+// On Windows a window that stays on top stays over every other, and a dialog stays over the window it was opened
+// from; without a window manager nothing keeps them there, so the layer stacks them again itself each time it
+// brings a top-level window up.
+
+std::vector<HWND> gStacking;                   // top-level windows the layer stacked, bottom first
+std::unordered_map<HWND, HWND> gModalOpeners;  // a modal form's window and the one it was opened from
+
+// The window a top-level window stays over: a modal form's opener, else its owner; none for a window that stays on
+// top owned by one that does not, which stays over them all instead.
+HWND StackedOver(const WindowData& w, int depth = 0);
+bool StaysOnTop(const WindowData& w, int depth = 0) {
+    if (w.exStyle & WS_EX_TOPMOST) return true;
+    if (depth > 16) return false;
+    HWND over = StackedOver(w, depth);
+    auto o = over ? VxFindWindowData(over) : nullptr;
+    return o && StaysOnTop(*o, depth + 1);
+}
+HWND StackedOver(const WindowData& w, int depth) {
+    HWND over = w.owner;
+    if (auto it = gModalOpeners.find(w.hwnd); it != gModalOpeners.end()) over = it->second;
+    auto o = over && over != w.hwnd ? VxFindWindowData(over) : nullptr;
+    if (!o || !IsTopLevel(*o) || o->destroying) return nullptr;
+    if ((w.exStyle & WS_EX_TOPMOST) && !StaysOnTop(*o, depth + 1)) return nullptr;
+    return over;
+}
+
+// The order the top-level windows keep with hwnd brought up: the windows that stay on top over the others, each
+// window under those stacked over it, and otherwise the order they were brought up in.
+std::vector<HWND> StackingWith(HWND hwnd) {
+    std::erase_if(gStacking, [](HWND h) {
+        auto w = VxFindWindowData(h);
+        return !w || !IsTopLevel(*w) || w->destroying;
+    });
+    std::erase(gStacking, hwnd);
+    gStacking.push_back(hwnd);
+    std::vector<HWND> order;
+    std::vector<HWND> placed;
+    std::function<void(HWND, int)> place = [&](HWND h, int depth) {
+        if (depth > 16 || std::find(placed.begin(), placed.end(), h) != placed.end()) return;
+        placed.push_back(h);
+        order.push_back(h);
+        for (HWND above : gStacking) {
+            auto a = VxFindWindowData(above);
+            if (a && StackedOver(*a) == h) place(above, depth + 1);
+        }
+    };
+    for (bool onTop : {false, true})
+        for (HWND h : gStacking) {
+            auto w = VxFindWindowData(h);
+            if (w && !StackedOver(*w) && StaysOnTop(*w) == onTop) place(h, 0);
+        }
+    // A window stacked over one caught in a loop of openers keeps its place at the top.
+    for (HWND h : gStacking)
+        if (std::find(placed.begin(), placed.end(), h) == placed.end()) order.push_back(h);
+    return order;
+}
+
+// Brings a top-level window up, then those that stay over it back over it, in their order.
+void RaiseTopLevel(HWND hwnd) {
+    if (Offscreen()) return;
+    std::vector<HWND> order = StackingWith(hwnd);
+    gStacking = order;
+    bool raising = false;
+    for (HWND h : order) {
+        raising = raising || h == hwnd;
+        if (!raising) continue;
+        auto w = VxFindWindowData(h);
+        auto* g = w ? static_cast<WindowGui*>(w->native) : nullptr;
+        if (!g || !g->widget || (h != hwnd && (!(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)))) continue;
+        g->widget->raise();
+    }
+}
+
+void LowerTopLevel(HWND hwnd) {
+    std::erase(gStacking, hwnd);
+    gStacking.insert(gStacking.begin(), hwnd);
+}
+
 Qt::WindowFlags TopLevelFlags(const WindowData& w) {
     Qt::WindowFlags f = Qt::Window;
     bool framed = (w.style & WS_CAPTION) == WS_CAPTION;
@@ -422,7 +504,10 @@ void ApplyVisibility(WindowData& w) {
         g->widget->showMinimized();
     } else if (visible) {
         if (g->widget->isMinimized()) g->widget->showNormal();
+        const bool shown = g->widget->isVisible();
         g->widget->setVisible(true);
+        // A window that comes up comes up in its place: under the windows that stay on top, over its opener.
+        if (!shown && IsTopLevel(w)) RaiseTopLevel(w.hwnd);
     } else {
         g->widget->setVisible(false);
     }
@@ -444,6 +529,8 @@ class WidgetBackend : public VxWindowBackend {
         ApplyGeometry(w);
     }
     void WindowDestroyed(WindowData& w) override {
+        gModalOpeners.erase(w.hwnd);
+        std::erase(gStacking, w.hwnd);
         auto* g = static_cast<WindowGui*>(w.native);
         if (!g) return;
         w.native = nullptr;
@@ -501,10 +588,14 @@ class WidgetBackend : public VxWindowBackend {
         if (!g || !g->widget) return;
         if (insertAfter == HWND_BOTTOM) {
             g->widget->lower();
+            if (IsTopLevel(w)) LowerTopLevel(w.hwnd);
         } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-            // Offscreen there is no stacking of top-level windows to change.
-            if (!IsTopLevel(w) || !Offscreen()) g->widget->raise();
-            if (IsTopLevel(w)) StyleChanged(w);
+            if (IsTopLevel(w)) {
+                StyleChanged(w);
+                RaiseTopLevel(w.hwnd);
+            } else {
+                g->widget->raise();
+            }
         } else if (auto* other = Gui(insertAfter); other && other->widget) {
             g->widget->stackUnder(other->widget);
         }
@@ -1609,10 +1700,20 @@ UINT GetDoubleClickTime() {
 
 // ---- Win32: activation ----
 
+void VxStackOverOpener(HWND modal, HWND opener) {
+    if (!modal) return;
+    if (opener && opener != modal && IsWindow(opener)) {
+        gModalOpeners[modal] = GetAncestor(opener, GA_ROOT);
+        if (IsWindowVisible(modal)) RaiseTopLevel(modal);
+    } else {
+        gModalOpeners.erase(modal);
+    }
+}
+
 BOOL SetForegroundWindow(HWND hwnd) {
     auto* g = Gui(GetAncestor(hwnd, GA_ROOT));
     if (!g || !g->widget) return IsWindow(hwnd);
-    if (!Offscreen()) g->widget->raise();
+    RaiseTopLevel(GetAncestor(hwnd, GA_ROOT));
     g->widget->activateWindow();
     return TRUE;
 }
@@ -1847,7 +1948,7 @@ void ActivateForClick(HWND hwnd) {
     if (!IsWindow(root)) return;
     NoteActivation(root, true, WA_CLICKACTIVE, old);
     if (auto* g = Gui(root); g && g->widget) {
-        if (!Offscreen()) g->widget->raise();
+        RaiseTopLevel(root);
         g->widget->activateWindow();
     }
 }

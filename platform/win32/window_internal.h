@@ -54,6 +54,9 @@ struct VxWindowBackend {
 VX_API void VxSetWindowBackend(VxWindowBackend* backend);
 VxWindowBackend* VxGetWindowBackend();
 
+// A modal form stays over the window it was opened from until told otherwise (a null opener: over its owner).
+VX_API void VxStackOverOpener(HWND modal, HWND opener);
+
 VX_API std::shared_ptr<WindowData> VxFindWindowData(HWND hwnd);
 VX_API std::vector<HWND> VxAllWindows();
 // Calls the window procedure of hwnd on this thread; 0 when hwnd is gone.
