@@ -159,8 +159,8 @@ TradePageLayout LayOutTradePage(const TradePageInput& in) {
     return out;
 }
 
-int KeptListShare(int64_t share) {
-    return static_cast<int>(std::clamp<int64_t>(share, kListShareMin, kListShareMax));
+int KeptListShare(int64_t share, bool sideBySide) {
+    return static_cast<int>(std::clamp<int64_t>(share, kListShareMin, sideBySide ? kSideShareMax : kStackedShareMax));
 }
 
 ListLayout LayOutLists(const ListLayoutInput& in) {

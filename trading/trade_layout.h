@@ -118,10 +118,12 @@ struct TradeListSettings {
     int shareWidth = 500000;    // PPercentWidth
 };
 
-// The shares of the list area, in millionths, as they are read from and written to the investor's settings.
+// The shares of the list area, in millionths, as they are read from and written to the investor's settings: the
+// position list's height share when stacked, its width share side by side.
 constexpr int kListShareMin = 293023;
-constexpr int kListShareMax = 465000;
-int KeptListShare(int64_t share);
+constexpr int kStackedShareMax = 706977;
+constexpr int kSideShareMax = 465000;
+int KeptListShare(int64_t share, bool sideBySide);
 
 ListLayout LayOutLists(const ListLayoutInput& in);
 

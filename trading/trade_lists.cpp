@@ -200,11 +200,12 @@ int PositionCellColour(int column, const std::string& text) {
 }
 
 int DraggedListShare(bool sideBySide, int panelSize, int areaSize) {
-    if (areaSize <= 0) return KeptListShare(500000);
-    // Side by side the drag's share snapped to 465000 below 467000; the kept bounds now cover that snap, so both
-    // layouts store the share clamped alike.
-    (void)sideBySide;
-    return KeptListShare(int64_t(panelSize) * 1000000 / areaSize);
+    if (areaSize <= 0) return 500000;
+    const int64_t share = int64_t(panelSize) * 1000000 / areaSize;
+    // Side by side the drag's share snapped to 465000 below 467000; the kept bounds cover that snap. Stacked, the
+    // share is where the trader left the splitter, so a taller area keeps the lists as they were dragged.
+    if (sideBySide) return KeptListShare(share, true);
+    return static_cast<int>(std::clamp<int64_t>(share, 0, 1000000));
 }
 
 const char* LinkBannerText(int state) {

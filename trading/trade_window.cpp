@@ -173,9 +173,9 @@ bool SaveTradeLayout(const TradeLayoutSave& save) {
         WritePrivateProfileStringA("UI", "FloatPos", text, investorFile.c_str());
     }
     WritePrivateProfileStringA("UI", "HideTradePanel", save.collapsed ? "1" : "0", investorFile.c_str());
-    snprintf(text, sizeof text, "%i", KeptListShare(save.share));
+    snprintf(text, sizeof text, "%i", KeptListShare(save.share, false));
     WritePrivateProfileStringA("UI", "PPercent", text, investorFile.c_str());
-    snprintf(text, sizeof text, "%i", KeptListShare(save.shareWidth));
+    snprintf(text, sizeof text, "%i", KeptListShare(save.shareWidth, true));
     WritePrivateProfileStringA("UI", "PPercentWidth", text, investorFile.c_str());
     snprintf(text, sizeof text, "%i", save.orderTag);
     WritePrivateProfileStringA("UI", "OrderTag", text, investorFile.c_str());

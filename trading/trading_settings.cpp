@@ -45,8 +45,8 @@ void ReadTradingSettings(TradingSettings& s, const char* accountFile, const char
                          std::vector<std::string>* clamped) {
     const Reader a{accountFile}, seat{seatFile};
     s.HideTradePanel = a.Int("UI", "HideTradePanel", seat.Int("UI", "HideTradePanel", 0));
-    s.PPercent = KeptListShare(atoll(a.Text("UI", "PPercent", "500000", 32).c_str()));
-    s.PPercentWidth = KeptListShare(atoll(a.Text("UI", "PPercentWidth", "500000", 32).c_str()));
+    s.PPercent = KeptListShare(atoll(a.Text("UI", "PPercent", "500000", 32).c_str()), false);
+    s.PPercentWidth = KeptListShare(atoll(a.Text("UI", "PPercentWidth", "500000", 32).c_str()), true);
     s.Left = a.Bool("UI", "Left", 0);
     s.LayOut1 = a.Int("UI", "LayOut1", 0);
     s.LayOut2 = a.Int("UI", "LayOut2", 1);

@@ -245,3 +245,61 @@ TEST_F(TradeAreaAtThePaperBroker, TheSplitterAboveTheDockedAreaMakesItTaller) {
     EXPECT_EQ(f.Splitter2->Top - (f.ToolBar1->Top + f.ToolBar1->Height), f.Splitter2->MinSize);
     EXPECT_EQ(f.StatusBar->Height, status);
 }
+
+// The two lists of 交易 share every height the docked area is given by the share the trader dragged them to: the
+// position list above takes its part, the order list below the rest, and each list view fills its panel under its
+// buttons. Made taller by the splitter above the area, by the main window made small and large again, and docked
+// after floating.
+TEST_F(TradeAreaAtThePaperBroker, TheListsOfATallerDockedAreaKeepTheShareTheyWereDraggedTo) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    TMFrame& f = *frame_;
+    // The splitter between the lists dragged down: the position list takes about two thirds.
+    const HWND lists = f.Splitter3->Parent->Handle;
+    const int x3 = f.Splitter3->Width / 2, y3 = f.Splitter3->Top + 1;
+    const int down = f.Panel4->Height * 2 / 3 - f.OwnerDrawPanel3->Height;
+    ASSERT_GT(down, 20);
+    MouseDown(lists, x3, y3);
+    MouseMove(lists, x3, y3 + down / 2, MK_LBUTTON);
+    MouseMove(lists, x3, y3 + down, MK_LBUTTON);
+    MouseUp(lists, x3, y3 + down);
+    ASSERT_TRUE(PumpUntil([&] { return f.OwnerDrawPanel3->Height > f.Panel4->Height / 2 + 20; }))
+        << f.OwnerDrawPanel3->Height << " of " << f.Panel4->Height;
+    const int64_t share = int64_t{f.OwnerDrawPanel3->Height} * 1000000 / f.Panel4->Height;
+    auto shared = [&](std::string& why) {
+        const int h = f.Panel4->Height;
+        const int orders = h - int(share * h / 1000000) - 3;
+        why = "area " + std::to_string(h) + ": positions " + std::to_string(f.OwnerDrawPanel3->Top) + "+" +
+              std::to_string(f.OwnerDrawPanel3->Height) + " (list " + std::to_string(f.XPListView3->Height) +
+              "), orders " + std::to_string(f.OwnerDrawPanel2->Top) + "+" + std::to_string(f.OwnerDrawPanel2->Height) +
+              " (list " + std::to_string(f.XPListView1->Height) + ")";
+        return f.OwnerDrawPanel2->Height == orders && f.OwnerDrawPanel2->Top + orders == h &&
+               f.OwnerDrawPanel3->Top == 0 && f.OwnerDrawPanel3->Height == h - orders - 3 &&
+               f.XPListView3->Height == f.OwnerDrawPanel3->Height - 24 &&
+               f.XPListView1->Height == f.OwnerDrawPanel2->Height - 26;
+    };
+    std::string why;
+
+    const HWND host = f.Splitter2->Parent->Handle;
+    const int height = f.Panel7->Height;
+    const int x = 200, y = f.Splitter2->Top + f.Splitter2->Height / 2;
+    MouseDown(host, x, y);
+    MouseMove(host, x, y - 100, MK_LBUTTON);
+    MouseMove(host, x, y - 250, MK_LBUTTON);
+    MouseUp(host, x, y - 250);
+    ASSERT_TRUE(PumpUntil([&] { return f.Panel7->Height == height + 250; })) << f.Panel7->Height;
+    EXPECT_TRUE(PumpUntil([&] { return shared(why); })) << "dragged taller: " << why;
+
+    RECT window{};
+    GetWindowRect(f.Handle, &window);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    SetWindowPos(f.Handle, nullptr, window.left, window.top, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] { return f.Width == 500; }));
+    SetWindowPos(f.Handle, nullptr, window.left, window.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] { return f.Width == w; }));
+    EXPECT_TRUE(PumpUntil([&] { return shared(why); })) << "the window small, then large again: " << why;
+
+    ClickOn(f.XPButtonCmdFloat, [&] { return f.Panel7->Align != alBottom; });
+    ClickOn(f.XPButtonCmdFloat, [&] { return f.Panel7->Align == alBottom; });
+    EXPECT_EQ(f.Panel7->Height, height + 250);
+    EXPECT_TRUE(PumpUntil([&] { return shared(why); })) << "docked again: " << why;
+}

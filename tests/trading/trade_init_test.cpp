@@ -345,7 +345,7 @@ TEST_F(TradeInit, StageOneReadsTheAccountSettings) {
     const std::vector<Case> cases = {
         {"defaults", "", "", 0, 0,
          [](const TradingSettings& s, const TradeStage1View& v) {
-             EXPECT_EQ(s.PPercent, 465000);
+             EXPECT_EQ(s.PPercent, 500000);
              EXPECT_EQ(s.PPercentWidth, 465000);
              EXPECT_EQ(s.LayOut2, 1);
              EXPECT_EQ(s.TimeOutS, 5);
@@ -360,6 +360,11 @@ TEST_F(TradeInit, StageOneReadsTheAccountSettings) {
          [](const TradingSettings& s, const TradeStage1View&) {
              EXPECT_EQ(s.PPercent, 293023);
              EXPECT_EQ(s.PPercentWidth, 465000);
+         }},
+        {"a stacked share up to its own bound", "[UI]\r\nPPercent=650000\r\nPPercentWidth=100000\r\n", "", 0, 0,
+         [](const TradingSettings& s, const TradeStage1View&) {
+             EXPECT_EQ(s.PPercent, 650000);
+             EXPECT_EQ(s.PPercentWidth, 293023);
          }},
         {"a share that is no number", "[UI]\r\nPPercent=abc\r\nPPercentWidth=400000\r\n", "", 0, 0,
          [](const TradingSettings& s, const TradeStage1View&) {

@@ -228,11 +228,21 @@ TEST(TradeLayout, ListPanelsShareTheListArea) {
 
 TEST(TradeLayout, StoredSharesAreKeptInRange) {
     struct Case {
+        bool sideBySide;
         int64_t stored;
         int kept;
     };
-    for (Case c : std::vector<Case>{{500000, 465000}, {0, 293023}, {-5, 293023}, {300000, 300000}, {1LL << 40, 465000}})
-        EXPECT_EQ(KeptListShare(c.stored), c.kept) << c.stored;
+    for (Case c : std::vector<Case>{{true, 500000, 465000},
+                                    {true, 0, 293023},
+                                    {true, -5, 293023},
+                                    {true, 300000, 300000},
+                                    {true, 1LL << 40, 465000},
+                                    {false, 500000, 500000},
+                                    {false, 700000, 700000},
+                                    {false, 800000, 706977},
+                                    {false, 100000, 293023},
+                                    {false, 1LL << 40, 706977}})
+        EXPECT_EQ(KeptListShare(c.stored, c.sideBySide), c.kept) << c.sideBySide << " " << c.stored;
 }
 
 TEST(TradeLayout, OrderListSitsUnderItsButtons) {

@@ -508,7 +508,8 @@ TEST(TradeListArea, DraggedShareIsKeptInItsBounds) {
                                            {true, 500, 1000, 465000},
                                            {true, 250, 1000, 293023},
                                            {false, 400, 1000, 400000},
-                                           {false, 100, 1000, 293023}})
+                                           {false, 100, 1000, 100000},
+                                           {false, 800, 1000, 800000}})
         EXPECT_EQ(DraggedListShare(c.side, c.size, c.area), c.share) << c.side << c.size;
 }
 

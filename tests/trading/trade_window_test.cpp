@@ -173,7 +173,7 @@ TEST_F(LayoutSettings, DockedAreaStoresItsHeightInBothFiles) {
     tree_.WriteFile("VexaUser/8001/Consign.ini", "[UI]\r\n");
     ASSERT_TRUE(SaveTradeLayout(Save()));
     for (const char* key :
-         {"WndHeight=218", "HideTradePanel=1", "PPercent=465000", "PPercentWidth=300000", "OrderTag=11"})
+         {"WndHeight=218", "HideTradePanel=1", "PPercent=706977", "PPercentWidth=300000", "OrderTag=11"})
         EXPECT_NE(Investor().find(key), std::string::npos) << key;
     EXPECT_EQ(Investor().find("FloatPos"), std::string::npos);
     EXPECT_NE(User().find("WndHeight=218"), std::string::npos);
