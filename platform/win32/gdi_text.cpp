@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,8 +56,9 @@ struct FontEntry {
     std::mutex glyphMutex;
     std::unordered_map<char16_t, Glyph> glyphs;
     std::unordered_map<quint32, std::vector<Run>> masks;
-    std::unordered_set<quint32> ideographs;  // glyph indexes of the Chinese characters
-    std::unordered_set<quint32> signs;       // glyph indexes of the ASCII punctuation and symbols
+    std::unordered_set<quint32> ideographs;        // glyph indexes of the Chinese characters
+    std::unordered_set<quint32> signs;             // glyph indexes of the ASCII punctuation and symbols
+    std::unordered_map<quint32, char16_t> arrows;  // glyph indexes of ← ↑ → ↓
     bool Mono() const { return !(font.styleStrategy() & QFont::PreferAntialias); }
     QRawFont unhinted;  // made the first time a glyph's mask is made
     // A glyph's runs as Qt draws it from the face without antialiasing.
@@ -134,10 +138,50 @@ struct FontEntry {
         for (const Run& r : runs) left = std::min<int>(left, r.x0), right = std::max<int>(right, r.x1);
         return runs.empty() ? 0 : right - left;
     }
+    // An arrow of the unhinted fixed-pitch face at small sizes: its outline's head is barbs under a pixel thick on
+    // an axis between two pixel columns, which no pixel centre falls in (↑ at 12 px is a shaft with a one-sided
+    // tick). It is drawn as a bitmap face draws it: a one-pixel shaft on the pixel nearest the outline's axis, from
+    // the outline's tail to its tip, and a head of two 45-degree strokes as wide as the outline's.
+    std::vector<Run> ArrowRuns(quint32 index, char16_t c) const {
+        const QRectF r = raw.pathForGlyph(index).boundingRect();
+        const bool vertical = c == 0x2191 || c == 0x2193;
+        const bool tipFirst = c == 0x2190 || c == 0x2191;  // the tip has the smaller coordinate
+        const int first = static_cast<int>(std::lround(vertical ? r.top() : r.left()));
+        const int last = static_cast<int>(std::lround(vertical ? r.bottom() : r.right())) - 1;
+        const int axis = static_cast<int>(std::floor(vertical ? r.center().x() : r.center().y()));
+        const int half = std::clamp(static_cast<int>(std::lround((vertical ? r.width() : r.height()) / 2)), 1,
+                                    std::max(1, (last - first) / 2));
+        std::map<int, std::set<int>> ink;  // by row, the columns set
+        auto set = [&](int along, int across) {
+            if (vertical)
+                ink[along].insert(across);
+            else
+                ink[across].insert(along);
+        };
+        for (int a = first; a <= last; ++a) set(a, axis);
+        const int tip = tipFirst ? first : last;
+        for (int i = 1; i <= half; ++i) {
+            set(tipFirst ? tip + i : tip - i, axis - i);
+            set(tipFirst ? tip + i : tip - i, axis + i);
+        }
+        std::vector<Run> runs;
+        for (const auto& [y, xs] : ink)
+            for (int x : xs) {
+                if (!runs.empty() && runs.back().dy == y && runs.back().x1 == x)
+                    ++runs.back().x1;
+                else
+                    runs.push_back(Run{static_cast<int16_t>(y), static_cast<int16_t>(x), static_cast<int16_t>(x + 1)});
+            }
+        return runs;
+    }
     const std::vector<Run>& MaskOf(quint32 index) {
         std::lock_guard lock(glyphMutex);
         auto it = masks.find(index);
         if (it != masks.end()) return it->second;
+        if (auto arrow = arrows.find(index); arrow != arrows.end() && escapement == 0 && Mono() &&
+                                             em <= kUnhintedIdeographEm &&
+                                             font.hintingPreference() == QFont::PreferNoHinting)
+            return masks.emplace(index, ArrowRuns(index, arrow->second)).first->second;
         if (index & kFallbackGlyph)
             return masks.emplace(index, RunsOf(fallback, index & ~kFallbackGlyph)).first->second;
         std::vector<Run> runs = RunsOf(raw, index);
@@ -231,6 +275,7 @@ struct FontEntry {
                     if (g.advance != metrics.horizontalAdvance(QString(qc))) g.index = 0;
                     if (g.index && IsIdeograph(c)) ideographs.insert(g.index);
                     if (g.index && c < 0x80 && std::ispunct(static_cast<int>(c))) signs.insert(g.index);
+                    if (g.index && c >= 0x2190 && c <= 0x2193) arrows.emplace(g.index, c);
                 } else if (IsIdeograph(c) && em <= kUnhintedIdeographEm && Mono()) {
                     g = FallbackGlyph(qc);
                 }

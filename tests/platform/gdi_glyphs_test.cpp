@@ -237,10 +237,10 @@ TEST(GdiGlyphs, NoStrokeFallsApartAtSmallSizes) {
     }
 }
 
-// An arrow keeps its head at small sizes in the fixed-pitch face (the key help's ← → ↓): across its shaft its ink
+// An arrow keeps its head at small sizes in the fixed-pitch face (the key help's ↑ ↓ ← →): across its shaft its ink
 // spans at least three pixels, where a head snapped away leaves a line one or two wide.
 TEST(GdiGlyphs, AnArrowKeepsItsHeadAtSmallSizes) {
-    for (const std::u16string arrow : {u"\u2190", u"\u2192", u"\u2193"}) {
+    for (const std::u16string arrow : {u"\u2190", u"\u2192", u"\u2191", u"\u2193"}) {
         Bitmap b;
         RECT all{0, 0, 400, 40};
         FillRect(b.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
