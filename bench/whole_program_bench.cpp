@@ -68,7 +68,11 @@ constexpr int kWizardMinWidth = 151, kWizardHeight = 167;
 // Where a page node lies in its parent's rectangle, as page files store it.
 constexpr int32_t kLeft = 1, kRight = 2, kTop = 3, kBottom = 4;
 
-using outside::ChinaToday;
+// The day and hour every session runs on, a Thursday morning's: the feed's, the program's clock's and the
+// speed test's, whenever the benchmark runs.
+constexpr uint32_t kSessionDay = 20261217;
+constexpr char kSessionClock[] = "2026-12-17 10:00:00";
+
 using outside::Quote;
 using outside::ReadPath;
 using outside::Shell;
@@ -294,7 +298,7 @@ class ProgramSession {
         quotesim::AddExchangeBlocks(*catalog, sim_.Market());
         quotesim::ServeDownloads(sim_, catalog);
         quotesim::FeedOptions feed;
-        feed.date = uint32_t(atoi(ChinaToday().c_str()));
+        feed.date = kSessionDay;
         feed.time = 100000;
         feed.timed = false;
         feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), feed);
@@ -332,7 +336,7 @@ class ProgramSession {
                    "\r\nlogin0=127.0.0.1\r\nloginport0=" + login +
                    "\r\nlastindex=0\r\n[Option]\r\nLoginTimeout=5000\r\nAutoChangeServer=1\r\n"
                    "[SpeedTest]\r\nAskSpeedTest=1\r\nTestIntervalDays=30\r\nLastSpeedTestData=" +
-                   ChinaToday() + "\r\n";
+                   std::to_string(kSessionDay) + "\r\n";
         if (!StartAndLogIn()) return;
         ok_ = true;
     }
@@ -373,7 +377,7 @@ class ProgramSession {
 
     bool StartAndLogIn() {
         const std::string program = root_ + "/vexa/program", log = root_ + "/vexan.log";
-        program_ = outside::StartProgram(program, log);
+        program_ = outside::StartProgram(program, log, kSessionClock);
         XWindow form;
         if (!WaitForWindow(program_, 700, 400, form, 120)) {
             Fail("no login form; the program said: " + ReadPath(log));

@@ -253,7 +253,7 @@ void CreateChartFonts() {
 }
 
 HFONT ChartFont(FontSlot slot) {
-    if (slot < kFontPanelTitle || slot > kFontPanelBestPrice) return nullptr;
+    if (slot < kFontPanelTitle || slot > kFontTrend) return nullptr;
     if (!ChartFonts[0]) CreateChartFonts();
     return ChartFonts[slot - kFontPanelTitle];
 }

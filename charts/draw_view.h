@@ -37,8 +37,8 @@ using SidePanelMeasure = SIZE (*)(HDC dc, HFONT font, const char* text);
 void SetSidePanelMeasure(SidePanelMeasure measure);
 SIZE MeasureSideText(HDC dc, HFONT font, const char* text);
 
-// The side panel's fonts, made once from the scheme's slots kFontPanelTitle to kFontPanelBestPrice (null for any
-// other slot); remade by CreateChartFonts.
+// The side panel's fonts and the trend chart's time labels, made once from the scheme's slots kFontPanelTitle to
+// kFontTrend (null for any other slot); remade by CreateChartFonts.
 HFONT ChartFont(FontSlot slot);
 void CreateChartFonts();
 

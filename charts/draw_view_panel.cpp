@@ -16,6 +16,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
+#include "views/view_helpers.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -26,19 +27,30 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
     LineTo(dc, x1, y1);
 }
 
+// The panel's fonts: its title, labels and figures from their slots; the best bid and ask in the shared enlarged
+// bid/ask font, which the display options' 买一卖一字体放大 sizes.
+enum PanelFont { kPanelTitle, kPanelLabel, kPanelValue, kPanelBestPrice };
+
+HFONT PanelFontHandle(PanelFont font) {
+    if (font == kPanelTitle) return ChartFont(kFontPanelTitle);
+    if (font == kPanelLabel) return ChartFont(kFontPanelLabel);
+    if (font == kPanelBestPrice && ViewBidAskFont) return ViewBidAskFont;
+    return ChartFont(kFontPanelValue);
+}
+
 // One painter over the panel's memory DC: texts placed by their left or right end, centred in a row.
 struct PanelPainter {
     HDC dc;
-    SIZE Measure(FontSlot font, const char* text) const { return MeasureSideText(dc, ChartFont(font), text); }
-    int Draw(FontSlot font, int slot, int x, int rowTop, int rowHeight, const char* text) const {
-        HGDIOBJ old = SelectObject(dc, ChartFont(font));
+    SIZE Measure(PanelFont font, const char* text) const { return MeasureSideText(dc, PanelFontHandle(font), text); }
+    int Draw(PanelFont font, int slot, int x, int rowTop, int rowHeight, const char* text) const {
+        HGDIOBJ old = SelectObject(dc, PanelFontHandle(font));
         SetTextColor(dc, SchemeColor(slot));
         const SIZE size = Measure(font, text);
         TextOutA(dc, x, rowTop + (rowHeight - size.cy) / 2, text, static_cast<int>(strlen(text)));
         SelectObject(dc, old);
         return size.cx;
     }
-    int DrawRight(FontSlot font, int slot, int right, int rowTop, int rowHeight, const char* text) const {
+    int DrawRight(PanelFont font, int slot, int right, int rowTop, int rowHeight, const char* text) const {
         const int width = Measure(font, text).cx;
         Draw(font, slot, right - width, rowTop, rowHeight, text);
         return width;
@@ -112,7 +124,7 @@ void PaintPanelTitle(QuotePanelPaint& q, const STKPTR& contract, const NAMEITEM&
         snprintf(title, sizeof title, "%s", code);
     else
         snprintf(title, sizeof title, "%s(%s)", name, code);
-    const SIZE titleSize = q.p.Measure(kFontPanelTitle, title);
+    const SIZE titleSize = q.p.Measure(kPanelTitle, title);
     {
         HGDIOBJ old = SelectObject(q.p.dc, ChartFont(kFontPanelTitle));
         SetTextColor(q.p.dc, SchemeColor(kColorNameText));
@@ -131,9 +143,9 @@ void PaintIndexRows(QuotePanelPaint& q) {
     } kIndexRows[9] = {{"最新指数", 1}, {"指数涨跌", 3},  {"涨跌幅度", 5}, {"昨日收盘", 4}, {"今日开盘", 6},
                        {"今日最高", 8}, {"今日最低", 10}, {"总成交量", 7}, {"总成交额", 11}};
     for (const auto& row : kIndexRows) {
-        q.p.Draw(kFontPanelLabel, kColorPanelText, kMargin, q.y, q.h, row.label);
+        q.p.Draw(kPanelLabel, kColorPanelText, kMargin, q.y, q.h, row.label);
         q.Value(row.code);
-        q.p.DrawRight(kFontPanelValue, q.colour, 2 * kMargin + 2 * q.Lw + q.D, q.y, q.h, q.text);
+        q.p.DrawRight(kPanelValue, q.colour, 2 * kMargin + 2 * q.Lw + q.D, q.y, q.h, q.text);
         q.y += q.h;
     }
 }
@@ -143,18 +155,18 @@ void PaintBestRow(QuotePanelPaint& q, int itemCode, bool deepBook) {
     const bool bid = itemCode == 17;
     const char* rowLabel = deepBook ? (bid ? "买一" : "卖一") : (bid ? "买入" : "卖出");
     const int y = q.y, H = q.H, m = kMargin;
-    q.p.Draw(kFontPanelLabel, kColorPanelText, m, y, H, rowLabel);
+    q.p.Draw(kPanelLabel, kColorPanelText, m, y, H, rowLabel);
     q.Value(itemCode);
-    const int priceWidth = q.p.Measure(kFontPanelBestPrice, q.text).cx;
+    const int priceWidth = q.p.Measure(kPanelBestPrice, q.text).cx;
     bool widened = false;
     if (q.R - priceWidth < 2 * m + q.Lw) {
         q.R = 2 * m + q.Lw + priceWidth;
         widened = true;
     }
-    q.p.DrawRight(kFontPanelBestPrice, q.colour, q.R + 10, y, H, q.text);
+    q.p.DrawRight(kPanelBestPrice, q.colour, q.R + 10, y, H, q.text);
     q.view.hitRects[bid ? 5 : 4] = RECT{q.R - priceWidth, y, q.R, y + H};
     q.Value(itemCode + 5);
-    q.p.Draw(kFontPanelBestPrice, q.colour, widened ? q.R + m - 10 : q.width - q.R - 10, y, H, q.text);
+    q.p.Draw(kPanelBestPrice, q.colour, widened ? q.R + m - 10 : q.width - q.R - 10, y, H, q.text);
     q.y += H;
 }
 
@@ -164,23 +176,23 @@ bool PaintDepthRow(QuotePanelPaint& q, int itemCode, bool deepBook, bool threeLe
     const bool bid = itemCode <= 21;
     const int level = itemCode - (bid ? 17 : 27);  // 1..4 for levels 2..5
     if (!deepBook || (threeLevels && level > 2)) return false;
-    q.p.Draw(kFontPanelLabel, kColorPanelText, kMargin, q.y, q.h, bid ? kBidLabels[level] : kAskLabels[level]);
+    q.p.Draw(kPanelLabel, kColorPanelText, kMargin, q.y, q.h, bid ? kBidLabels[level] : kAskLabels[level]);
     q.Value(itemCode);
-    const int priceWidth = q.p.DrawRight(kFontPanelValue, q.colour, q.R + 10, q.y, q.h, q.text);
+    const int priceWidth = q.p.DrawRight(kPanelValue, q.colour, q.R + 10, q.y, q.h, q.text);
     q.view.hitRects[bid ? 5 + level : 4 - level] = RECT{q.R + 10 - priceWidth, q.y, q.R + 10, q.y + q.h};
     q.Value(itemCode + 5);
-    q.p.Draw(kFontPanelValue, q.colour, q.width - q.R - 10, q.y, q.h, q.text);
+    q.p.Draw(kPanelValue, q.colour, q.width - q.R - 10, q.y, q.h, q.text);
     q.y += q.h;
     return true;
 }
 
 // A row of two values under one label (39 and 40, each with the field two on).
 void PaintPairRow(QuotePanelPaint& q, int itemCode) {
-    q.p.Draw(kFontPanelLabel, kColorPanelText, kMargin, q.y, q.h, q.LabelOf(itemCode));
+    q.p.Draw(kPanelLabel, kColorPanelText, kMargin, q.y, q.h, q.LabelOf(itemCode));
     q.Value(itemCode);
-    q.p.DrawRight(kFontPanelValue, q.colour, q.R + 10, q.y, q.h, q.text);
+    q.p.DrawRight(kPanelValue, q.colour, q.R + 10, q.y, q.h, q.text);
     q.Value(itemCode + 2);
-    q.p.DrawRight(kFontPanelValue, q.colour, q.width - kMargin - 10, q.y, q.h, q.text);
+    q.p.DrawRight(kPanelValue, q.colour, q.width - kMargin - 10, q.y, q.h, q.text);
     q.y += q.h;
 }
 
@@ -190,13 +202,13 @@ void PaintFieldCell(QuotePanelPaint& q, int itemCode, bool right, bool lastItem)
     q.Value(itemCode);
     RECT box;
     if (!right) {
-        q.p.Draw(kFontPanelLabel, kColorPanelText, m, q.y, q.h, q.LabelOf(itemCode));
-        const int valueWidth = q.p.DrawRight(kFontPanelValue, q.colour, q.R + 10, q.y, q.h, q.text);
+        q.p.Draw(kPanelLabel, kColorPanelText, m, q.y, q.h, q.LabelOf(itemCode));
+        const int valueWidth = q.p.DrawRight(kPanelValue, q.colour, q.R + 10, q.y, q.h, q.text);
         box = RECT{q.R - valueWidth, q.y, q.R, q.y + q.h};
         if (lastItem) q.y += q.h;
     } else {
-        q.p.Draw(kFontPanelLabel, kColorPanelText, q.width - m - q.Lw - q.D - 10, q.y, q.h, q.LabelOf(itemCode));
-        const int valueWidth = q.p.DrawRight(kFontPanelValue, q.colour, q.width - m, q.y, q.h, q.text);
+        q.p.Draw(kPanelLabel, kColorPanelText, q.width - m - q.Lw - q.D - 10, q.y, q.h, q.LabelOf(itemCode));
+        const int valueWidth = q.p.DrawRight(kPanelValue, q.colour, q.width - m, q.y, q.h, q.text);
         box = RECT{q.width - m - valueWidth, q.y, q.width - m, q.y + q.h};
         q.y += q.h;
     }
@@ -252,10 +264,10 @@ void PaintUnitRow(QuotePanelPaint& q) {
     TDrawView& view = q.view;
     const int y = q.y, h = q.h, m = kMargin, width = q.width;
     FillSolid(q.p.dc, RECT{0, y, width, y + h}, SchemeColor(kColorSelectedRow));
-    q.p.Draw(kFontPanelLabel, kColorPanelText, m, y, h, "单位");
-    q.p.DrawRight(kFontPanelLabel, kColorPanelText, width - m, y, h, view.firstUnit);
-    const int secondWidth = q.p.DrawRight(kFontPanelLabel, kColorPanelText, q.R, y, h, view.secondUnit);
-    const int firstWidth = q.p.Measure(kFontPanelLabel, view.firstUnit).cx;
+    q.p.Draw(kPanelLabel, kColorPanelText, m, y, h, "单位");
+    q.p.DrawRight(kPanelLabel, kColorPanelText, width - m, y, h, view.firstUnit);
+    const int secondWidth = q.p.DrawRight(kPanelLabel, kColorPanelText, q.R, y, h, view.secondUnit);
+    const int firstWidth = q.p.Measure(kPanelLabel, view.firstUnit).cx;
     const int x0 = view.priceConversionOn ? q.R - secondWidth - 14 : width - m - firstWidth - 14;
     const int y0 = y + h / 2 - 1;
     static const int kTick[7] = {0, 1, 2, 1, 0, -1, -2};
@@ -270,10 +282,10 @@ void PaintUnitRow(QuotePanelPaint& q) {
 int PaintPanelRows(TDrawView& view, HDC dc, int width, const STKPTR& contract, const NAMEITEM& item,
                    const TMarketData& market) {
     PanelPainter p{dc};
-    const SIZE label = p.Measure(kFontPanelLabel, "卖一");
-    const SIZE digit = p.Measure(kFontPanelValue, "0");
+    const SIZE label = p.Measure(kPanelLabel, "卖一");
+    const SIZE digit = p.Measure(kPanelValue, "0");
     const int Lw = label.cx, Lh = label.cy, D = 10 * digit.cx, Vh = digit.cy;
-    const int Bh = p.Measure(kFontPanelBestPrice, "0").cy;
+    const int Bh = p.Measure(kPanelBestPrice, "0").cy;
     ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorAxis));
     SetBkMode(dc, TRANSPARENT);
     QuotePanelPaint q{view, p, width, Lw, D, std::max(Vh, Lh) + 4, std::max(Bh, Lh) + 4, kMargin + Lw + D, 0};

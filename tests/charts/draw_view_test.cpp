@@ -7,6 +7,8 @@
 
 #include "charts/big_amount.h"
 #include "charts/drop_target.h"
+#include "charts/quote_panel_items.h"
+#include "core/config_manager.h"
 #include "core/guarded_heap.h"
 #include "core/hot_keys.h"
 #include "core/refer_mgr.h"
@@ -17,6 +19,7 @@
 #include "tests/shared/agent_fixture.h"
 #include "views/contract_step_list.h"
 #include "views/mv_cmd_box.h"
+#include "views/view_helpers.h"
 #include "win32/ole2.h"
 #include "win32/profile_reads.h"
 #include "win32/vxgui.h"
@@ -166,6 +169,47 @@ TEST_F(SidePanel, AFuturesBookWithoutDeepLevelsShowsBuyAndSellRowsOnly) {
     // Asks run from the top down: level 3 above level 1, the bids below them.
     EXPECT_LT(chart->hitRects[2].top, chart->hitRects[4].top);
     EXPECT_LT(chart->hitRects[4].top, chart->hitRects[5].top);
+}
+
+// The best bid and ask stand out in the shared bid/ask font, the figures' face enlarged by 买一卖一字体放大 (6 by
+// default), where the trader looks first; at 0 they take the figures' own font. Measured in the real fonts, with
+// the shipped scheme's figures (bold 16-pixel Arial) and its 12-pixel 宋体 in the slot after them.
+TEST_F(SidePanel, TheBestBidAndAskAreDrawnInTheEnlargedBidAskFont) {
+    ASSERT_TRUE(ready);
+    const COLORSCHEME shipped = ColorScheme;
+    ColorScheme.fonts[kFontPanelValue] = FontSetting{1, "Arial", 16};
+    ColorScheme.fonts[kFontPanelValue + 1] = FontSetting{0, "宋体", 12};
+    SetSidePanelMeasure(nullptr);
+    const STKPTR p = Ref(kFutures, 0);
+    QuoteRecord& q = Quote(p);
+    q.prevSettlement = 50000000;
+    q.bid[0] = {50010000, 3};
+    q.ask[0] = {50020000, 4};
+    TestChart* chart = Open(p);
+    ASSERT_TRUE(chart);
+    char bid[kQuoteFieldText];
+    int colour = 0;
+    chart->FormatQuoteField(16, bid, colour);
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (int zoom : {6, 0, 10}) {
+        ConfigureMgr::Instance()->WriteInt(CFG_DEFUI, "UI", "BSZoom1", zoom);
+        CreateViewFonts();
+        CreateChartFonts();
+        chart->PaintQuotePanel();
+        const RECT box = chart->hitRects[5];
+        const int figures = MeasureSideText(dc, ChartFont(kFontPanelValue), bid).cx;
+        EXPECT_EQ(box.right - box.left, MeasureSideText(dc, ViewBidAskFont, bid).cx) << zoom;
+        if (zoom > 0)
+            EXPECT_GT(box.right - box.left, figures) << zoom;
+        else
+            EXPECT_EQ(box.right - box.left, figures);
+        EXPECT_GE(box.bottom - box.top, MeasureSideText(dc, ViewBidAskFont, "0").cy + 4) << zoom;
+    }
+    DeleteDC(dc);
+    ConfigureMgr::Instance()->WriteInt(CFG_DEFUI, "UI", "BSZoom1", 6);
+    ColorScheme = shipped;
+    CreateViewFonts();
+    CreateChartFonts();
 }
 
 TEST_F(SidePanel, AnOddItemBeforeAGroupChangeStandsAloneAndThePanelTakesItsRowsHeight) {
