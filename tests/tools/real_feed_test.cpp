@@ -1001,3 +1001,95 @@ TEST(RealtimeFeed, ThePreviousSettlementIsTheBrokersAndTheSettlementShowsOnlyOnc
         EXPECT_GE(compared, 4) << at.time;
     }
 }
+
+// A simulator left running from a Monday afternoon through its evening, night and the next morning (across a month's
+// end) serves at each moment what one started then would: 昨结, 结算价 and the previous close of the day each contract
+// shows, a night contract's next day from 18:00 and its night session on that day; a client subscribed since the
+// afternoon gets the new day's figures too.
+TEST(RealtimeFeed, ALongRunningFeedShowsWhatAFeedStartedAtEachMomentWould) {
+    constexpr uint64_t kSeed = 9;
+    constexpr uint32_t kDate = 20261130;  // a Monday, the month's last day
+    constexpr uint32_t kStart = 145000;
+    // Copper (a night) and the index future (days only), with their first options.
+    const std::vector<std::pair<uint16_t, uint16_t>> contracts = {{2100, 0}, {2300, 0}, {2101, 0}, {2301, 0}};
+    struct Figures {
+        int32_t prevClose = 0, prevSettlement = 0, settlement = 0;
+        bool operator==(const Figures&) const = default;
+    };
+    // The figures in a client's next frames; packing runs on over a client's frames, so they are kept.
+    std::map<const RealtimeFeed*, std::map<int, std::vector<std::string>>> kept;
+    const auto figuresOf = [&kept](RealtimeFeed& feed, int client) {
+        std::vector<std::string>& frames = kept[&feed][client];
+        const size_t from = frames.size();
+        for (auto& f : feed.NextFrames(client, 100)) frames.push_back(f);
+        const std::vector<std::string> bodies = Unpacked(frames);
+        std::map<std::string, Figures> out;
+        for (size_t b = from; b < bodies.size(); ++b)
+            for (auto& [kind, record] : Records(bodies[b])) {
+                if (kind == 11) {
+                    Figures& f = out[record.substr(34, 20).c_str()];
+                    memcpy(&f.prevClose, &record[2], 4);
+                    memcpy(&f.prevSettlement, &record[6], 4);
+                } else if (kind == 5 || kind == 6) {
+                    memcpy(&out[record.substr(46, 20).c_str()].settlement, &record[18], 4);
+                }
+            }
+        return out;
+    };
+    const marketgen::SyntheticMarket started(kSeed, int(kDate));
+    uint64_t ms = 0;
+    FeedOptions options;
+    options.date = kDate;
+    options.time = kStart;
+    options.elapsedMs = [&ms] { return ms; };
+    RealtimeFeed running(started, options);
+    ASSERT_TRUE(running.Subscribe(0, SubscriptionBody(contracts)));
+    figuresOf(running, 0);
+    struct Moment {
+        uint32_t date, time;
+        uint64_t secondsOn;  // since the start
+    };
+    const Moment moments[] = {{20261130, 151000, 1200},
+                              {20261130, 181000, 11'400},
+                              {20261130, 210500, 22'500},
+                              {20261201, 10000, 36'600},
+                              {20261201, 100000, 69'600}};
+    int client = 1;
+    for (const Moment& at : moments) {
+        ms = at.secondsOn * 1000;
+        const int tradingDay =
+            marketgen::TradingDayOf(int(at.date), int(at.time / 10000 * 3600 + at.time / 100 % 100 * 60));
+        const marketgen::SyntheticMarket market(kSeed, tradingDay);
+        FeedOptions freshOptions;
+        freshOptions.date = at.date;
+        freshOptions.time = at.time;
+        freshOptions.elapsedMs = [] { return uint64_t(0); };
+        RealtimeFeed fresh(market, freshOptions);
+        kept.erase(&fresh);
+        std::vector<std::pair<uint16_t, uint16_t>> listed;
+        for (auto [marketId, index] : contracts) {
+            const std::string& code = started.FindMarket(marketId)->instruments.at(index).code;
+            const marketgen::InstrumentDef* def = market.FindInstrument(marketId, code);
+            ASSERT_NE(def, nullptr) << code << " is still listed at " << at.date << " " << at.time;
+            listed.emplace_back(marketId, uint16_t(def - market.FindMarket(marketId)->instruments.data()));
+        }
+        ASSERT_TRUE(fresh.Subscribe(0, SubscriptionBody(listed)));
+        const std::map<std::string, Figures> want = figuresOf(fresh, 0);
+        ASSERT_TRUE(running.Subscribe(client, SubscriptionBody(contracts)));
+        const std::map<std::string, Figures> got = figuresOf(running, client++);
+        const std::map<std::string, Figures> since = figuresOf(running, 0);
+        ASSERT_EQ(want.size(), contracts.size()) << at.date << " " << at.time;
+        for (const auto& [code, figures] : want) {
+            ASSERT_TRUE(got.count(code)) << code << " at " << at.date << " " << at.time;
+            EXPECT_EQ(got.at(code).prevClose, figures.prevClose) << code << " at " << at.date << " " << at.time;
+            EXPECT_EQ(got.at(code).prevSettlement, figures.prevSettlement)
+                << code << " at " << at.date << " " << at.time << ": 昨结";
+            EXPECT_EQ(got.at(code).settlement, figures.settlement)
+                << code << " at " << at.date << " " << at.time << ": 结算价";
+            if (since.count(code) && since.at(code).prevClose != 0) {
+                EXPECT_EQ(since.at(code).prevSettlement, figures.prevSettlement)
+                    << code << " at " << at.date << " " << at.time << ": 昨结 to the afternoon's client";
+            }
+        }
+    }
+}

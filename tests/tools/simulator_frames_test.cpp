@@ -483,7 +483,7 @@ TEST_F(SimulatorFrames, MinuteBarsOfTheTradingDayEndAtTheFeedsClock) {
 // price nor puts the feed's whole volume in its last minute.
 TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
     quotesim::FeedOptions options;
-    options.date = 20261216;
+    options.date = 20260105;  // the simulator's trading day
     options.time = 101000;
     options.elapsedMs = [] { return uint64_t(0); };
     quotesim::RealtimeFeed feed(sim_.Market(), options);
@@ -515,7 +515,7 @@ TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
 TEST_F(SimulatorFrames, TheLiveAverageGoesOnFromTheTrendsAverage) {
     for (uint16_t market : {uint16_t(2100), uint16_t(2300)}) {
         quotesim::FeedOptions options;
-        options.date = 20261216;
+        options.date = 20260105;  // the simulator's trading day
         options.time = 101000;
         options.elapsedMs = [] { return uint64_t(0); };
         quotesim::RealtimeFeed feed(sim_.Market(), options);
@@ -549,7 +549,7 @@ TEST_F(SimulatorFrames, TheLiveAverageGoesOnFromTheTrendsAverage) {
 // trend ends at, whichever of its contracts is asked.
 TEST_F(SimulatorFrames, AtNightAClosedFuturesQuoteIsTheDaysCloseItsTrendEndsAt) {
     quotesim::FeedOptions options;
-    options.date = 20261216;
+    options.date = 20260102;  // the evening whose trading day is the simulator's
     options.time = 223000;
     options.elapsedMs = [] { return uint64_t(0); };
     quotesim::RealtimeFeed feed(sim_.Market(), options);

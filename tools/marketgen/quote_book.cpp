@@ -1,26 +1,41 @@
 // Quotes by second from each instrument's seeded walk.
 #include "tools/marketgen/quote_book.h"
 
+#include "tools/marketgen/trading_day.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace marketgen {
 
+int QuoteBook::TradingDayAt(int date, int second) const {
+    return date == 0 ? market_.TradingDate() : TradingDayOf(date, second % 86400);
+}
+
 int QuoteBook::DateShown(const VarietyDef& variety, int second) const {
+    return DateShown(variety, 0, second);
+}
+
+int QuoteBook::DateShown(const VarietyDef& variety, int date, int second) const {
     const bool night = std::any_of(variety.sessions.begin(), variety.sessions.end(),
                                    [](const auto& session) { return session.first >= 1800; });
-    return !night && second % 86400 >= 18 * 3600 ? PreviousWeekday(market_.TradingDate()) : market_.TradingDate();
+    const int today = TradingDayAt(date, second);
+    return !night && second % 86400 >= 18 * 3600 ? PreviousWeekday(today) : today;
 }
 
 Book QuoteBook::At(uint16_t marketId, int instrument, int second) {
+    return At(marketId, instrument, 0, second);
+}
+
+Book QuoteBook::At(uint16_t marketId, int instrument, int date, int second) {
     const MarketDef* market = market_.FindMarket(marketId);
     if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return {};
     const VarietyDef& variety = market->varieties[market->instruments[size_t(instrument)].variety];
-    const int date = DateShown(variety, second);
+    const int shown = DateShown(variety, date, second);
     const int step =
-        date == market_.TradingDate() ? TradingSecondsBefore(variety, second) : TradingSecondsADay(variety);
-    Book book = AtStep(marketId, instrument, date, step);
+        shown == TradingDayAt(date, second) ? TradingSecondsBefore(variety, second) : TradingSecondsADay(variety);
+    Book book = AtStep(marketId, instrument, shown, step);
     for (int i = 0; i < 5; ++i) {
         book.bids[size_t(i)].volume = uint32_t(5 + (second + i) % 40);
         book.asks[size_t(i)].volume = uint32_t(5 + (second + 2 * i) % 40);
@@ -68,13 +83,17 @@ Book QuoteBook::AtStep(uint16_t marketId, int instrument, int date, int step) {
 }
 
 double QuoteBook::TurnoverAt(uint16_t marketId, int instrument, int second) {
+    return TurnoverAt(marketId, instrument, 0, second);
+}
+
+double QuoteBook::TurnoverAt(uint16_t marketId, int instrument, int date, int second) {
     const MarketDef* market = market_.FindMarket(marketId);
     if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return 0;
     const VarietyDef& variety = market->varieties[market->instruments[size_t(instrument)].variety];
-    const int date = DateShown(variety, second);
+    const int shown = DateShown(variety, date, second);
     const int step =
-        date == market_.TradingDate() ? TradingSecondsBefore(variety, second) : TradingSecondsADay(variety);
-    Day* day = DayOf(marketId, instrument, date);
+        shown == TradingDayAt(date, second) ? TradingSecondsBefore(variety, second) : TradingSecondsADay(variety);
+    Day* day = DayOf(marketId, instrument, shown);
     double amount = 0, before = 0;
     for (int s = std::min(60, step); s > 0; s = s == step ? 0 : std::min(s + 60, step)) {
         const double volume = day->volumes.Before(s);
@@ -100,10 +119,14 @@ int32_t QuoteBook::Settlement(uint16_t marketId, int instrument, int date) {
 }
 
 bool QuoteBook::DayClosed(uint16_t marketId, int instrument, int second) const {
+    return DayClosed(marketId, instrument, 0, second);
+}
+
+bool QuoteBook::DayClosed(uint16_t marketId, int instrument, int date, int second) const {
     const MarketDef* market = market_.FindMarket(marketId);
     if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return false;
     const VarietyDef& variety = market->varieties[market->instruments[size_t(instrument)].variety];
-    return DateShown(variety, second) != market_.TradingDate() ||
+    return DateShown(variety, date, second) != TradingDayAt(date, second) ||
            TradingSecondsBefore(variety, second) >= TradingSecondsADay(variety);
 }
 

@@ -35,6 +35,9 @@ class QuoteBook {
     // step each second of the variety's sessions, from the first session's open. A variety without a night shows
     // the day before's close from 18:00, when the trading day has moved on to the next.
     Book At(uint16_t marketId, int instrument, int second);
+    // The same at a calendar date and second of the clock, whose trading day the clock's own moment decides (a
+    // night session's the next weekday's), so a long-running simulator shows what one started then would.
+    Book At(uint16_t marketId, int instrument, int date, int second);
     // The day's settlement price: the mean of the last price over every second of the day sessions (a night
     // session's seconds left out), on the nearest tick; 0 for an unknown instrument. Without a date, the market's
     // trading day's.
@@ -42,16 +45,22 @@ class QuoteBook {
     int32_t Settlement(uint16_t marketId, int instrument, int date);
     // Whether the day shown at a second of the clock has traded its last session: its settlement price is out.
     bool DayClosed(uint16_t marketId, int instrument, int second) const;
+    bool DayClosed(uint16_t marketId, int instrument, int date, int second) const;
     // The book of a trading date after that many of its trading seconds.
     Book AtStep(uint16_t marketId, int instrument, int date, int step);
     // The day's turnover so far at a second of the clock, as the day's trend counts it: each minute's volume at the
     // price it closed on.
     double TurnoverAt(uint16_t marketId, int instrument, int second);
+    double TurnoverAt(uint16_t marketId, int instrument, int date, int second);
     // The trading date a second of the clock shows: the market's, or for a variety without a night the day before
     // from 18:00.
     int DateShown(const VarietyDef& variety, int second) const;
+    // At a calendar date and second of the clock (date 0: the market's trading day's clock, as above).
+    int DateShown(const VarietyDef& variety, int date, int second) const;
 
   private:
+    // The trading day of the clock's moment; the market's own without a date.
+    int TradingDayAt(int date, int second) const;
     struct Day;
     Day* DayOf(uint16_t marketId, int instrument, int date);
 

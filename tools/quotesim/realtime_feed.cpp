@@ -244,6 +244,14 @@ void RealtimeFeed::WidenMarket(uint16_t marketId, int count) {
     }
 }
 
+int RealtimeFeed::ShownDateOf(const FeedEntry& e, uint64_t seconds) const {
+    if (!Booked(e)) return 0;
+    const marketgen::MarketDef* m = nullptr;
+    const marketgen::InstrumentDef* def = DefOf(e, &m);
+    const auto [date, time] = ClockAt(seconds);
+    return books_.DateShown(m->varieties[def->variety], int(date), SecondOf(time));
+}
+
 bool RealtimeFeed::Booked(const FeedEntry& e) const {
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
@@ -275,22 +283,23 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
     fresh.futures = m->kind != marketgen::MarketKind::DomesticStock;
     // The day so far, as the served trend has it, is where the live volume goes on from.
     const uint64_t seconds = SecondsAt(serial_);
-    const uint32_t clock = ClockAt(seconds).second;
+    const auto [today, clock] = ClockAt(seconds);
     if (Booked(e)) {
         // The day the book shows at the clock, a day variety's closed day in the evening, from its own previous close.
-        const marketgen::Book book = books_.At(e.marketId, e.index, SecondOf(clock));
+        const marketgen::Book book = books_.At(e.marketId, e.index, int(today), SecondOf(clock));
         fresh.volume = book.volume;
         fresh.prevClose = fresh.high = fresh.low = book.prevClose;
         fresh.prevSettlement = book.prevSettlement;
         // What traded so far at the prices it traded at, as the served trend adds it up, so the day's average
         // price runs on from the trend's.
-        fresh.turnover = books_.TurnoverAt(e.marketId, e.index, SecondOf(clock));
+        fresh.turnover = books_.TurnoverAt(e.marketId, e.index, int(today), SecondOf(clock));
     } else {
         fresh.volume = DayVolumeAt(*m, *def, ClockAt(e.marketId, seconds).second);
         fresh.turnover = marketgen::TurnoverOf(v, fresh.volume, fresh.prevClose);
     }
     if (fresh.prevSettlement == 0) fresh.prevSettlement = fresh.prevClose;
     fresh.day = ClockAt(e.marketId, seconds).first;
+    fresh.shownDate = ShownDateOf(e, seconds);
     return instruments_.emplace(key, std::move(fresh)).first->second;
 }
 
@@ -427,9 +436,10 @@ int32_t RealtimeFeed::SettledPrice(const FeedEntry& e, uint64_t seconds) const {
     if (!def || !sourceMarket || e.index >= sourceMarket->instruments.size() ||
         sourceMarket->instruments[e.index].code != def->code || Trading(e, seconds))
         return 0;
-    const int second = SecondOf(ClockAt(seconds).second);
-    if (!books_.DayClosed(e.marketId, int(e.index), second)) return 0;
-    return books_.Settlement(e.marketId, int(e.index), books_.DateShown(m->varieties[def->variety], second));
+    const auto [date, time] = ClockAt(seconds);
+    const int second = SecondOf(time);
+    if (!books_.DayClosed(e.marketId, int(e.index), int(date), second)) return 0;
+    return books_.Settlement(e.marketId, int(e.index), books_.DateShown(m->varieties[def->variety], int(date), second));
 }
 
 std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint64_t serial) {
@@ -441,9 +451,10 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     // A listed instrument's quote is the book's at the calendar second of the feed's clock, as the paper-trading
     // library reads its own clock: the same day's path whenever the feed starts. Instruments a test adds walk a
     // step a record.
-    const int second = SecondOf(ClockAt(SecondsAt(serial)).second);
+    const auto [date, time] = ClockAt(SecondsAt(serial));
+    const int second = SecondOf(time);
     const bool booked = Booked(e);
-    const marketgen::Book book = booked ? books_.At(e.marketId, e.index, second) : marketgen::Book{};
+    const marketgen::Book book = booked ? books_.At(e.marketId, e.index, int(date), second) : marketgen::Book{};
     int32_t upper = ins.prevClose + ins.prevClose / 10, lower = ins.prevClose - ins.prevClose / 10;
     if (booked) upper = book.upper, lower = book.lower;
     // Yesterday's open interest a little below today's, so the day's change in it is a few hundred lots.
@@ -627,9 +638,13 @@ bool RealtimeFeed::Turn(ClientState& state, std::string& body) {
     const bool trading = Trading(e, SecondsAt(serial));
     // A market that opens on a new trading day (a night market at its night open) starts its day's figures
     // again, base fields first.
+    // A booked contract's figures are renewed too when the day its book shows moves on, so a feed running through
+    // the evening shows what one started then would, also to a client that subscribed before.
     const auto key = std::make_pair(e.marketId, e.index);
     if (auto found = instruments_.find(key);
-        trading && found != instruments_.end() && found->second.day != ClockAt(e.marketId, SecondsAt(serial)).first) {
+        found != instruments_.end() &&
+        ((trading && found->second.day != ClockAt(e.marketId, SecondsAt(serial)).first) ||
+         found->second.shownDate != ShownDateOf(e, SecondsAt(serial)))) {
         instruments_.erase(found);
         for (auto& [id, other] : clients_) {
             other.baseSent.erase(key);
@@ -691,7 +706,8 @@ bool RealtimeFeed::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& 
     const uint64_t seconds = SecondsAt(serial_);
     const bool booked = Booked(e);
     const marketgen::Book book =
-        booked ? books_.At(marketId, index, SecondOf(ClockAt(seconds).second)) : marketgen::Book{};
+        booked ? books_.At(marketId, index, int(ClockAt(seconds).first), SecondOf(ClockAt(seconds).second))
+               : marketgen::Book{};
     marketgen::PriceWalk walk = ins.walk;
     const int32_t last = booked ? book.last : walk.Next();
     figures = LiveFigures{};

@@ -173,6 +173,8 @@ class RealtimeFeed {
         uint32_t day = 0;
         // What the day's change counts from for a settled kind: the day before's settlement price.
         int32_t prevSettlement = 0;
+        // The trading date a booked contract's book showed when the figures were made (0 for others).
+        int shownDate = 0;
     };
     struct ClientState {
         bool loggedIn = false;
@@ -204,6 +206,8 @@ class RealtimeFeed {
     Instrument& InstrumentOf(const FeedEntry& entry);
     // A listed instrument of the synthetic market, whose quotes are its quote book's.
     bool Booked(const FeedEntry& e) const;
+    // The trading date a booked contract's book shows at that feed second; 0 for any other.
+    int ShownDateOf(const FeedEntry& e, uint64_t seconds) const;
     const marketgen::InstrumentDef* DefOf(const FeedEntry& entry, const marketgen::MarketDef** market) const;
     std::string QuoteOf(ClientState& client, const FeedEntry& entry, uint64_t serial);
     // Whether the instrument's variety is within one of its sessions at the feed's second.
