@@ -53,7 +53,7 @@ constexpr int kReportButtonX = 660, kReportCloseX = 768, kReportButtonY = 37;
 constexpr int kReportFromX = 270, kReportFirstDayX = 340, kReportLastDayX = 488;
 // The order page's lists, below their headers: positions over orders.
 constexpr Rect kPositionRows{460, 885, 1880, 940};
-constexpr Rect kOrderRows{460, 991, 1880, 1055};
+constexpr Rect kOrderRows{460, 999, 1880, 1057};
 // The order list's filter tabs at its left: 全部 and 可撤.
 constexpr int kAllOrdersX = 428, kAllOrdersY = 974;
 // The float button in the title strip at the area's right, docked; floating, from the title band's right and top.
