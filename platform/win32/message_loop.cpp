@@ -631,8 +631,10 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 namespace {
-// Keyboard and mouse input for a window's thread queue, and whom a key or character is for when it is taken.
-bool PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TypedCharTarget to, bool input, uint32_t modifiers) {
+// A message marked as the platform's own for a window's thread queue: input, and whom a key or character is for when
+// it is taken, or a socket's notice.
+bool PostMarked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TypedCharTarget to, bool input, uint32_t modifiers,
+                bool notice) {
     auto w = VxFindWindowData(hwnd);
     if (!w) return false;
     QueuedMessage m{};
@@ -644,29 +646,21 @@ bool PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TypedCharTarge
     m.input = input;
     m.to = to;
     m.modifiers = modifiers;
+    m.notice = notice;
     return PostToQueue(QueueOf(w->thread, true), m);
 }
 }  // namespace
 
 bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t modifiers) {
-    return PostInput(hwnd, msg, wParam, lParam, TypedCharTarget::Focus, true, modifiers);
+    return PostMarked(hwnd, msg, wParam, lParam, TypedCharTarget::Focus, true, modifiers, false);
 }
 
 bool VxPostTypedChar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TypedCharTarget to) {
-    return PostInput(hwnd, msg, wParam, lParam, to, false, 0);
+    return PostMarked(hwnd, msg, wParam, lParam, to, false, 0, false);
 }
 
 bool vxsock::PostNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto w = VxFindWindowData(hwnd);
-    if (!w) return false;
-    QueuedMessage m{};
-    m.hwnd = hwnd;
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = SteadyMillis32();
-    m.notice = true;
-    return PostToQueue(QueueOf(w->thread, true), m);
+    return PostMarked(hwnd, msg, wParam, lParam, TypedCharTarget::Window, false, 0, true);
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
