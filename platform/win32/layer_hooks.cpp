@@ -64,9 +64,9 @@ bool VxFaultHit(VxFault kind) {
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <mutex>
 
+#include "win32/calendar_internal.h"
 #include "win32/path_internal.h"
 
 namespace {
@@ -108,17 +108,17 @@ int64_t StartClockOffset() {
         char rest = 0;
         if (!text || sscanf(text, "%d-%d-%d %d:%d:%d%c", &year, &month, &day, &hour, &minute, &second, &rest) != 6)
             return int64_t{0};
-        if (year < 1971 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
-            minute < 0 || minute > 59 || second < 0 || second > 59)
+        if (year < 1971 || year > 9999 || month < 1 || month > 12 || day < 1 || hour < 0 || minute < 0 || second < 0)
             return int64_t{0};
-        std::tm parts{};
-        parts.tm_year = year - 1900;
-        parts.tm_mon = month - 1;
-        parts.tm_mday = day;
-        parts.tm_hour = hour;
-        parts.tm_min = minute;
-        parts.tm_sec = second;
-        const int64_t start = (static_cast<int64_t>(timegm(&parts)) - 8 * 3600) * 1000;
+        SYSTEMTIME wall{};
+        wall.wYear = static_cast<WORD>(year);
+        wall.wMonth = static_cast<WORD>(month);
+        wall.wDay = static_cast<WORD>(day);
+        wall.wHour = static_cast<WORD>(hour);
+        wall.wMinute = static_cast<WORD>(minute);
+        wall.wSecond = static_cast<WORD>(second);
+        if (!vxcalendar::ValidSystemTime(&wall)) return int64_t{0};
+        const int64_t start = (vxcalendar::UtcSeconds(year, month, day, hour, minute, second) - 8 * 3600) * 1000;
         return start - SystemMillis();
     }();
     return offset;
