@@ -64,7 +64,8 @@ TEST(NewsIndex, AppendCutsTheTitleOnACharacterBoundary) {
     vxtest::RuntimeTree tree;
     {
         TNewsIndex index;
-        const std::string title = "a" + std::string(59, 'x') + "中文中文中文中文中文中文";  // a character at bytes 78-79
+        const std::string title =
+            "a" + std::string(59, 'x') + "中文中文中文中文中文中文";  // a character at bytes 78-79
         index.Append(5, 0x4B0A0C1F, 7, title.c_str());
         ASSERT_EQ(index.Count(), 1);
         EXPECT_EQ(strlen(index.records[0].title), 78u);
