@@ -256,11 +256,10 @@ void TDrawView::PrintView() {
                                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "宋体"));
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, 0);
-            const time_t now = time(nullptr);
-            struct tm local {};
-            localtime_r(&now, &local);
+            SYSTEMTIME local{};
+            GetLocalTime(&local);
             char line[64];
-            snprintf(line, sizeof line, "衡舟 %d", local.tm_year + 1900);
+            snprintf(line, sizeof line, "衡舟 %d", int(local.wYear));
             TextOutA(dc, place.marginX, place.marginY - 56, line, static_cast<int>(strlen(line)));
         }
         {

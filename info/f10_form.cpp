@@ -460,11 +460,10 @@ void TTextForm::PrintView() {
     TPrinter* printer = Printer();
     if (!printer->BeginDoc()) return;
     PrintedLines page(printer);
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
     char notice[32];
-    snprintf(notice, sizeof notice, "%d 衡舟", local.tm_year + 1900);
+    snprintf(notice, sizeof notice, "%d 衡舟", int(local.wYear));
     page.Print(notice);
     page.Print(std::string(41, '-').c_str());
     TStrings* lines = RichEdit1->GetLines();

@@ -68,6 +68,7 @@ std::string PickerText(TXPDateTimePicker* picker) {
 }  // namespace
 
 TTongJiDlg::TTongJiDlg(TComponent* owner) : TForm(owner) {
+    Now = [] { return time_t(VxNowUtcMillis() / 1000); };
     SetText("交易及账户报告");
     SetPosition(poScreenCenter);
     SetColor(clWhite);

@@ -52,8 +52,8 @@ class TTongJiDlg : public TForm {
     char CurrentStatementDate[16] = {};
 
     StatementLists Lists;
-    // The clock of the ranges; tests set their own.
-    std::function<time_t()> Now = [] { return time(nullptr); };
+    // The clock of the ranges: the layer's clock, which tests set; a test may also give its own.
+    std::function<time_t()> Now;
 
     // Where the run's files go: the account's folder (empty while the library names no plain account).
     std::string AccountFolder() const;

@@ -60,14 +60,20 @@ TEST(NewsIndex, FindByTitleTakesTheNewerAndIgnoresCase) {
 }
 
 TEST(NewsIndex, AppendCutsTheTitleOnACharacterBoundary) {
-    TNewsIndex index;
-    const std::string title = "a" + std::string(59, 'x') + "中文中文中文中文中文中文";  // a character at bytes 78-79
-    index.Append(5, 0x4B0A0C1F, 7, title.c_str());
-    ASSERT_EQ(index.Count(), 1);
-    EXPECT_EQ(strlen(index.records[0].title), 78u);
-    EXPECT_EQ(index.records[0].Type(), 2);
-    EXPECT_TRUE(index.records[0].Highlighted());
-    EXPECT_TRUE(index.dirty);
+    // The changed index saves itself when destroyed: into this tree, never beside the folder the suite runs in.
+    vxtest::RuntimeTree tree;
+    {
+        TNewsIndex index;
+        const std::string title =
+            "a" + std::string(59, 'x') + "中文中文中文中文中文中文";  // a character at bytes 78-79
+        index.Append(5, 0x4B0A0C1F, 7, title.c_str());
+        ASSERT_EQ(index.Count(), 1);
+        EXPECT_EQ(strlen(index.records[0].title), 78u);
+        EXPECT_EQ(index.records[0].Type(), 2);
+        EXPECT_TRUE(index.records[0].Highlighted());
+        EXPECT_TRUE(index.dirty);
+    }
+    EXPECT_TRUE(tree.Exists(kFile));
 }
 
 TEST(NewsIndex, SavesTheNewest5000OnlyWhenChanged) {

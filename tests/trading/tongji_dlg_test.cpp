@@ -97,6 +97,8 @@ class SettlementDialog : public ::testing::Test {
     }
 
     vxtest::ScopedTz tz_{"Asia/Shanghai"};
+    // Wednesday 2026-12-16 at noon on the layer's clock, which the pickers' first dates are read from.
+    vxtest::TestClock clock_{2026, 12, 16, 12, 0};
     vxtest::RuntimeTree tree;
     std::vector<std::pair<std::string, std::string>> boxes;
     std::unique_ptr<TTongJiDlg> dlg;
@@ -192,6 +194,8 @@ TEST_F(SettlementDialog, ExplicitRangeFromThePickers) {
     vxtest::Click(dlg->XPRadioButton4->Handle, 5, 5);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return dlg->RangeMode == 4; }));
     // At start: today and thirty days before, as dates a user reads.
+    EXPECT_EQ(PickerText(dlg->DateTimePicker1), "2026-11-16");
+    EXPECT_EQ(PickerText(dlg->DateTimePicker2), "2026-12-16");
     StatementRange start;
     ASSERT_TRUE(ExplicitRange(ParseDateText(PickerText(dlg->DateTimePicker1).c_str()),
                               ParseDateText(PickerText(dlg->DateTimePicker2).c_str()), start));
