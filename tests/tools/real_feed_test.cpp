@@ -822,7 +822,7 @@ TEST(RealtimeFeed, AfterTheCloseAFutureCarriesTheBrokersSettlementPrice) {
     EXPECT_NE(trading.back(), broker) << "the running average happened to be the settlement; pick another day";
 }
 
-// Outside its sessions a market trades nothing: past the close a client gets each contract's quote as it stood once
+// Outside its sessions a market trades nothing: past the close a client gets each contract's quote as it closed once
 // and no deal after it, and a night market trades again from its night open, on its next day's figures.
 TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
     marketgen::SyntheticMarket market(9, 20261214);
@@ -866,13 +866,15 @@ TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
     ASSERT_EQ(closing.size(), 3u) << "all three trade before the close";
 
     ms = 20 * 1000;  // 15:00:10
-    // The futures once more with the day's settlement price, but no deal.
+    // Each once more, at the session's last trade (the futures with the day's settlement price), then no deal.
+    marketgen::QuoteBook books(market);
     const std::vector<Quote> settled = next(0, 300);
-    EXPECT_EQ(settled.size(), 2u);
+    EXPECT_EQ(settled.size(), 3u);
     for (const Quote& q : settled) {
-        EXPECT_NE(q.market, 1000);
-        EXPECT_EQ(q.last, closing[q.market].last) << q.market;
-        EXPECT_EQ(q.volume, closing[q.market].volume) << q.market;
+        const marketgen::Book close = books.At(q.market, 0, 20261214, 15 * 3600);
+        EXPECT_EQ(q.last, close.last) << q.market;
+        EXPECT_EQ(q.volume, close.volume) << q.market;
+        closing[q.market] = q;
     }
     EXPECT_TRUE(next(0, 300).empty()) << "a deal past the close";
     // A client that comes after the close sees each quote as it closed, once.

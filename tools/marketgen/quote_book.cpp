@@ -28,14 +28,16 @@ Book QuoteBook::At(uint16_t marketId, int instrument, int second) {
     return At(marketId, instrument, 0, second);
 }
 
+int QuoteBook::StepAt(const VarietyDef& variety, int date, int second) const {
+    return DateShown(variety, date, second) == TradingDayAt(date, second) ? TradingSecondsBefore(variety, second)
+                                                                         : TradingSecondsADay(variety);
+}
+
 Book QuoteBook::At(uint16_t marketId, int instrument, int date, int second) {
     const MarketDef* market = market_.FindMarket(marketId);
     if (!market || instrument < 0 || size_t(instrument) >= market->instruments.size()) return {};
     const VarietyDef& variety = market->varieties[market->instruments[size_t(instrument)].variety];
-    const int shown = DateShown(variety, date, second);
-    const int step =
-        shown == TradingDayAt(date, second) ? TradingSecondsBefore(variety, second) : TradingSecondsADay(variety);
-    Book book = AtStep(marketId, instrument, shown, step);
+    Book book = AtStep(marketId, instrument, DateShown(variety, date, second), StepAt(variety, date, second));
     for (int i = 0; i < 5; ++i) {
         book.bids[size_t(i)].volume = uint32_t(5 + (second + i) % 40);
         book.asks[size_t(i)].volume = uint32_t(5 + (second + 2 * i) % 40);

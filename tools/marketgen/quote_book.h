@@ -46,6 +46,8 @@ class QuoteBook {
     // Whether the day shown at a second of the clock has traded its last session: its settlement price is out.
     bool DayClosed(uint16_t marketId, int instrument, int second) const;
     bool DayClosed(uint16_t marketId, int instrument, int date, int second) const;
+    // The trading seconds the day shown at a calendar date and second has traded: the whole day once it has closed.
+    int StepAt(const VarietyDef& variety, int date, int second) const;
     // The book of a trading date after that many of its trading seconds.
     Book AtStep(uint16_t marketId, int instrument, int date, int step);
     // The day's turnover so far at a second of the clock, as the day's trend counts it: each minute's volume at the

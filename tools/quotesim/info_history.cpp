@@ -14,6 +14,7 @@
 #include "tools/quotesim/info_history.h"
 #include "tools/marketgen/day_path.h"
 #include "tools/marketgen/quote_book.h"
+#include "tools/marketgen/trading_day.h"
 #include "tools/quotesim/quote_sim.h"
 
 namespace quotesim {
@@ -168,12 +169,40 @@ struct BarValues {
 };
 static_assert(sizeof(BarValues) == 40);
 
-// The trading date whose day the quote shows at the feed's clock (HHMMSS; 0: none): the market's, or for a variety
-// without a night the day before from 18:00, when the market's day has moved on to the next.
-int ShownDate(const QuoteSim& sim, const marketgen::VarietyDef& variety, uint32_t time) {
+// The day a contract's history shows and whether it is the trading day still under way (its bars and points end at
+// the feed's clock, its day bar is the live one). With the feed's clock, the day that clock's calendar moment shows,
+// so a simulator left running into a new day answers what one started then would; without it the market's trading
+// day, ended at the quote's time (HHMMSS; 0: none): for a variety without a night the day before from 18:00.
+struct ShownDay {
+    int date = 0;
+    bool partial = false;
+};
+ShownDay ShownDayOf(const QuoteSim& sim, uint16_t marketId, const marketgen::VarietyDef& variety, uint32_t time) {
     marketgen::QuoteBook books(sim.Market());
-    return time == 0 ? sim.Market().TradingDate()
-                     : books.DateShown(variety, int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100));
+    uint32_t clockDate = 0, clockTime = 0;
+    if (sim.MarketClockOf(marketId, clockDate, clockTime)) {
+        // A night market's clock writes the hours before its open past 24:00 on the evening's date.
+        Day day = Day::Of(int(clockDate));
+        int second = int(clockTime / 10000 * 3600 + clockTime / 100 % 100 * 60 + clockTime % 100);
+        for (; second >= 86400; second -= 86400) day.Forward();
+        const int calendar = day.year * 10000 + day.month * 100 + day.day;
+        const int date = books.DateShown(variety, calendar, second);
+        return {date, date == marketgen::TradingDayOf(calendar, second)};
+    }
+    const int date = time == 0 ? sim.Market().TradingDate()
+                               : books.DateShown(variety, int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100));
+    return {date, date == sim.Market().TradingDate()};
+}
+
+// The trading day of the feed's clock, or the market's own without one.
+int TradingDayNow(const QuoteSim& sim) {
+    uint32_t date = 0, time = 0;
+    const auto& markets = sim.Market().Markets();
+    if (markets.empty() || !sim.MarketClockOf(markets.front().id, date, time)) return sim.Market().TradingDate();
+    Day day = Day::Of(int(date));
+    int second = int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100);
+    for (; second >= 86400; second -= 86400) day.Forward();
+    return marketgen::TradingDayOf(day.year * 10000 + day.month * 100 + day.day, second);
 }
 
 // A date's bar of the day's path between two of its trading seconds: prices, highs and lows the quote book's, the
@@ -229,9 +258,8 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
     const auto index = uint16_t(t.instrument - t.market->instruments.data());
     const bool clocked = sim.DueFiguresOf(t.market->id, index, live) && live.time != 0;
     const marketgen::VarietyDef& traded = t.market->varieties[t.instrument->variety];
-    const int today = ShownDate(sim, traded, clocked ? live.time : 0);
     // Before 18:00 a day variety's trading day is still today; after it, the day shown is the one before.
-    const bool partial = today == sim.Market().TradingDate();
+    const auto [today, partial] = ShownDayOf(sim, t.market->id, traded, clocked ? live.time : 0);
     const int now = ClockInDayOrder(live.time, traded);
     Day day = Day::Of(today);
     if (barClass >= 8 && partial) day.BackToWeekday();
@@ -322,8 +350,7 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     // Even without the feed's figures, the day ends at the market's clock.
     const bool clocked = live.time != 0;
     const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
-    const int date = ShownDate(sim, variety, live.time);
-    const bool partial = date == sim.Market().TradingDate();
+    const auto [date, partial] = ShownDayOf(sim, t.market->id, variety, live.time);
     const Day day = Day::Of(date);
     const int now = ClockInDayOrder(live.time, variety);
     marketgen::QuoteBook books(sim.Market());
@@ -369,8 +396,7 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t, int*
     const int index = int(t.instrument - t.market->instruments.data());
     sim.DueFiguresOf(t.market->id, uint16_t(index), live);
     const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
-    const int date = ShownDate(sim, variety, live.time);
-    const bool partial = date == sim.Market().TradingDate();
+    const auto [date, partial] = ShownDayOf(sim, t.market->id, variety, live.time);
     const int now = ClockInDayOrder(live.time, variety);
     marketgen::QuoteBook books(sim.Market());
     std::vector<std::pair<int32_t, double>> points;  // price, the day's volume so far
@@ -508,7 +534,7 @@ void ServeTrend(QuoteSim& sim, int client, const Frame& request) {
     const auto index = uint16_t(t.instrument - t.market->instruments.data());
     sim.DueFiguresOf(t.market->id, index, live);
     marketgen::QuoteBook books(sim.Market());
-    const int date = ShownDate(sim, t.market->varieties[t.instrument->variety], live.time);
+    const int date = ShownDayOf(sim, t.market->id, t.market->varieties[t.instrument->variety], live.time).date;
     const marketgen::Book opening = books.AtStep(t.market->id, index, date, 0);
     Put32(firstHead, 26, uint32_t(opening.prevClose));
     Put32(firstHead, 30, uint32_t(opening.prevSettlement));
@@ -539,7 +565,7 @@ void ServeWeights(QuoteSim& sim, int client, const Frame& request) {
     // Three events, oldest first as the weight file keeps them, in the file's unsigned layout: a bonus of 1 share
     // per 10, a rights issue of 3 per 10 at 80 % of the base price, a cash dividend of 5 % of it per 10 shares.
     std::vector<std::string> records(3);
-    Day day = Day::Of(sim.Market().TradingDate());
+    Day day = Day::Of(TradingDayNow(sim));
     const uint32_t base = t.instrument->basePrice > 0 ? uint32_t(t.instrument->basePrice) : 10000u;
     for (int i = 2; i >= 0; --i) {
         for (int back = 0; back < 120; ++back) day.BackToWeekday();

@@ -252,6 +252,14 @@ int RealtimeFeed::ShownDateOf(const FeedEntry& e, uint64_t seconds) const {
     return books_.DateShown(m->varieties[def->variety], int(date), SecondOf(time));
 }
 
+int RealtimeFeed::BookStepOf(const FeedEntry& e, uint64_t seconds) const {
+    if (!Booked(e)) return -1;
+    const marketgen::MarketDef* m = nullptr;
+    const marketgen::InstrumentDef* def = DefOf(e, &m);
+    const auto [date, time] = ClockAt(seconds);
+    return books_.StepAt(m->varieties[def->variety], int(date), SecondOf(time));
+}
+
 bool RealtimeFeed::Booked(const FeedEntry& e) const {
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
@@ -466,10 +474,12 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     // Closed: the quote as it stood, no new deal; past the day's close with the settlement the broker settles at.
     const int32_t settled = ins.futures ? SettledPrice(e, SecondsAt(serial)) : 0;
     if (settled) ins.quote.settlement = settled;
-    if (ins.pushed && !Trading(e, SecondsAt(serial)))
+    const int step = BookStepOf(e, SecondsAt(serial));
+    if (ins.pushed && !Trading(e, SecondsAt(serial)) && (!booked || step == ins.step))
         return out + (ins.kind == 10 ? IndexRecordBytes(ins.quote) : QuoteRecordBytes(ins.kind, ins.quote));
     const int32_t last = booked ? book.last : ins.walk.Next();
     ins.pushed = true;
+    ins.step = step;
     ins.high = booked ? book.high : std::max(ins.high, last);
     ins.low = booked ? book.low : std::min(ins.low, last);
     // The book's day counts its own volume by the minute; a quote carries what traded since the last.
@@ -629,6 +639,24 @@ std::vector<std::string> RealtimeFeed::FramesOf(ClientState& state, int records,
     return frames;
 }
 
+void RealtimeFeed::RenewIfMovedOn(const FeedEntry& e, uint64_t seconds, bool trading) {
+    // A market that opens on a new trading day (a night market at its night open) starts its day's figures
+    // again, base fields first.
+    // A booked contract's figures are renewed too when the day its book shows moves on, so a feed running through
+    // the evening shows what one started then would, also to a client that subscribed before.
+    const auto key = std::make_pair(e.marketId, e.index);
+    auto found = instruments_.find(key);
+    if (found == instruments_.end() ||
+        !((trading && found->second.day != ClockAt(e.marketId, seconds).first) ||
+          found->second.shownDate != ShownDateOf(e, seconds)))
+        return;
+    instruments_.erase(found);
+    for (auto& [id, other] : clients_) {
+        other.baseSent.erase(key);
+        other.quoted.erase(key);
+    }
+}
+
 bool RealtimeFeed::Turn(ClientState& state, std::string& body) {
     const FeedEntry& e = state.entries[state.next % state.entries.size()];
     ++state.next;
@@ -636,26 +664,16 @@ bool RealtimeFeed::Turn(ClientState& state, std::string& body) {
     // Outside its sessions a contract trades nothing: a client gets its quote as it stands once, then no more
     // until its market opens again.
     const bool trading = Trading(e, SecondsAt(serial));
-    // A market that opens on a new trading day (a night market at its night open) starts its day's figures
-    // again, base fields first.
-    // A booked contract's figures are renewed too when the day its book shows moves on, so a feed running through
-    // the evening shows what one started then would, also to a client that subscribed before.
+    RenewIfMovedOn(e, SecondsAt(serial), trading);
     const auto key = std::make_pair(e.marketId, e.index);
-    if (auto found = instruments_.find(key);
-        found != instruments_.end() &&
-        ((trading && found->second.day != ClockAt(e.marketId, SecondsAt(serial)).first) ||
-         found->second.shownDate != ShownDateOf(e, SecondsAt(serial)))) {
-        instruments_.erase(found);
-        for (auto& [id, other] : clients_) {
-            other.baseSent.erase(key);
-            other.quoted.erase(key);
-        }
-    }
     // Past the day's close a future is quoted once more, to carry the settlement price.
     const bool first = state.quoted.insert(key).second;
     const bool settles = !trading && InstrumentOf(e).futures && SettledPrice(e, SecondsAt(serial)) != 0;
     const bool settlementTold = settles && !state.settled.insert(key).second;
-    if (!first && !trading && (!settles || settlementTold)) return false;
+    // A booked contract last quoted before its session's end is quoted once more, at the session's last trade.
+    const bool closing =
+        !trading && InstrumentOf(e).pushed && InstrumentOf(e).step >= 0 && InstrumentOf(e).step != BookStepOf(e, SecondsAt(serial));
+    if (!first && !trading && !closing && (!settles || settlementTold)) return false;
     if (InstrumentOf(e).futures) {
         // A futures instrument past its snapshots of this second lets its turn go by.
         const uint64_t second = SecondsAt(serial);
@@ -696,6 +714,9 @@ bool RealtimeFeed::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& 
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
     if (!def) return false;
+    // Figures of a day the clock has left are not what the feed shows now: the history asked with them would be
+    // the new day's, ended at the old day's quote.
+    RenewIfMovedOn(e, SecondsAt(serial_), Trading(e, SecondsAt(serial_)));
     Instrument& ins = InstrumentOf(e);
     if (ins.pushed) {
         figures = ins.shown;
