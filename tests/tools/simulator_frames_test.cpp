@@ -870,15 +870,16 @@ TEST_F(SimulatorFrames, ALongRunningSimulatorsHistoryIsAFreshOnesAtEachMoment) {
     quotesim::RealtimeFeed runningFeed(running.Market(), options);
     runningFeed.Serve(running);
     std::vector<std::string> codes;
-    for (const uint16_t id : {2100, 2300, 1000}) codes.push_back(running.Market().FindMarket(id)->instruments.at(0).code);
+    for (const uint16_t id : {2100, 2300, 1000})
+        codes.push_back(running.Market().FindMarket(id)->instruments.at(0).code);
     ASSERT_TRUE(runningFeed.Subscribe(0, subscription(running.Market(), codes)));
     auto runningClient = connect(running, 1);
     struct Moment {
         uint32_t date, time;
         uint64_t secondsOn;  // since the start
     };
-    const Moment moments[] = {{20261130, 145000, 0},      {20261130, 151000, 1200},    {20261130, 181000, 12'000},
-                              {20261130, 210500, 22'500}, {20261201, 10000, 36'600},   {20261201, 100000, 69'000}};
+    const Moment moments[] = {{20261130, 145000, 0},      {20261130, 151000, 1200},  {20261130, 181000, 12'000},
+                              {20261130, 210500, 22'500}, {20261201, 10000, 36'600}, {20261201, 100000, 69'000}};
     for (const Moment& at : moments) {
         ms = at.secondsOn * 1000;
         runningFeed.NextFrames(0, 20);
@@ -908,9 +909,8 @@ TEST_F(SimulatorFrames, ALongRunningSimulatorsHistoryIsAFreshOnesAtEachMoment) {
                 const std::vector<Bar> want = Bars(*freshClient, c.barClass, ids[i], codes[i], c.wanted);
                 const std::vector<Bar> got = Bars(*runningClient, c.barClass, ids[i], codes[i], c.wanted);
                 ASSERT_EQ(want.size(), c.wanted) << codes[i] << " at " << moment;
-                EXPECT_TRUE(got == want) << codes[i] << " class " << int(c.barClass) << " at " << moment
-                                         << ": newest " << (got.empty() ? 0 : got.back().time) << " against "
-                                         << want.back().time;
+                EXPECT_TRUE(got == want) << codes[i] << " class " << int(c.barClass) << " at " << moment << ": newest "
+                                         << (got.empty() ? 0 : got.back().time) << " against " << want.back().time;
             }
             uint32_t wantUpdates = 0, gotUpdates = 0;
             const std::vector<std::string> want = ServedTrend(*freshClient, ids[i], codes[i], &wantUpdates);

@@ -30,7 +30,7 @@ Book QuoteBook::At(uint16_t marketId, int instrument, int second) {
 
 int QuoteBook::StepAt(const VarietyDef& variety, int date, int second) const {
     return DateShown(variety, date, second) == TradingDayAt(date, second) ? TradingSecondsBefore(variety, second)
-                                                                         : TradingSecondsADay(variety);
+                                                                          : TradingSecondsADay(variety);
 }
 
 Book QuoteBook::At(uint16_t marketId, int instrument, int date, int second) {

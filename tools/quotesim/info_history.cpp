@@ -189,8 +189,9 @@ ShownDay ShownDayOf(const QuoteSim& sim, uint16_t marketId, const marketgen::Var
         const int date = books.DateShown(variety, calendar, second);
         return {date, date == marketgen::TradingDayOf(calendar, second)};
     }
-    const int date = time == 0 ? sim.Market().TradingDate()
-                               : books.DateShown(variety, int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100));
+    const int date = time == 0
+                         ? sim.Market().TradingDate()
+                         : books.DateShown(variety, int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100));
     return {date, date == sim.Market().TradingDate()};
 }
 

@@ -646,9 +646,8 @@ void RealtimeFeed::RenewIfMovedOn(const FeedEntry& e, uint64_t seconds, bool tra
     // the evening shows what one started then would, also to a client that subscribed before.
     const auto key = std::make_pair(e.marketId, e.index);
     auto found = instruments_.find(key);
-    if (found == instruments_.end() ||
-        !((trading && found->second.day != ClockAt(e.marketId, seconds).first) ||
-          found->second.shownDate != ShownDateOf(e, seconds)))
+    if (found == instruments_.end() || !((trading && found->second.day != ClockAt(e.marketId, seconds).first) ||
+                                         found->second.shownDate != ShownDateOf(e, seconds)))
         return;
     instruments_.erase(found);
     for (auto& [id, other] : clients_) {
@@ -671,8 +670,8 @@ bool RealtimeFeed::Turn(ClientState& state, std::string& body) {
     const bool settles = !trading && InstrumentOf(e).futures && SettledPrice(e, SecondsAt(serial)) != 0;
     const bool settlementTold = settles && !state.settled.insert(key).second;
     // A booked contract last quoted before its session's end is quoted once more, at the session's last trade.
-    const bool closing =
-        !trading && InstrumentOf(e).pushed && InstrumentOf(e).step >= 0 && InstrumentOf(e).step != BookStepOf(e, SecondsAt(serial));
+    const bool closing = !trading && InstrumentOf(e).pushed && InstrumentOf(e).step >= 0 &&
+                         InstrumentOf(e).step != BookStepOf(e, SecondsAt(serial));
     if (!first && !trading && !closing && (!settles || settlementTold)) return false;
     if (InstrumentOf(e).futures) {
         // A futures instrument past its snapshots of this second lets its turn go by.
