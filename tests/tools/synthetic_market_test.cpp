@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -742,4 +744,34 @@ TEST(SyntheticMarket, EveryContractWalksEachDayAndItsDailyChangeIsItsOwn) {
     for (const auto& [kind, contracts] : repeatingContracts)
         EXPECT_EQ(contracts, 0) << "kind/market " << kind
                                 << ": contracts whose daily change comes back a third of the days";
+}
+
+// A bond future keeps to a band around its reference over years of days, as bond prices do, moving a few tenths of a
+// percent a day and within the day, never a commodity's percents.
+TEST(SyntheticMarket, BondFuturesKeepARealisticBandAroundTheirReferenceOverYears) {
+    const marketgen::SyntheticMarket market(20260105, 20261216);
+    int bonds = 0;
+    for (const auto& m : market.Markets())
+        for (const auto& contract : m.instruments) {
+            const marketgen::VarietyDef& variety = m.varieties[contract.variety];
+            if (variety.kind != marketgen::kVarietyTreasuryFutures) continue;
+            ++bonds;
+            const double reference = variety.referencePrice;
+            int32_t lowest = INT32_MAX, highest = 0;
+            int32_t before = marketgen::DayLevel(variety, contract, 20230103);
+            for (int date = marketgen::NextWeekday(20230103); date < 20301231; date = marketgen::NextWeekday(date)) {
+                const int32_t level = marketgen::DayLevel(variety, contract, date);
+                lowest = std::min(lowest, level);
+                highest = std::max(highest, level);
+                EXPECT_LT(std::abs(level - before) / reference, 0.01) << contract.code << " " << date;
+                before = level;
+                if (date % 97 == 0) {
+                    const marketgen::DayPath::Whole day = marketgen::DayPath::WholeDay(variety, contract, date);
+                    EXPECT_LT(double(day.high - day.low) / day.open, 0.012) << contract.code << " " << date;
+                }
+            }
+            EXPECT_GT(lowest / reference, 0.94) << contract.code;
+            EXPECT_LT(highest / reference, 1.06) << contract.code;
+        }
+    EXPECT_GE(bonds, 1);
 }
