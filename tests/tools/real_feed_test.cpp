@@ -273,27 +273,69 @@ void ExpectClockOfThirtyFirstFrame(uint32_t startDate, uint32_t startTime, uint1
     EXPECT_TRUE(clockSeen);
 }
 
-// A terminal asks for the history again when open interest jumps by more than the deal: the feed's open interest
-// must stay within a deal of the served history's (where nothing traded, at it), or every deal would reload the
-// contract's ticks and trend.
-TEST(RealtimeFeed, OpenInterestStaysWithinADealOfTheServedHistory) {
-    const auto frames = Frames(11, 120);
+// A terminal asks for the history again when open interest jumps by more than the deal: the feed's open interest is
+// the served history's at each quote's second (the quote book's), moves by no more than the deals between two quotes,
+// and the base fields' previous open interest is the day before's close, so 仓差 adds up to the day's change.
+TEST(RealtimeFeed, OpenInterestIsTheServedHistorysAndMovesWithTheDeals) {
+    const marketgen::SyntheticMarket market(11, 20260105);
+    marketgen::QuoteBook books(market);
+    FeedOptions options;
+    RealtimeFeed feed(market, options);
+    // Copper's first and a later month, a futures option and a stock (which holds none).
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}, {2100, 4}, {2101, 0}, {1000, 0}})));
+    std::vector<std::string> frames;
+    for (int i = 0; i < 120; ++i)
+        for (auto& f : feed.NextFrames(0, 20)) frames.push_back(f);
+    std::map<std::string, uint32_t> previous, lastInterest;
+    std::map<std::string, double> lastVolume;
     int quotes = 0;
-    for (size_t i = 0; i < frames.size(); i += 3)
-        for (auto& [kind, body] : Records(frames[i].substr(10))) {
+    for (const std::string& body : Unpacked(frames))
+        for (auto& [kind, record] : Records(body)) {
+            if (kind == 11) {
+                uint16_t marketId;
+                int32_t before;
+                memcpy(&marketId, &record[0], 2);
+                memcpy(&before, &record[10], 4);
+                const std::string code = record.substr(34, 20).c_str();
+                const marketgen::InstrumentDef* def = market.FindInstrument(marketId, code);
+                ASSERT_NE(def, nullptr) << code;
+                const int index = int(def - market.FindMarket(marketId)->instruments.data());
+                EXPECT_EQ(uint32_t(before), books.AtStep(marketId, index, 20260105, 0).prevOpenInterest) << code;
+                previous[code] = uint32_t(before);
+                continue;
+            }
             if (kind < 1 || kind > 6) continue;
             const size_t shift = kind == 5 || kind == 6 ? 4 : 0;
-            uint16_t market;
-            uint32_t interest;
-            float deal;
-            memcpy(&market, &body[0], 2);
-            memcpy(&interest, &body[26 + shift], 4);
-            memcpy(&deal, &body[38 + shift], 4);
-            if (market != 2100) continue;
+            uint16_t marketId;
+            uint32_t time, interest;
+            double volume;
+            memcpy(&marketId, &record[0], 2);
+            memcpy(&time, &record[2], 4);
+            memcpy(&volume, &record[18 + shift], 8);
+            memcpy(&interest, &record[26 + shift], 4);
+            const std::string code = record.substr(42 + shift, 20).c_str();
+            const marketgen::InstrumentDef* def = market.FindInstrument(marketId, code);
+            ASSERT_NE(def, nullptr) << code;
+            const int index = int(def - market.FindMarket(marketId)->instruments.data());
+            const int second = int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100);
+            EXPECT_EQ(interest, books.At(marketId, index, 20260105, second).openInterest) << code << " " << time;
+            if (marketId == 1000) {
+                EXPECT_EQ(interest, 0u) << code;
+                continue;
+            }
             ++quotes;
-            EXPECT_LE(std::abs(double(interest) - quotesim::kServedOpenInterest), deal);
+            EXPECT_GT(interest, 0u) << code;
+            if (lastInterest.count(code)) {
+                EXPECT_LE(std::abs(double(interest) - double(lastInterest[code])), volume - lastVolume[code])
+                    << code << " " << time;
+            }
+            lastInterest[code] = interest;
+            lastVolume[code] = volume;
         }
-    EXPECT_GT(quotes, 0);
+    EXPECT_GT(quotes, 50);
+    EXPECT_EQ(previous.size(), 4u);
+    EXPECT_NE(lastInterest[market.FindMarket(2100)->instruments[0].code],
+              lastInterest[market.FindMarket(2100)->instruments[4].code]);
 }
 
 TEST(RealtimeFeed, MarketClockMovesTheDateOnPastMidnight) {

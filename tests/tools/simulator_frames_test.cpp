@@ -137,6 +137,7 @@ class SimulatorFrames : public testing::Test {
         int32_t close = 0, open = 0, high = 0, low = 0;
         double volume = 0;
         int32_t settlement = 0;
+        uint32_t interest = 0;
         bool operator==(const Bar&) const = default;
     };
     // The newest bars of a class, newest last, across the reply's packets.
@@ -167,6 +168,7 @@ class SimulatorFrames : public testing::Test {
                 memcpy(&b.low, frame + at + 18, 4);
                 memcpy(&b.volume, frame + at + 22, 8);
                 memcpy(&b.settlement, frame + at + 38, 4);
+                memcpy(&b.interest, frame + at + 30, 4);
                 bars.push_back(b);
             }
             if (header.packetIndex + 1 >= header.packetCount) break;
@@ -364,10 +366,13 @@ TEST_F(SimulatorFrames, TheDaysTicksEndAtTheFeedsLastQuoteAndKeepWithinItsHighAn
         EXPECT_GE(price, live.low);
         EXPECT_LE(price, live.high);
         EXPECT_GE(volume, lastVolume);
-        EXPECT_EQ(interest, live.openInterest);
+        EXPECT_GT(interest, 0u);
         lastVolume = volume;
     }
     const std::string& last = records.back();
+    uint32_t lastInterest = 0;
+    memcpy(&lastInterest, &last[17], 4);
+    EXPECT_EQ(lastInterest, live.openInterest);
     uint32_t time = 0;
     int32_t price = 0;
     memcpy(&time, &last[0], 4);
@@ -909,6 +914,19 @@ TEST_F(SimulatorFrames, ALongRunningSimulatorsHistoryIsAFreshOnesAtEachMoment) {
                 const std::vector<Bar> want = Bars(*freshClient, c.barClass, ids[i], codes[i], c.wanted);
                 const std::vector<Bar> got = Bars(*runningClient, c.barClass, ids[i], codes[i], c.wanted);
                 ASSERT_EQ(want.size(), c.wanted) << codes[i] << " at " << moment;
+                if (c.barClass == 8) {
+                    // The newest day bar's open interest is the quote's: the day shown when it has closed, else
+                    // the day before's close its 仓差 counts from.
+                    const marketgen::InstrumentDef* def = fresh.Market().FindInstrument(ids[i], codes[i]);
+                    quotesim::LiveFigures live;
+                    ASSERT_TRUE(fresh.DueFiguresOf(
+                        ids[i], uint16_t(def - fresh.Market().FindMarket(ids[i])->instruments.data()), live));
+                    const uint32_t newest = want.back().time;
+                    const bool closedDayShown =
+                        (newest >> 11 & 0x1F) == at.date % 100 && at.time >= 150000 && ids[i] != 2100;
+                    EXPECT_EQ(want.back().interest, closedDayShown ? live.openInterest : live.prevOpenInterest)
+                        << codes[i] << " at " << moment;
+                }
                 EXPECT_TRUE(got == want) << codes[i] << " class " << int(c.barClass) << " at " << moment << ": newest "
                                          << (got.empty() ? 0 : got.back().time) << " against " << want.back().time;
             }

@@ -212,6 +212,7 @@ struct PathBar {
     int32_t open, high, low, close;
     double volume;
     int32_t settlement = 0;  // a day bar's: the day's settlement price, or its close for a kind without one
+    uint32_t interest = 0;   // open interest at the bar's end
 };
 PathBar BarBetween(marketgen::DayPath& path, const marketgen::VarietyDef& variety,
                    const marketgen::InstrumentDef& instrument, int date, int from, int to) {
@@ -230,10 +231,11 @@ PathBar BarBetween(marketgen::DayPath& path, const marketgen::VarietyDef& variet
 }
 
 // A whole day's bar, kept once made: a date's bar is the same for every request.
-PathBar DayBar(const marketgen::VarietyDef& variety, const marketgen::InstrumentDef& instrument, int date) {
+PathBar DayBar(uint16_t marketId, const marketgen::VarietyDef& variety, const marketgen::InstrumentDef& instrument,
+               int date) {
     static std::mutex lock;
-    static std::map<std::tuple<uint64_t, int32_t, int>, PathBar> made;
-    const auto key = std::make_tuple(instrument.walkSeed, instrument.anchorPrice, date);
+    static std::map<std::tuple<uint16_t, uint64_t, int32_t, int>, PathBar> made;
+    const auto key = std::make_tuple(marketId, instrument.walkSeed, instrument.anchorPrice, date);
     {
         std::lock_guard hold(lock);
         if (auto it = made.find(key); it != made.end()) return it->second;
@@ -244,7 +246,8 @@ PathBar DayBar(const marketgen::VarietyDef& variety, const marketgen::Instrument
                       whole.low,
                       whole.close,
                       marketgen::DayVolumes(variety, instrument, date).Before(marketgen::TradingSecondsADay(variety)),
-                      marketgen::SettlesDaily(variety) ? whole.settlement : whole.close};
+                      marketgen::SettlesDaily(variety) ? whole.settlement : whole.close,
+                      marketgen::DayOpenInterest(marketId, variety, instrument, marketgen::NextWeekday(date))};
     std::lock_guard hold(lock);
     return made.emplace(key, bar).first->second;
 }
@@ -297,25 +300,38 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
     }
     std::vector<std::string> out;
     std::unique_ptr<marketgen::DayPath> path;
+    int interestDate = 0;
+    uint32_t opening = 0, closing = 0;
+    double dayVolume = 0;
     for (size_t i = slots.size(); i-- > 0;) {
         const Slot& slot = slots[i];
         if (!inRange(slot.time)) continue;
         PathBar bar;
         if (barClass >= 8) {
-            bar = DayBar(traded, *t.instrument, slot.date);
+            bar = DayBar(t.market->id, traded, *t.instrument, slot.date);
         } else {
             if (!path || path->Date() != slot.date)
                 path = std::make_unique<marketgen::DayPath>(traded, *t.instrument, slot.date);
             const int to = marketgen::TradingSecondsBefore(traded, slot.minute * 60);
             const int from = marketgen::TradingSecondsBefore(traded, (slot.minute - step) * 60);
             bar = BarBetween(*path, traded, *t.instrument, slot.date, from, to);
+            if (interestDate != slot.date) {
+                interestDate = slot.date;
+                opening = marketgen::DayOpenInterest(t.market->id, traded, *t.instrument, slot.date);
+                closing =
+                    marketgen::DayOpenInterest(t.market->id, traded, *t.instrument, marketgen::NextWeekday(slot.date));
+                dayVolume = marketgen::DayVolumes(traded, *t.instrument, slot.date)
+                                .Before(marketgen::TradingSecondsADay(traded));
+            }
+            bar.interest = marketgen::InterestAfter(
+                opening, closing, marketgen::DayVolumeBefore(traded, *t.instrument, slot.date, to), dayVolume);
         }
         BarValues v{bar.close,
                     bar.open,
                     bar.high,
                     bar.low,
                     bar.volume,
-                    uint32_t(5000 + (bar.close & 0xFF)),
+                    bar.interest,
                     float(marketgen::TurnoverOf(traded, bar.volume, bar.close)),
                     bar.settlement != 0 ? bar.settlement : bar.close,
                     float(bar.volume / 4)};
@@ -365,7 +381,7 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
             const uint8_t side = uint8_t(1 + (step / 5 & 1));
             ticks.push_back(Tick{uint32_t(second) | uint32_t(at.minute) << 6 | uint32_t(at.hour) << 12 |
                                      uint32_t(at.day.day) << 18 | uint32_t(at.day.month) << 23,
-                                 side, book.last, book.volume, kServedOpenInterest});
+                                 side, book.last, book.volume, book.openInterest});
         }
     }
     if (fed && !ticks.empty()) {
@@ -374,10 +390,10 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
             k.price = std::clamp(price, live.low, live.high);
             const double volume = k.volume;
             k.volume = std::min(volume, live.volume);
-            k.openInterest = live.openInterest;
         }
         ticks.back().price = live.last;
         ticks.back().volume = live.volume;
+        ticks.back().openInterest = live.openInterest;
     }
     std::vector<std::string> out;
     for (const Tick& k : ticks) {
@@ -400,26 +416,26 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t, int*
     const auto [date, partial] = ShownDayOf(sim, t.market->id, variety, live.time);
     const int now = ClockInDayOrder(live.time, variety);
     marketgen::QuoteBook books(sim.Market());
-    std::vector<std::pair<int32_t, double>> points;  // price, the day's volume so far
+    std::vector<std::tuple<int32_t, double, uint32_t>> points;  // price, the day's volume so far, open interest
     const std::vector<int> minutes = SessionMinutes(variety);
     for (size_t i = 0; i <= minutes.size(); ++i) {
         if (partial && live.time != 0 && i > 0 && DayOrder(minutes[i - 1]) * 60 > now) break;
         const int step = i > 0 ? marketgen::TradingSecondsBefore(variety, minutes[i - 1] * 60) : 0;
         const marketgen::Book book = books.AtStep(t.market->id, index, date, step);
-        points.emplace_back(book.last, book.volume);
+        points.emplace_back(book.last, book.volume, book.openInterest);
         *lastStep = step;
     }
     std::vector<std::string> records;
     // The day's amount and its volume-weighted average price so far, as the live quote counts them (each minute's
     // volume at its price); the average is the server's own, not the minute's price.
     double amount = 0, before = 0;
-    for (const auto& [price, dayVolume] : points) {
+    for (const auto& [price, dayVolume, interest] : points) {
         amount += marketgen::TurnoverOf(variety, dayVolume - before, price);
         before = dayVolume;
         const int32_t average = dayVolume > 0 ? marketgen::AveragePriceOf(variety, dayVolume, amount) : price;
         std::string r(44, '\0');
         Put32(r, 0, uint32_t(price));
-        Put32(r, 4, kServedOpenInterest);
+        Put32(r, 4, interest);
         memcpy(&r[8], &dayVolume, 8);
         memcpy(&r[16], &amount, 8);
         Put32(r, 24, uint32_t(price));
@@ -462,7 +478,7 @@ std::vector<std::string> HistTrendRecords(const QuoteSim& sim, const Target& t, 
             const double volume = book.volume;
             Put32(r, 0, uint32_t(price));
             Put32(r, 4, uint32_t(price));
-            Put32(r, 8, 6000);
+            Put32(r, 8, book.openInterest);
             memcpy(&r[12], &volume, 8);
             const double amount = marketgen::TurnoverOf(t.market->varieties[t.instrument->variety], volume, price),
                          separate = volume / 2;

@@ -285,7 +285,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
     const marketgen::InstrumentDef* def = DefOf(e, &m);
     const marketgen::VarietyDef& v = m->varieties[def->variety];
     Instrument fresh{
-        marketgen::PriceWalk(def->walkSeed, def->basePrice, v.tick, v.limitPercent), def->basePrice, 0, 0, 0, {}};
+        marketgen::PriceWalk(def->walkSeed, def->basePrice, v.tick, v.limitPercent), def->basePrice, 0, 0, 0, 0, {}};
     fresh.high = fresh.low = def->basePrice;
     fresh.kind = KindOf(*m, v);
     fresh.futures = m->kind != marketgen::MarketKind::DomesticStock;
@@ -298,6 +298,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
         fresh.volume = book.volume;
         fresh.prevClose = fresh.high = fresh.low = book.prevClose;
         fresh.prevSettlement = book.prevSettlement;
+        fresh.prevOpenInterest = fresh.openInterest = book.prevOpenInterest;
         // What traded so far at the prices it traded at, as the served trend adds it up, so the day's average
         // price runs on from the trend's.
         fresh.turnover = books_.TurnoverAt(e.marketId, e.index, int(today), SecondOf(clock));
@@ -465,8 +466,8 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     const marketgen::Book book = booked ? books_.At(e.marketId, e.index, int(date), second) : marketgen::Book{};
     int32_t upper = ins.prevClose + ins.prevClose / 10, lower = ins.prevClose - ins.prevClose / 10;
     if (booked) upper = book.upper, lower = book.lower;
-    // Yesterday's open interest a little below today's, so the day's change in it is a few hundred lots.
-    const int32_t prevInterest = ins.futures ? int32_t(kServedOpenInterest - def->walkSeed % 500) : 0;
+    // The day's change in open interest counts from the day before's close, the served history's.
+    const int32_t prevInterest = int32_t(ins.prevOpenInterest);
     const int32_t open = booked ? book.open : ins.prevClose;
     const std::array<int32_t, 8> base = {ins.prevClose, ins.prevSettlement, prevInterest, open, 0, 0, upper, lower};
     if (client.baseSent.insert({e.marketId, e.index}).second)
@@ -487,8 +488,8 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     ins.volume += traded;
     const marketgen::VarietyDef& variety = m->varieties[def->variety];
     ins.turnover += marketgen::TurnoverOf(variety, traded, last);
-    // Within the deal of the served history's, so the terminal never reads the difference as missed deals.
-    ins.openInterest = kServedOpenInterest + uint32_t(std::min(double(serial % 3), traded));
+    // The served history's at the same moment, so the terminal never reads a difference as missed deals.
+    if (booked) ins.openInterest = book.openInterest;
     QuoteFields q;
     q.marketId = e.marketId;
     q.code = def->code;
@@ -538,6 +539,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     // What the terminal is shown, a price path's deals included.
     ins.shown = {ins.prevClose, base[3], q.high, q.low, q.last, q.totalVolume, q.turnover, q.openInterest, q.time};
     ins.shown.prevSettlement = ins.prevSettlement;
+    ins.shown.prevOpenInterest = ins.prevOpenInterest;
     q.indexCounts = {int16_t(serial % 100), int16_t(serial % 50), int16_t(serial % 25)};
     ins.quote = q;
     out += ins.kind == 10 ? IndexRecordBytes(q) : QuoteRecordBytes(ins.kind, q);
@@ -739,7 +741,8 @@ bool RealtimeFeed::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& 
     figures.last = last;
     figures.volume = booked ? std::max(ins.volume, book.volume) : ins.volume;
     figures.turnover = ins.turnover;
-    figures.openInterest = kServedOpenInterest + uint32_t(serial_ % 3);
+    figures.openInterest = booked ? book.openInterest : ins.openInterest;
+    figures.prevOpenInterest = ins.prevOpenInterest;
     figures.time = ClockAt(marketId, seconds).second;
     if (auto path = paths_.find({marketId, def->code}); path != paths_.end()) {
         const PricePath::Quote given = path->second.At(ClockAt(seconds).second);

@@ -157,7 +157,7 @@ class RealtimeFeed {
         int32_t prevClose;
         double volume = 0;
         double turnover = 0;
-        uint32_t openInterest = 0;
+        uint32_t openInterest = 0, prevOpenInterest = 0;
         // What the last record pushed showed, for the server's other answers.
         LiveFigures shown;
         // The day's range so far: it opens at the previous close and widens as the price walks.
