@@ -397,6 +397,38 @@ TEST(RealtimeFeed, NameTableHeadsCarryEachMarketsClockAsItsFeedPushesIt) {
     EXPECT_TRUE(night) << "no night market to tell";
 }
 
+// A terminal loads a market's name table again when the heads give another version or count than its own: a
+// simulator started on a day whose list has changed (copper's December contract expired on the 15th, its next month
+// listed) gives that market another version, and the same one where the list is the same (the Shanghai stocks); a
+// name-table reply carries its heads' version.
+TEST(RealtimeFeed, AMarketsNameTableVersionChangesWithItsList) {
+    const marketgen::SyntheticMarket before(7, 20261215), after(7, 20261216);
+    constexpr size_t kHead = 19;
+    const auto versionOf = [](const std::string& heads, size_t i) {
+        uint32_t version = 0;
+        memcpy(&version, &heads[i * kHead + 11], 4);
+        return version;
+    };
+    const std::string a = quotesim::NameTableHeadsReply(before), b = quotesim::NameTableHeadsReply(after);
+    for (size_t i = 0; i < before.Markets().size(); ++i) {
+        const marketgen::MarketDef& m = before.Markets()[i];
+        const marketgen::MarketDef& n = after.Markets()[i];
+        bool same = m.instruments.size() == n.instruments.size();
+        for (size_t k = 0; same && k < m.instruments.size(); ++k) same = m.instruments[k].code == n.instruments[k].code;
+        if (m.id == 1000) {
+            EXPECT_TRUE(same);
+        }
+        if (m.id == 2100) {
+            EXPECT_FALSE(same);
+        }
+        EXPECT_EQ(versionOf(a, i) == versionOf(b, i), same) << m.id;
+        uint32_t replied = 0;
+        const std::string reply = quotesim::NameTableReply(n, 0, 10);
+        memcpy(&replied, &reply[0], 4);
+        EXPECT_EQ(replied, versionOf(b, i)) << m.id;
+    }
+}
+
 // The day's money a pushed quote carries is what its deals came to in yuan, whatever the kind: the average price it
 // gives back (money / volume / contract unit) lies within the day's range, and so does the rankings' average.
 TEST(RealtimeFeed, TheDaysTurnoverComesToItsDealsInYuanInEveryKind) {

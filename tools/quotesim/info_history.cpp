@@ -214,8 +214,7 @@ struct PathBar {
     int32_t settlement = 0;  // a day bar's: the day's settlement price, or its close for a kind without one
     uint32_t interest = 0;   // open interest at the bar's end
 };
-PathBar BarBetween(marketgen::DayPath& path, const marketgen::VarietyDef& variety,
-                   const marketgen::InstrumentDef& instrument, int date, int from, int to) {
+PathBar BarBetween(marketgen::DayPath& path, const marketgen::DayVolumes& volumes, int from, int to) {
     PathBar bar{};
     bar.open = bar.high = bar.low = path.At(from);
     for (int step = from + 1; step <= to; ++step) {
@@ -225,8 +224,7 @@ PathBar BarBetween(marketgen::DayPath& path, const marketgen::VarietyDef& variet
         bar.low = std::min(bar.low, price);
     }
     bar.close = path.At(to);
-    bar.volume = marketgen::DayVolumeBefore(variety, instrument, date, to) -
-                 marketgen::DayVolumeBefore(variety, instrument, date, from);
+    bar.volume = volumes.Before(to) - volumes.Before(from);
     return bar;
 }
 
@@ -302,7 +300,7 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
     std::unique_ptr<marketgen::DayPath> path;
     int interestDate = 0;
     uint32_t opening = 0, closing = 0;
-    double dayVolume = 0;
+    std::unique_ptr<marketgen::DayVolumes> volumes;
     for (size_t i = slots.size(); i-- > 0;) {
         const Slot& slot = slots[i];
         if (!inRange(slot.time)) continue;
@@ -314,17 +312,16 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
                 path = std::make_unique<marketgen::DayPath>(traded, *t.instrument, slot.date);
             const int to = marketgen::TradingSecondsBefore(traded, slot.minute * 60);
             const int from = marketgen::TradingSecondsBefore(traded, (slot.minute - step) * 60);
-            bar = BarBetween(*path, traded, *t.instrument, slot.date, from, to);
             if (interestDate != slot.date) {
                 interestDate = slot.date;
                 opening = marketgen::DayOpenInterest(t.market->id, traded, *t.instrument, slot.date);
                 closing =
                     marketgen::DayOpenInterest(t.market->id, traded, *t.instrument, marketgen::NextWeekday(slot.date));
-                dayVolume = marketgen::DayVolumes(traded, *t.instrument, slot.date)
-                                .Before(marketgen::TradingSecondsADay(traded));
+                volumes = std::make_unique<marketgen::DayVolumes>(traded, *t.instrument, slot.date);
             }
-            bar.interest = marketgen::InterestAfter(
-                opening, closing, marketgen::DayVolumeBefore(traded, *t.instrument, slot.date, to), dayVolume);
+            bar = BarBetween(*path, *volumes, from, to);
+            bar.interest = marketgen::InterestAfter(opening, closing, volumes->Before(to),
+                                                    volumes->Before(marketgen::TradingSecondsADay(traded)));
         }
         BarValues v{bar.close,
                     bar.open,
