@@ -273,27 +273,69 @@ void ExpectClockOfThirtyFirstFrame(uint32_t startDate, uint32_t startTime, uint1
     EXPECT_TRUE(clockSeen);
 }
 
-// A terminal asks for the history again when open interest jumps by more than the deal: the feed's open interest
-// must stay within a deal of the served history's (where nothing traded, at it), or every deal would reload the
-// contract's ticks and trend.
-TEST(RealtimeFeed, OpenInterestStaysWithinADealOfTheServedHistory) {
-    const auto frames = Frames(11, 120);
+// A terminal asks for the history again when open interest jumps by more than the deal: the feed's open interest is
+// the served history's at each quote's second (the quote book's), moves by no more than the deals between two quotes,
+// and the base fields' previous open interest is the day before's close, so 仓差 adds up to the day's change.
+TEST(RealtimeFeed, OpenInterestIsTheServedHistorysAndMovesWithTheDeals) {
+    const marketgen::SyntheticMarket market(11, 20260105);
+    marketgen::QuoteBook books(market);
+    FeedOptions options;
+    RealtimeFeed feed(market, options);
+    // Copper's first and a later month, a futures option and a stock (which holds none).
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}, {2100, 4}, {2101, 0}, {1000, 0}})));
+    std::vector<std::string> frames;
+    for (int i = 0; i < 120; ++i)
+        for (auto& f : feed.NextFrames(0, 20)) frames.push_back(f);
+    std::map<std::string, uint32_t> previous, lastInterest;
+    std::map<std::string, double> lastVolume;
     int quotes = 0;
-    for (size_t i = 0; i < frames.size(); i += 3)
-        for (auto& [kind, body] : Records(frames[i].substr(10))) {
+    for (const std::string& body : Unpacked(frames))
+        for (auto& [kind, record] : Records(body)) {
+            if (kind == 11) {
+                uint16_t marketId;
+                int32_t before;
+                memcpy(&marketId, &record[0], 2);
+                memcpy(&before, &record[10], 4);
+                const std::string code = record.substr(34, 20).c_str();
+                const marketgen::InstrumentDef* def = market.FindInstrument(marketId, code);
+                ASSERT_NE(def, nullptr) << code;
+                const int index = int(def - market.FindMarket(marketId)->instruments.data());
+                EXPECT_EQ(uint32_t(before), books.AtStep(marketId, index, 20260105, 0).prevOpenInterest) << code;
+                previous[code] = uint32_t(before);
+                continue;
+            }
             if (kind < 1 || kind > 6) continue;
             const size_t shift = kind == 5 || kind == 6 ? 4 : 0;
-            uint16_t market;
-            uint32_t interest;
-            float deal;
-            memcpy(&market, &body[0], 2);
-            memcpy(&interest, &body[26 + shift], 4);
-            memcpy(&deal, &body[38 + shift], 4);
-            if (market != 2100) continue;
+            uint16_t marketId;
+            uint32_t time, interest;
+            double volume;
+            memcpy(&marketId, &record[0], 2);
+            memcpy(&time, &record[2], 4);
+            memcpy(&volume, &record[18 + shift], 8);
+            memcpy(&interest, &record[26 + shift], 4);
+            const std::string code = record.substr(42 + shift, 20).c_str();
+            const marketgen::InstrumentDef* def = market.FindInstrument(marketId, code);
+            ASSERT_NE(def, nullptr) << code;
+            const int index = int(def - market.FindMarket(marketId)->instruments.data());
+            const int second = int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100);
+            EXPECT_EQ(interest, books.At(marketId, index, 20260105, second).openInterest) << code << " " << time;
+            if (marketId == 1000) {
+                EXPECT_EQ(interest, 0u) << code;
+                continue;
+            }
             ++quotes;
-            EXPECT_LE(std::abs(double(interest) - quotesim::kServedOpenInterest), deal);
+            EXPECT_GT(interest, 0u) << code;
+            if (lastInterest.count(code)) {
+                EXPECT_LE(std::abs(double(interest) - double(lastInterest[code])), volume - lastVolume[code])
+                    << code << " " << time;
+            }
+            lastInterest[code] = interest;
+            lastVolume[code] = volume;
         }
-    EXPECT_GT(quotes, 0);
+    EXPECT_GT(quotes, 50);
+    EXPECT_EQ(previous.size(), 4u);
+    EXPECT_NE(lastInterest[market.FindMarket(2100)->instruments[0].code],
+              lastInterest[market.FindMarket(2100)->instruments[4].code]);
 }
 
 TEST(RealtimeFeed, MarketClockMovesTheDateOnPastMidnight) {
@@ -353,6 +395,38 @@ TEST(RealtimeFeed, NameTableHeadsCarryEachMarketsClockAsItsFeedPushesIt) {
         night = night || m.close > 2400;
     }
     EXPECT_TRUE(night) << "no night market to tell";
+}
+
+// A terminal loads a market's name table again when the heads give another version or count than its own: a
+// simulator started on a day whose list has changed (copper's December contract expired on the 15th, its next month
+// listed) gives that market another version, and the same one where the list is the same (the Shanghai stocks); a
+// name-table reply carries its heads' version.
+TEST(RealtimeFeed, AMarketsNameTableVersionChangesWithItsList) {
+    const marketgen::SyntheticMarket before(7, 20261215), after(7, 20261216);
+    constexpr size_t kHead = 19;
+    const auto versionOf = [](const std::string& heads, size_t i) {
+        uint32_t version = 0;
+        memcpy(&version, &heads[i * kHead + 11], 4);
+        return version;
+    };
+    const std::string a = quotesim::NameTableHeadsReply(before), b = quotesim::NameTableHeadsReply(after);
+    for (size_t i = 0; i < before.Markets().size(); ++i) {
+        const marketgen::MarketDef& m = before.Markets()[i];
+        const marketgen::MarketDef& n = after.Markets()[i];
+        bool same = m.instruments.size() == n.instruments.size();
+        for (size_t k = 0; same && k < m.instruments.size(); ++k) same = m.instruments[k].code == n.instruments[k].code;
+        if (m.id == 1000) {
+            EXPECT_TRUE(same);
+        }
+        if (m.id == 2100) {
+            EXPECT_FALSE(same);
+        }
+        EXPECT_EQ(versionOf(a, i) == versionOf(b, i), same) << m.id;
+        uint32_t replied = 0;
+        const std::string reply = quotesim::NameTableReply(n, 0, 10);
+        memcpy(&replied, &reply[0], 4);
+        EXPECT_EQ(replied, versionOf(b, i)) << m.id;
+    }
 }
 
 // The day's money a pushed quote carries is what its deals came to in yuan, whatever the kind: the average price it
@@ -822,7 +896,7 @@ TEST(RealtimeFeed, AfterTheCloseAFutureCarriesTheBrokersSettlementPrice) {
     EXPECT_NE(trading.back(), broker) << "the running average happened to be the settlement; pick another day";
 }
 
-// Outside its sessions a market trades nothing: past the close a client gets each contract's quote as it stood once
+// Outside its sessions a market trades nothing: past the close a client gets each contract's quote as it closed once
 // and no deal after it, and a night market trades again from its night open, on its next day's figures.
 TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
     marketgen::SyntheticMarket market(9, 20261214);
@@ -866,13 +940,15 @@ TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
     ASSERT_EQ(closing.size(), 3u) << "all three trade before the close";
 
     ms = 20 * 1000;  // 15:00:10
-    // The futures once more with the day's settlement price, but no deal.
+    // Each once more, at the session's last trade (the futures with the day's settlement price), then no deal.
+    marketgen::QuoteBook books(market);
     const std::vector<Quote> settled = next(0, 300);
-    EXPECT_EQ(settled.size(), 2u);
+    EXPECT_EQ(settled.size(), 3u);
     for (const Quote& q : settled) {
-        EXPECT_NE(q.market, 1000);
-        EXPECT_EQ(q.last, closing[q.market].last) << q.market;
-        EXPECT_EQ(q.volume, closing[q.market].volume) << q.market;
+        const marketgen::Book close = books.At(q.market, 0, 20261214, 15 * 3600);
+        EXPECT_EQ(q.last, close.last) << q.market;
+        EXPECT_EQ(q.volume, close.volume) << q.market;
+        closing[q.market] = q;
     }
     EXPECT_TRUE(next(0, 300).empty()) << "a deal past the close";
     // A client that comes after the close sees each quote as it closed, once.

@@ -15,6 +15,7 @@
 #include "net/normal_clnt.h"
 #include "tools/marketgen/day_path.h"
 #include "tools/marketgen/quote_book.h"
+#include "tools/marketgen/trading_day.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 #include "testing/harness.h"
@@ -136,6 +137,7 @@ class SimulatorFrames : public testing::Test {
         int32_t close = 0, open = 0, high = 0, low = 0;
         double volume = 0;
         int32_t settlement = 0;
+        uint32_t interest = 0;
         bool operator==(const Bar&) const = default;
     };
     // The newest bars of a class, newest last, across the reply's packets.
@@ -166,6 +168,7 @@ class SimulatorFrames : public testing::Test {
                 memcpy(&b.low, frame + at + 18, 4);
                 memcpy(&b.volume, frame + at + 22, 8);
                 memcpy(&b.settlement, frame + at + 38, 4);
+                memcpy(&b.interest, frame + at + 30, 4);
                 bars.push_back(b);
             }
             if (header.packetIndex + 1 >= header.packetCount) break;
@@ -363,10 +366,13 @@ TEST_F(SimulatorFrames, TheDaysTicksEndAtTheFeedsLastQuoteAndKeepWithinItsHighAn
         EXPECT_GE(price, live.low);
         EXPECT_LE(price, live.high);
         EXPECT_GE(volume, lastVolume);
-        EXPECT_EQ(interest, live.openInterest);
+        EXPECT_GT(interest, 0u);
         lastVolume = volume;
     }
     const std::string& last = records.back();
+    uint32_t lastInterest = 0;
+    memcpy(&lastInterest, &last[17], 4);
+    EXPECT_EQ(lastInterest, live.openInterest);
     uint32_t time = 0;
     int32_t price = 0;
     memcpy(&time, &last[0], 4);
@@ -829,4 +835,110 @@ TEST_F(SimulatorFrames, ASimulatorStartedAgainServesTheSameDay) {
     }
     early.Stop();
     late.Stop();
+}
+
+// A simulator left running from a month's last afternoon through its evening, night and the next morning answers
+// every history request as one started fresh at that moment answers it: day bars, minute bars and the day's trend
+// of a night contract, a day contract and a stock, so the history joins the live feed, which follows the clock.
+TEST_F(SimulatorFrames, ALongRunningSimulatorsHistoryIsAFreshOnesAtEachMoment) {
+    constexpr uint32_t kDate = 20261130;  // a Monday, the month's last day
+    const auto connect = [](quotesim::QuoteSim& sim, int clients) {
+        auto client = std::make_unique<TNormalClnt>();
+        EXPECT_TRUE(client->Create());
+        EXPECT_EQ(client->ConnectVia("127.0.0.1", sim.Port(Channel::Info)), kPathOpen);
+        EXPECT_TRUE(sim.WaitForClients(Channel::Info, clients, vxtest::kWaitLimitMs));
+        return client;
+    };
+    // The contracts by code: copper's first month (a night), the index future's (days only), a Shanghai stock.
+    const auto subscription = [](const marketgen::SyntheticMarket& market, const std::vector<std::string>& codes) {
+        std::string body(1030, '\0');
+        const uint16_t ids[] = {2100, 2300, 1000};
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const marketgen::InstrumentDef* def = market.FindInstrument(ids[i], codes[i]);
+            const uint16_t index = def ? uint16_t(def - market.FindMarket(ids[i])->instruments.data()) : 0;
+            memcpy(&body[4 * i], &ids[i], 2);
+            memcpy(&body[4 * i + 2], &index, 2);
+        }
+        const uint16_t count = uint16_t(codes.size());
+        memcpy(&body[1024], &count, 2);
+        return body;
+    };
+    quotesim::Options started;
+    started.tradingDate = int(kDate);
+    quotesim::QuoteSim running;
+    ASSERT_TRUE(running.Start(started));
+    uint64_t ms = 0;
+    quotesim::FeedOptions options;
+    options.date = kDate;
+    options.time = 145000;
+    options.elapsedMs = [&ms] { return ms; };
+    quotesim::RealtimeFeed runningFeed(running.Market(), options);
+    runningFeed.Serve(running);
+    std::vector<std::string> codes;
+    for (const uint16_t id : {2100, 2300, 1000})
+        codes.push_back(running.Market().FindMarket(id)->instruments.at(0).code);
+    ASSERT_TRUE(runningFeed.Subscribe(0, subscription(running.Market(), codes)));
+    auto runningClient = connect(running, 1);
+    struct Moment {
+        uint32_t date, time;
+        uint64_t secondsOn;  // since the start
+    };
+    const Moment moments[] = {{20261130, 145000, 0},      {20261130, 151000, 1200},  {20261130, 181000, 12'000},
+                              {20261130, 210500, 22'500}, {20261201, 10000, 36'600}, {20261201, 100000, 69'000}};
+    for (const Moment& at : moments) {
+        ms = at.secondsOn * 1000;
+        runningFeed.NextFrames(0, 20);
+        quotesim::Options then;
+        then.tradingDate =
+            marketgen::TradingDayOf(int(at.date), int(at.time / 10000 * 3600 + at.time / 100 % 100 * 60));
+        quotesim::QuoteSim fresh;
+        ASSERT_TRUE(fresh.Start(then));
+        quotesim::FeedOptions freshOptions;
+        freshOptions.date = at.date;
+        freshOptions.time = at.time;
+        freshOptions.elapsedMs = [] { return uint64_t(0); };
+        quotesim::RealtimeFeed freshFeed(fresh.Market(), freshOptions);
+        freshFeed.Serve(fresh);
+        ASSERT_TRUE(freshFeed.Subscribe(0, subscription(fresh.Market(), codes)));
+        freshFeed.NextFrames(0, 20);
+        auto freshClient = connect(fresh, 1);
+        const std::string moment = std::to_string(at.date) + " " + std::to_string(at.time);
+        const uint16_t ids[] = {2100, 2300, 1000};
+        for (size_t i = 0; i < codes.size(); ++i) {
+            ASSERT_NE(fresh.Market().FindInstrument(ids[i], codes[i]), nullptr) << codes[i] << " at " << moment;
+            struct Case {
+                uint8_t barClass;
+                uint32_t wanted;
+            };
+            for (const Case& c : {Case{8, 5}, Case{1, 300}, Case{4, 60}}) {
+                const std::vector<Bar> want = Bars(*freshClient, c.barClass, ids[i], codes[i], c.wanted);
+                const std::vector<Bar> got = Bars(*runningClient, c.barClass, ids[i], codes[i], c.wanted);
+                ASSERT_EQ(want.size(), c.wanted) << codes[i] << " at " << moment;
+                if (c.barClass == 8) {
+                    // The newest day bar's open interest is the quote's: the day shown when it has closed, else
+                    // the day before's close its 仓差 counts from.
+                    const marketgen::InstrumentDef* def = fresh.Market().FindInstrument(ids[i], codes[i]);
+                    quotesim::LiveFigures live;
+                    ASSERT_TRUE(fresh.DueFiguresOf(
+                        ids[i], uint16_t(def - fresh.Market().FindMarket(ids[i])->instruments.data()), live));
+                    const uint32_t newest = want.back().time;
+                    const bool closedDayShown =
+                        (newest >> 11 & 0x1F) == at.date % 100 && at.time >= 150000 && ids[i] != 2100;
+                    EXPECT_EQ(want.back().interest, closedDayShown ? live.openInterest : live.prevOpenInterest)
+                        << codes[i] << " at " << moment;
+                }
+                EXPECT_TRUE(got == want) << codes[i] << " class " << int(c.barClass) << " at " << moment << ": newest "
+                                         << (got.empty() ? 0 : got.back().time) << " against " << want.back().time;
+            }
+            uint32_t wantUpdates = 0, gotUpdates = 0;
+            const std::vector<std::string> want = ServedTrend(*freshClient, ids[i], codes[i], &wantUpdates);
+            const std::vector<std::string> got = ServedTrend(*runningClient, ids[i], codes[i], &gotUpdates);
+            ASSERT_FALSE(want.empty()) << codes[i] << " at " << moment;
+            EXPECT_EQ(got.size(), want.size()) << codes[i] << " trend at " << moment;
+            EXPECT_TRUE(got == want) << codes[i] << " trend at " << moment;
+            EXPECT_EQ(gotUpdates, wantUpdates) << codes[i] << " at " << moment;
+        }
+        freshFeed.Stop();
+    }
+    runningFeed.Stop();
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -742,4 +744,88 @@ TEST(SyntheticMarket, EveryContractWalksEachDayAndItsDailyChangeIsItsOwn) {
     for (const auto& [kind, contracts] : repeatingContracts)
         EXPECT_EQ(contracts, 0) << "kind/market " << kind
                                 << ": contracts whose daily change comes back a third of the days";
+}
+
+// A bond future keeps to a band around its reference over years of days, as bond prices do, moving a few tenths of a
+// percent a day and within the day, never a commodity's percents.
+TEST(SyntheticMarket, BondFuturesKeepARealisticBandAroundTheirReferenceOverYears) {
+    const marketgen::SyntheticMarket market(20260105, 20261216);
+    int bonds = 0;
+    for (const auto& m : market.Markets())
+        for (const auto& contract : m.instruments) {
+            const marketgen::VarietyDef& variety = m.varieties[contract.variety];
+            if (variety.kind != marketgen::kVarietyTreasuryFutures) continue;
+            ++bonds;
+            const double reference = variety.referencePrice;
+            int32_t lowest = INT32_MAX, highest = 0;
+            int32_t before = marketgen::DayLevel(variety, contract, 20230103);
+            for (int date = marketgen::NextWeekday(20230103); date < 20301231; date = marketgen::NextWeekday(date)) {
+                const int32_t level = marketgen::DayLevel(variety, contract, date);
+                lowest = std::min(lowest, level);
+                highest = std::max(highest, level);
+                EXPECT_LT(std::abs(level - before) / reference, 0.01) << contract.code << " " << date;
+                before = level;
+                if (date % 97 == 0) {
+                    const marketgen::DayPath::Whole day = marketgen::DayPath::WholeDay(variety, contract, date);
+                    EXPECT_LT(double(day.high - day.low) / day.open, 0.012) << contract.code << " " << date;
+                }
+            }
+            EXPECT_GT(lowest / reference, 0.94) << contract.code;
+            EXPECT_LT(highest / reference, 1.06) << contract.code;
+        }
+    EXPECT_GE(bonds, 1);
+}
+
+// Each contract holds an open interest of its own: a futures product's main month the most, its far months little,
+// an option a small share of its underlying's, a stock none; a day's change in it is at most what the day traded (a
+// deal opens or closes no more lots than it has), and it runs on from one day's close to the next day's open.
+TEST(SyntheticMarket, EachContractHoldsAnOpenInterestOfItsOwnByProductAndMonth) {
+    for (const int date : {20261216, 20270104, 20270315}) {
+        const marketgen::SyntheticMarket market(20260105, date);
+        marketgen::QuoteBook books(market);
+        std::map<std::pair<uint16_t, int>, std::vector<uint32_t>> months;  // a futures product's, in listed order
+        std::map<std::string, uint32_t> mostOfUnderlying;                  // by underlying contract
+        std::set<uint32_t> distinct;
+        for (const auto& m : market.Markets())
+            for (size_t i = 0; i < m.instruments.size(); ++i) {
+                const marketgen::InstrumentDef& def = m.instruments[i];
+                const marketgen::VarietyDef& variety = m.varieties[def.variety];
+                const marketgen::Book open = books.AtStep(m.id, int(i), date, 0);
+                const marketgen::Book close = books.AtStep(m.id, int(i), date, marketgen::TradingSecondsADay(variety));
+                const std::string what = def.code + " " + std::to_string(date);
+                EXPECT_EQ(open.openInterest, open.prevOpenInterest) << what;
+                if (!marketgen::SettlesDaily(variety)) {
+                    EXPECT_EQ(close.openInterest, 0u) << what;
+                    continue;
+                }
+                EXPECT_GT(open.openInterest, 0u) << what;
+                EXPECT_LE(std::abs(double(close.openInterest) - double(open.openInterest)), close.volume) << what;
+                EXPECT_EQ(close.openInterest,
+                          books.AtStep(m.id, int(i), marketgen::NextWeekday(date), 0).prevOpenInterest)
+                    << what;
+                distinct.insert(close.openInterest);
+                if (!def.option.underlying.empty()) {
+                    const marketgen::InstrumentDef* under =
+                        market.FindInstrument(def.option.underlyingMarket, def.option.underlying);
+                    if (!under) continue;
+                    const auto* um = market.FindMarket(def.option.underlyingMarket);
+                    if (um->kind != marketgen::MarketKind::DomesticFutures) continue;
+                    const uint32_t underInterest =
+                        books.AtStep(um->id, int(under - um->instruments.data()), date, 0).openInterest;
+                    EXPECT_LT(open.openInterest, underInterest / 4) << what << " against " << under->code;
+                } else if (variety.kind == marketgen::kVarietyFutures ||
+                           variety.kind == marketgen::kVarietyTreasuryFutures) {
+                    months[{m.id, def.variety}].push_back(open.openInterest);
+                }
+            }
+        EXPECT_GT(distinct.size(), 100u) << date;
+        for (const auto& [product, interests] : months) {
+            ASSERT_EQ(interests.size(), 6u);
+            const auto most = std::max_element(interests.begin(), interests.end());
+            EXPECT_LT(most - interests.begin(), 3)
+                << product.first << "/" << product.second << " " << date << ": the main month is a near one";
+            EXPECT_LT(interests.back() * 4, *most) << product.first << "/" << product.second << " " << date;
+            EXPECT_GT(*most, 10000u) << product.first << "/" << product.second << " " << date;
+        }
+    }
 }

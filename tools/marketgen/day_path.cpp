@@ -89,12 +89,15 @@ int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int
         for (unsigned char c : variety.code) seed = (seed ^ c) * 1099511628211ull;
     }
     int64_t level = start;
+    // A bond future trades a few tenths of a percent a day and keeps near its par-based reference over the years.
+    const bool bond = variety.kind == kVarietyTreasuryFutures;
     if (date > kLevelEpoch) {
         // Each weekday moves the level by its own draw, about normal with a deviation of a third of the limit band
-        // at most (1.2 % of the start), so no two days need move alike; reflected within 30 % of the start.
-        const double dayPercent = std::min(1.2, variety.limitPercent / 4.0);
+        // at most (1.2 % of the start), so no two days need move alike; reflected within 30 % of the start. A bond
+        // future's draw is 0.2 % and each day pulls it a fiftieth of the way back to its start, within 5 %.
+        const double dayPercent = bond ? 0.2 : std::min(1.2, variety.limitPercent / 4.0);
         const double dayTicks = double(start) * dayPercent / 100 / tick;
-        int64_t band = int64_t(start) * 30 / 100;
+        int64_t band = int64_t(start) * (bond ? 5 : 30) / 100;
         band -= band % tick;
         const int64_t upper = start + band, lower = std::max<int64_t>(start - band, tick);
         SeededRandom random(seed ^ 0x6C6576656Cull);
@@ -105,6 +108,7 @@ int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int
                 double(draw & 0xFFFF) + double(draw >> 16 & 0xFFFF) + double(draw >> 32 & 0xFFFF) + double(draw >> 48);
             const double normal = (sum / 65536.0 - 2.0) * 1.7320508075688772;
             level += std::llround(normal * dayTicks) * tick;
+            if (bond) level -= std::llround(double(level - start) / 50 / tick) * tick;
             if (level > upper) level = upper - (level - upper);
             if (level < lower) level = lower + (lower - level);
         }
@@ -131,7 +135,9 @@ PriceWalk DayPath::FreshWalk(const VarietyDef& variety, const InstrumentDef& ins
     // limits its exchange sets from the underlying's: the underlying's limit band, in the premium's scale.
     const bool option = IsOption(variety);
     const double ticks = double(std::max(variety.tick, 1)) / std::max(level, 1);
-    const double dayPercent = option ? std::max(5.0, 300.0 * ticks) : 1.0;
+    const double dayPercent = option                                    ? std::max(5.0, 300.0 * ticks)
+                              : variety.kind == kVarietyTreasuryFutures ? 0.3
+                                                                        : 1.0;
     int limitPercent = variety.limitPercent;
     if (option && instrument.option.underlyingVariety && instrument.option.underlyingContract) {
         const VarietyDef& uv = *instrument.option.underlyingVariety;

@@ -25,8 +25,21 @@ struct Book {
     // The settlement price of the day before, which a settled kind's change counts from; a stock's previous close.
     int32_t prevSettlement = 0;
     double volume = 0;  // the day's volume so far
+    // Open interest, lots: now, and at the close of the day before (0 for a kind without, as stocks and indexes).
+    uint32_t openInterest = 0, prevOpenInterest = 0;
     std::array<BookSide, 5> bids{}, asks{};
 };
+
+// A contract's open interest when a trading day (yyyymmdd) opens, lots: the close of the day before's. A futures
+// product holds more the more a lot is worth, most in its main month (about fifty days before the last trading day,
+// an index future's nearest), little in far months and in the expiring month's last days; an option a small share of
+// its underlying product's, most near the money. 0 for a kind that holds none (stocks, funds, bonds, indexes) and
+// for a contract past its last trading day.
+uint32_t DayOpenInterest(uint16_t marketId, const VarietyDef& variety, const InstrumentDef& instrument, int date);
+
+// The open interest after that much of a day's volume: the day's change comes with its deals, evenly by volume, from
+// the day's opening interest to its closing one (the next day's opening).
+uint32_t InterestAfter(uint32_t open, uint32_t close, double volume, double dayVolume);
 
 class QuoteBook {
   public:
@@ -46,6 +59,8 @@ class QuoteBook {
     // Whether the day shown at a second of the clock has traded its last session: its settlement price is out.
     bool DayClosed(uint16_t marketId, int instrument, int second) const;
     bool DayClosed(uint16_t marketId, int instrument, int date, int second) const;
+    // The trading seconds the day shown at a calendar date and second has traded: the whole day once it has closed.
+    int StepAt(const VarietyDef& variety, int date, int second) const;
     // The book of a trading date after that many of its trading seconds.
     Book AtStep(uint16_t marketId, int instrument, int date, int step);
     // The day's turnover so far at a second of the clock, as the day's trend counts it: each minute's volume at the
@@ -69,6 +84,7 @@ class QuoteBook {
         DayPath path;
         DayVolumes volumes;
         int32_t settlement = -1;  // walked when first asked
+        uint32_t interestOpen = 0, interestClose = 0;
     };
     std::map<std::tuple<uint16_t, int, int>, Day> days_;  // by market, instrument and date
 };

@@ -14,6 +14,7 @@
 #include "tools/quotesim/info_history.h"
 #include "tools/marketgen/day_path.h"
 #include "tools/marketgen/quote_book.h"
+#include "tools/marketgen/trading_day.h"
 #include "tools/quotesim/quote_sim.h"
 
 namespace quotesim {
@@ -168,12 +169,41 @@ struct BarValues {
 };
 static_assert(sizeof(BarValues) == 40);
 
-// The trading date whose day the quote shows at the feed's clock (HHMMSS; 0: none): the market's, or for a variety
-// without a night the day before from 18:00, when the market's day has moved on to the next.
-int ShownDate(const QuoteSim& sim, const marketgen::VarietyDef& variety, uint32_t time) {
+// The day a contract's history shows and whether it is the trading day still under way (its bars and points end at
+// the feed's clock, its day bar is the live one). With the feed's clock, the day that clock's calendar moment shows,
+// so a simulator left running into a new day answers what one started then would; without it the market's trading
+// day, ended at the quote's time (HHMMSS; 0: none): for a variety without a night the day before from 18:00.
+struct ShownDay {
+    int date = 0;
+    bool partial = false;
+};
+ShownDay ShownDayOf(const QuoteSim& sim, uint16_t marketId, const marketgen::VarietyDef& variety, uint32_t time) {
     marketgen::QuoteBook books(sim.Market());
-    return time == 0 ? sim.Market().TradingDate()
-                     : books.DateShown(variety, int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100));
+    uint32_t clockDate = 0, clockTime = 0;
+    if (sim.MarketClockOf(marketId, clockDate, clockTime)) {
+        // A night market's clock writes the hours before its open past 24:00 on the evening's date.
+        Day day = Day::Of(int(clockDate));
+        int second = int(clockTime / 10000 * 3600 + clockTime / 100 % 100 * 60 + clockTime % 100);
+        for (; second >= 86400; second -= 86400) day.Forward();
+        const int calendar = day.year * 10000 + day.month * 100 + day.day;
+        const int date = books.DateShown(variety, calendar, second);
+        return {date, date == marketgen::TradingDayOf(calendar, second)};
+    }
+    const int date = time == 0
+                         ? sim.Market().TradingDate()
+                         : books.DateShown(variety, int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100));
+    return {date, date == sim.Market().TradingDate()};
+}
+
+// The trading day of the feed's clock, or the market's own without one.
+int TradingDayNow(const QuoteSim& sim) {
+    uint32_t date = 0, time = 0;
+    const auto& markets = sim.Market().Markets();
+    if (markets.empty() || !sim.MarketClockOf(markets.front().id, date, time)) return sim.Market().TradingDate();
+    Day day = Day::Of(int(date));
+    int second = int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100);
+    for (; second >= 86400; second -= 86400) day.Forward();
+    return marketgen::TradingDayOf(day.year * 10000 + day.month * 100 + day.day, second);
 }
 
 // A date's bar of the day's path between two of its trading seconds: prices, highs and lows the quote book's, the
@@ -182,9 +212,9 @@ struct PathBar {
     int32_t open, high, low, close;
     double volume;
     int32_t settlement = 0;  // a day bar's: the day's settlement price, or its close for a kind without one
+    uint32_t interest = 0;   // open interest at the bar's end
 };
-PathBar BarBetween(marketgen::DayPath& path, const marketgen::VarietyDef& variety,
-                   const marketgen::InstrumentDef& instrument, int date, int from, int to) {
+PathBar BarBetween(marketgen::DayPath& path, const marketgen::DayVolumes& volumes, int from, int to) {
     PathBar bar{};
     bar.open = bar.high = bar.low = path.At(from);
     for (int step = from + 1; step <= to; ++step) {
@@ -194,16 +224,16 @@ PathBar BarBetween(marketgen::DayPath& path, const marketgen::VarietyDef& variet
         bar.low = std::min(bar.low, price);
     }
     bar.close = path.At(to);
-    bar.volume = marketgen::DayVolumeBefore(variety, instrument, date, to) -
-                 marketgen::DayVolumeBefore(variety, instrument, date, from);
+    bar.volume = volumes.Before(to) - volumes.Before(from);
     return bar;
 }
 
 // A whole day's bar, kept once made: a date's bar is the same for every request.
-PathBar DayBar(const marketgen::VarietyDef& variety, const marketgen::InstrumentDef& instrument, int date) {
+PathBar DayBar(uint16_t marketId, const marketgen::VarietyDef& variety, const marketgen::InstrumentDef& instrument,
+               int date) {
     static std::mutex lock;
-    static std::map<std::tuple<uint64_t, int32_t, int>, PathBar> made;
-    const auto key = std::make_tuple(instrument.walkSeed, instrument.anchorPrice, date);
+    static std::map<std::tuple<uint16_t, uint64_t, int32_t, int>, PathBar> made;
+    const auto key = std::make_tuple(marketId, instrument.walkSeed, instrument.anchorPrice, date);
     {
         std::lock_guard hold(lock);
         if (auto it = made.find(key); it != made.end()) return it->second;
@@ -214,7 +244,8 @@ PathBar DayBar(const marketgen::VarietyDef& variety, const marketgen::Instrument
                       whole.low,
                       whole.close,
                       marketgen::DayVolumes(variety, instrument, date).Before(marketgen::TradingSecondsADay(variety)),
-                      marketgen::SettlesDaily(variety) ? whole.settlement : whole.close};
+                      marketgen::SettlesDaily(variety) ? whole.settlement : whole.close,
+                      marketgen::DayOpenInterest(marketId, variety, instrument, marketgen::NextWeekday(date))};
     std::lock_guard hold(lock);
     return made.emplace(key, bar).first->second;
 }
@@ -229,9 +260,8 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
     const auto index = uint16_t(t.instrument - t.market->instruments.data());
     const bool clocked = sim.DueFiguresOf(t.market->id, index, live) && live.time != 0;
     const marketgen::VarietyDef& traded = t.market->varieties[t.instrument->variety];
-    const int today = ShownDate(sim, traded, clocked ? live.time : 0);
     // Before 18:00 a day variety's trading day is still today; after it, the day shown is the one before.
-    const bool partial = today == sim.Market().TradingDate();
+    const auto [today, partial] = ShownDayOf(sim, t.market->id, traded, clocked ? live.time : 0);
     const int now = ClockInDayOrder(live.time, traded);
     Day day = Day::Of(today);
     if (barClass >= 8 && partial) day.BackToWeekday();
@@ -268,25 +298,37 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
     }
     std::vector<std::string> out;
     std::unique_ptr<marketgen::DayPath> path;
+    int interestDate = 0;
+    uint32_t opening = 0, closing = 0;
+    std::unique_ptr<marketgen::DayVolumes> volumes;
     for (size_t i = slots.size(); i-- > 0;) {
         const Slot& slot = slots[i];
         if (!inRange(slot.time)) continue;
         PathBar bar;
         if (barClass >= 8) {
-            bar = DayBar(traded, *t.instrument, slot.date);
+            bar = DayBar(t.market->id, traded, *t.instrument, slot.date);
         } else {
             if (!path || path->Date() != slot.date)
                 path = std::make_unique<marketgen::DayPath>(traded, *t.instrument, slot.date);
             const int to = marketgen::TradingSecondsBefore(traded, slot.minute * 60);
             const int from = marketgen::TradingSecondsBefore(traded, (slot.minute - step) * 60);
-            bar = BarBetween(*path, traded, *t.instrument, slot.date, from, to);
+            if (interestDate != slot.date) {
+                interestDate = slot.date;
+                opening = marketgen::DayOpenInterest(t.market->id, traded, *t.instrument, slot.date);
+                closing =
+                    marketgen::DayOpenInterest(t.market->id, traded, *t.instrument, marketgen::NextWeekday(slot.date));
+                volumes = std::make_unique<marketgen::DayVolumes>(traded, *t.instrument, slot.date);
+            }
+            bar = BarBetween(*path, *volumes, from, to);
+            bar.interest = marketgen::InterestAfter(opening, closing, volumes->Before(to),
+                                                    volumes->Before(marketgen::TradingSecondsADay(traded)));
         }
         BarValues v{bar.close,
                     bar.open,
                     bar.high,
                     bar.low,
                     bar.volume,
-                    uint32_t(5000 + (bar.close & 0xFF)),
+                    bar.interest,
                     float(marketgen::TurnoverOf(traded, bar.volume, bar.close)),
                     bar.settlement != 0 ? bar.settlement : bar.close,
                     float(bar.volume / 4)};
@@ -322,8 +364,7 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     // Even without the feed's figures, the day ends at the market's clock.
     const bool clocked = live.time != 0;
     const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
-    const int date = ShownDate(sim, variety, live.time);
-    const bool partial = date == sim.Market().TradingDate();
+    const auto [date, partial] = ShownDayOf(sim, t.market->id, variety, live.time);
     const Day day = Day::Of(date);
     const int now = ClockInDayOrder(live.time, variety);
     marketgen::QuoteBook books(sim.Market());
@@ -337,7 +378,7 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
             const uint8_t side = uint8_t(1 + (step / 5 & 1));
             ticks.push_back(Tick{uint32_t(second) | uint32_t(at.minute) << 6 | uint32_t(at.hour) << 12 |
                                      uint32_t(at.day.day) << 18 | uint32_t(at.day.month) << 23,
-                                 side, book.last, book.volume, kServedOpenInterest});
+                                 side, book.last, book.volume, book.openInterest});
         }
     }
     if (fed && !ticks.empty()) {
@@ -346,10 +387,10 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
             k.price = std::clamp(price, live.low, live.high);
             const double volume = k.volume;
             k.volume = std::min(volume, live.volume);
-            k.openInterest = live.openInterest;
         }
         ticks.back().price = live.last;
         ticks.back().volume = live.volume;
+        ticks.back().openInterest = live.openInterest;
     }
     std::vector<std::string> out;
     for (const Tick& k : ticks) {
@@ -369,30 +410,29 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t, int*
     const int index = int(t.instrument - t.market->instruments.data());
     sim.DueFiguresOf(t.market->id, uint16_t(index), live);
     const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
-    const int date = ShownDate(sim, variety, live.time);
-    const bool partial = date == sim.Market().TradingDate();
+    const auto [date, partial] = ShownDayOf(sim, t.market->id, variety, live.time);
     const int now = ClockInDayOrder(live.time, variety);
     marketgen::QuoteBook books(sim.Market());
-    std::vector<std::pair<int32_t, double>> points;  // price, the day's volume so far
+    std::vector<std::tuple<int32_t, double, uint32_t>> points;  // price, the day's volume so far, open interest
     const std::vector<int> minutes = SessionMinutes(variety);
     for (size_t i = 0; i <= minutes.size(); ++i) {
         if (partial && live.time != 0 && i > 0 && DayOrder(minutes[i - 1]) * 60 > now) break;
         const int step = i > 0 ? marketgen::TradingSecondsBefore(variety, minutes[i - 1] * 60) : 0;
         const marketgen::Book book = books.AtStep(t.market->id, index, date, step);
-        points.emplace_back(book.last, book.volume);
+        points.emplace_back(book.last, book.volume, book.openInterest);
         *lastStep = step;
     }
     std::vector<std::string> records;
     // The day's amount and its volume-weighted average price so far, as the live quote counts them (each minute's
     // volume at its price); the average is the server's own, not the minute's price.
     double amount = 0, before = 0;
-    for (const auto& [price, dayVolume] : points) {
+    for (const auto& [price, dayVolume, interest] : points) {
         amount += marketgen::TurnoverOf(variety, dayVolume - before, price);
         before = dayVolume;
         const int32_t average = dayVolume > 0 ? marketgen::AveragePriceOf(variety, dayVolume, amount) : price;
         std::string r(44, '\0');
         Put32(r, 0, uint32_t(price));
-        Put32(r, 4, kServedOpenInterest);
+        Put32(r, 4, interest);
         memcpy(&r[8], &dayVolume, 8);
         memcpy(&r[16], &amount, 8);
         Put32(r, 24, uint32_t(price));
@@ -435,7 +475,7 @@ std::vector<std::string> HistTrendRecords(const QuoteSim& sim, const Target& t, 
             const double volume = book.volume;
             Put32(r, 0, uint32_t(price));
             Put32(r, 4, uint32_t(price));
-            Put32(r, 8, 6000);
+            Put32(r, 8, book.openInterest);
             memcpy(&r[12], &volume, 8);
             const double amount = marketgen::TurnoverOf(t.market->varieties[t.instrument->variety], volume, price),
                          separate = volume / 2;
@@ -508,7 +548,7 @@ void ServeTrend(QuoteSim& sim, int client, const Frame& request) {
     const auto index = uint16_t(t.instrument - t.market->instruments.data());
     sim.DueFiguresOf(t.market->id, index, live);
     marketgen::QuoteBook books(sim.Market());
-    const int date = ShownDate(sim, t.market->varieties[t.instrument->variety], live.time);
+    const int date = ShownDayOf(sim, t.market->id, t.market->varieties[t.instrument->variety], live.time).date;
     const marketgen::Book opening = books.AtStep(t.market->id, index, date, 0);
     Put32(firstHead, 26, uint32_t(opening.prevClose));
     Put32(firstHead, 30, uint32_t(opening.prevSettlement));
@@ -539,7 +579,7 @@ void ServeWeights(QuoteSim& sim, int client, const Frame& request) {
     // Three events, oldest first as the weight file keeps them, in the file's unsigned layout: a bonus of 1 share
     // per 10, a rights issue of 3 per 10 at 80 % of the base price, a cash dividend of 5 % of it per 10 shares.
     std::vector<std::string> records(3);
-    Day day = Day::Of(sim.Market().TradingDate());
+    Day day = Day::Of(TradingDayNow(sim));
     const uint32_t base = t.instrument->basePrice > 0 ? uint32_t(t.instrument->basePrice) : 10000u;
     for (int i = 2; i >= 0; --i) {
         for (int back = 0; back < 120; ++back) day.BackToWeekday();

@@ -114,6 +114,7 @@ RankingDay RankingDayOf(const marketgen::SyntheticMarket& market, const marketge
     d.turnover = f.turnover;
     d.average = f.volume > 0 ? marketgen::AveragePriceOf(variety, f.volume, f.turnover) : f.last;
     d.openInterest = int32_t(f.openInterest);
+    d.prevOpenInterest = int32_t(f.prevOpenInterest);
     return d;
 }
 

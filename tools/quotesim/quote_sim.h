@@ -20,10 +20,6 @@
 
 namespace quotesim {
 
-// The open interest of every futures contract in the served trends and ticks. The live feed keeps within two of it,
-// less than any deal, so a terminal never reads a jump between history and feed as missed deals and asks again.
-constexpr uint32_t kServedOpenInterest = 8000;
-
 enum class Channel { Info = 0, Realtime = 1 };
 
 constexpr uint16_t kDefaultInfoPort = 13792;
@@ -98,6 +94,7 @@ struct LiveFigures {
     uint32_t time = 0;  // market time HHMMSS of the last quote pushed
     // What the day's change counts from: a settled kind's previous settlement, a stock's previous close.
     int32_t prevSettlement = 0;
+    uint32_t prevOpenInterest = 0;  // the day before's close, which the day's change in open interest counts from
 };
 
 class QuoteSim {

@@ -252,6 +252,14 @@ int RealtimeFeed::ShownDateOf(const FeedEntry& e, uint64_t seconds) const {
     return books_.DateShown(m->varieties[def->variety], int(date), SecondOf(time));
 }
 
+int RealtimeFeed::BookStepOf(const FeedEntry& e, uint64_t seconds) const {
+    if (!Booked(e)) return -1;
+    const marketgen::MarketDef* m = nullptr;
+    const marketgen::InstrumentDef* def = DefOf(e, &m);
+    const auto [date, time] = ClockAt(seconds);
+    return books_.StepAt(m->varieties[def->variety], int(date), SecondOf(time));
+}
+
 bool RealtimeFeed::Booked(const FeedEntry& e) const {
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
@@ -277,7 +285,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
     const marketgen::InstrumentDef* def = DefOf(e, &m);
     const marketgen::VarietyDef& v = m->varieties[def->variety];
     Instrument fresh{
-        marketgen::PriceWalk(def->walkSeed, def->basePrice, v.tick, v.limitPercent), def->basePrice, 0, 0, 0, {}};
+        marketgen::PriceWalk(def->walkSeed, def->basePrice, v.tick, v.limitPercent), def->basePrice, 0, 0, 0, 0, {}};
     fresh.high = fresh.low = def->basePrice;
     fresh.kind = KindOf(*m, v);
     fresh.futures = m->kind != marketgen::MarketKind::DomesticStock;
@@ -290,6 +298,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
         fresh.volume = book.volume;
         fresh.prevClose = fresh.high = fresh.low = book.prevClose;
         fresh.prevSettlement = book.prevSettlement;
+        fresh.prevOpenInterest = fresh.openInterest = book.prevOpenInterest;
         // What traded so far at the prices it traded at, as the served trend adds it up, so the day's average
         // price runs on from the trend's.
         fresh.turnover = books_.TurnoverAt(e.marketId, e.index, int(today), SecondOf(clock));
@@ -457,8 +466,8 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     const marketgen::Book book = booked ? books_.At(e.marketId, e.index, int(date), second) : marketgen::Book{};
     int32_t upper = ins.prevClose + ins.prevClose / 10, lower = ins.prevClose - ins.prevClose / 10;
     if (booked) upper = book.upper, lower = book.lower;
-    // Yesterday's open interest a little below today's, so the day's change in it is a few hundred lots.
-    const int32_t prevInterest = ins.futures ? int32_t(kServedOpenInterest - def->walkSeed % 500) : 0;
+    // The day's change in open interest counts from the day before's close, the served history's.
+    const int32_t prevInterest = int32_t(ins.prevOpenInterest);
     const int32_t open = booked ? book.open : ins.prevClose;
     const std::array<int32_t, 8> base = {ins.prevClose, ins.prevSettlement, prevInterest, open, 0, 0, upper, lower};
     if (client.baseSent.insert({e.marketId, e.index}).second)
@@ -466,10 +475,12 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     // Closed: the quote as it stood, no new deal; past the day's close with the settlement the broker settles at.
     const int32_t settled = ins.futures ? SettledPrice(e, SecondsAt(serial)) : 0;
     if (settled) ins.quote.settlement = settled;
-    if (ins.pushed && !Trading(e, SecondsAt(serial)))
+    const int step = BookStepOf(e, SecondsAt(serial));
+    if (ins.pushed && !Trading(e, SecondsAt(serial)) && (!booked || step == ins.step))
         return out + (ins.kind == 10 ? IndexRecordBytes(ins.quote) : QuoteRecordBytes(ins.kind, ins.quote));
     const int32_t last = booked ? book.last : ins.walk.Next();
     ins.pushed = true;
+    ins.step = step;
     ins.high = booked ? book.high : std::max(ins.high, last);
     ins.low = booked ? book.low : std::min(ins.low, last);
     // The book's day counts its own volume by the minute; a quote carries what traded since the last.
@@ -477,8 +488,8 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     ins.volume += traded;
     const marketgen::VarietyDef& variety = m->varieties[def->variety];
     ins.turnover += marketgen::TurnoverOf(variety, traded, last);
-    // Within the deal of the served history's, so the terminal never reads the difference as missed deals.
-    ins.openInterest = kServedOpenInterest + uint32_t(std::min(double(serial % 3), traded));
+    // The served history's at the same moment, so the terminal never reads a difference as missed deals.
+    if (booked) ins.openInterest = book.openInterest;
     QuoteFields q;
     q.marketId = e.marketId;
     q.code = def->code;
@@ -528,6 +539,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     // What the terminal is shown, a price path's deals included.
     ins.shown = {ins.prevClose, base[3], q.high, q.low, q.last, q.totalVolume, q.turnover, q.openInterest, q.time};
     ins.shown.prevSettlement = ins.prevSettlement;
+    ins.shown.prevOpenInterest = ins.prevOpenInterest;
     q.indexCounts = {int16_t(serial % 100), int16_t(serial % 50), int16_t(serial % 25)};
     ins.quote = q;
     out += ins.kind == 10 ? IndexRecordBytes(q) : QuoteRecordBytes(ins.kind, q);
@@ -629,6 +641,23 @@ std::vector<std::string> RealtimeFeed::FramesOf(ClientState& state, int records,
     return frames;
 }
 
+void RealtimeFeed::RenewIfMovedOn(const FeedEntry& e, uint64_t seconds, bool trading) {
+    // A market that opens on a new trading day (a night market at its night open) starts its day's figures
+    // again, base fields first.
+    // A booked contract's figures are renewed too when the day its book shows moves on, so a feed running through
+    // the evening shows what one started then would, also to a client that subscribed before.
+    const auto key = std::make_pair(e.marketId, e.index);
+    auto found = instruments_.find(key);
+    if (found == instruments_.end() || !((trading && found->second.day != ClockAt(e.marketId, seconds).first) ||
+                                         found->second.shownDate != ShownDateOf(e, seconds)))
+        return;
+    instruments_.erase(found);
+    for (auto& [id, other] : clients_) {
+        other.baseSent.erase(key);
+        other.quoted.erase(key);
+    }
+}
+
 bool RealtimeFeed::Turn(ClientState& state, std::string& body) {
     const FeedEntry& e = state.entries[state.next % state.entries.size()];
     ++state.next;
@@ -636,26 +665,16 @@ bool RealtimeFeed::Turn(ClientState& state, std::string& body) {
     // Outside its sessions a contract trades nothing: a client gets its quote as it stands once, then no more
     // until its market opens again.
     const bool trading = Trading(e, SecondsAt(serial));
-    // A market that opens on a new trading day (a night market at its night open) starts its day's figures
-    // again, base fields first.
-    // A booked contract's figures are renewed too when the day its book shows moves on, so a feed running through
-    // the evening shows what one started then would, also to a client that subscribed before.
+    RenewIfMovedOn(e, SecondsAt(serial), trading);
     const auto key = std::make_pair(e.marketId, e.index);
-    if (auto found = instruments_.find(key);
-        found != instruments_.end() &&
-        ((trading && found->second.day != ClockAt(e.marketId, SecondsAt(serial)).first) ||
-         found->second.shownDate != ShownDateOf(e, SecondsAt(serial)))) {
-        instruments_.erase(found);
-        for (auto& [id, other] : clients_) {
-            other.baseSent.erase(key);
-            other.quoted.erase(key);
-        }
-    }
     // Past the day's close a future is quoted once more, to carry the settlement price.
     const bool first = state.quoted.insert(key).second;
     const bool settles = !trading && InstrumentOf(e).futures && SettledPrice(e, SecondsAt(serial)) != 0;
     const bool settlementTold = settles && !state.settled.insert(key).second;
-    if (!first && !trading && (!settles || settlementTold)) return false;
+    // A booked contract last quoted before its session's end is quoted once more, at the session's last trade.
+    const bool closing = !trading && InstrumentOf(e).pushed && InstrumentOf(e).step >= 0 &&
+                         InstrumentOf(e).step != BookStepOf(e, SecondsAt(serial));
+    if (!first && !trading && !closing && (!settles || settlementTold)) return false;
     if (InstrumentOf(e).futures) {
         // A futures instrument past its snapshots of this second lets its turn go by.
         const uint64_t second = SecondsAt(serial);
@@ -696,6 +715,9 @@ bool RealtimeFeed::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& 
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
     if (!def) return false;
+    // Figures of a day the clock has left are not what the feed shows now: the history asked with them would be
+    // the new day's, ended at the old day's quote.
+    RenewIfMovedOn(e, SecondsAt(serial_), Trading(e, SecondsAt(serial_)));
     Instrument& ins = InstrumentOf(e);
     if (ins.pushed) {
         figures = ins.shown;
@@ -719,7 +741,8 @@ bool RealtimeFeed::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& 
     figures.last = last;
     figures.volume = booked ? std::max(ins.volume, book.volume) : ins.volume;
     figures.turnover = ins.turnover;
-    figures.openInterest = kServedOpenInterest + uint32_t(serial_ % 3);
+    figures.openInterest = booked ? book.openInterest : ins.openInterest;
+    figures.prevOpenInterest = ins.prevOpenInterest;
     figures.time = ClockAt(marketId, seconds).second;
     if (auto path = paths_.find({marketId, def->code}); path != paths_.end()) {
         const PricePath::Quote given = path->second.At(ClockAt(seconds).second);

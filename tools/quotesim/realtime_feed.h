@@ -157,7 +157,7 @@ class RealtimeFeed {
         int32_t prevClose;
         double volume = 0;
         double turnover = 0;
-        uint32_t openInterest = 0;
+        uint32_t openInterest = 0, prevOpenInterest = 0;
         // What the last record pushed showed, for the server's other answers.
         LiveFigures shown;
         // The day's range so far: it opens at the previous close and widens as the price walks.
@@ -175,6 +175,9 @@ class RealtimeFeed {
         int32_t prevSettlement = 0;
         // The trading date a booked contract's book showed when the figures were made (0 for others).
         int shownDate = 0;
+        // The trading seconds of that day the last push showed (a booked contract's; -1 before its first), so the
+        // quote that stands through a break or after the close is the session's last, not the second before it.
+        int step = -1;
     };
     struct ClientState {
         bool loggedIn = false;
@@ -198,6 +201,9 @@ class RealtimeFeed {
     };
     // That many turns of the subscription, or with quoteRecords that many quote records, in frames. Under mutex_.
     std::vector<std::string> FramesOf(ClientState& state, int records, bool quoteRecords, int* quotes);
+    // Forgets a contract's figures (and that any client was sent its base fields) once the clock has moved on to
+    // another day than the one they are of. Under mutex_.
+    void RenewIfMovedOn(const FeedEntry& e, uint64_t seconds, bool trading);
     // The client's next subscribed contract takes its turn; whether it added a quote record to the body.
     bool Turn(ClientState& state, std::string& body);
     int Deliver(QuoteSim& sim, int records, bool due);
@@ -206,6 +212,8 @@ class RealtimeFeed {
     Instrument& InstrumentOf(const FeedEntry& entry);
     // A listed instrument of the synthetic market, whose quotes are its quote book's.
     bool Booked(const FeedEntry& e) const;
+    // The trading seconds a booked contract's book has traded at that feed second; -1 for any other.
+    int BookStepOf(const FeedEntry& e, uint64_t seconds) const;
     // The trading date a booked contract's book shows at that feed second; 0 for any other.
     int ShownDateOf(const FeedEntry& e, uint64_t seconds) const;
     const marketgen::InstrumentDef* DefOf(const FeedEntry& entry, const marketgen::MarketDef** market) const;
