@@ -246,13 +246,13 @@ TEST_F(PaperDay, TheBookOutlivesARestartAndTheDaysEndCarriesIt) {
     // Tuesday: Monday is settled at the login, its statement shows the deposit, the fee and the position.
     clock_.SetLocal(2026, 1, 6, 10, 0, 0);
     ASSERT_EQ(LogIn("new-pass"), 0);
-    // The settled day's statement comes with the login, waiting to be confirmed.
+    // The login says the settled day's statement waits to be confirmed.
     const TradeEvent* login = WaitForCode(9);
     ASSERT_NE(login, nullptr);
     ASSERT_GT(login->bytes.size(), 33u);
     EXPECT_EQ(login->bytes.substr(0, 2), "10") << "the statement waits for its confirmation";
     const std::string withLogin = ReadText(login->bytes.c_str() + 32);
-    EXPECT_NE(withLogin.find("日期：20260105"), std::string::npos) << withLogin;
+    EXPECT_NE(withLogin.find("20260105 的结算单待确认"), std::string::npos) << withLogin;
     char day[16] = {};
     TraderApi.GetTradeDate(day);
     EXPECT_STREQ(day, "20260106");
