@@ -528,11 +528,11 @@ TEST_F(PaperDay, TheFundsAddUpWithWhatIsHeldAtTheLastPrice) {
         }
         const int second = m.hour * 3600 + m.minute * 60;
         const double long2 = Quote("cu2602", second).last, short1 = Quote("cu2603", second).last;
-        const double longFrom = m.settled ? Settlement("cu2602") : ask, shortFrom = m.settled ? Settlement("cu2603") : bid;
+        const double longFrom = m.settled ? Settlement("cu2602") : ask,
+                     shortFrom = m.settled ? Settlement("cu2603") : bid;
         const double held = (long2 - longFrom) * 2 * 5 - (short1 - shortFrom) * 5;
-        const double start = m.settled ? 1000000 - 6 + (Settlement("cu2602") - ask) * 10 -
-                                             (Settlement("cu2603") - bid) * 5
-                                       : 1000000;
+        const double start =
+            m.settled ? 1000000 - 6 + (Settlement("cu2602") - ask) * 10 - (Settlement("cu2603") - bid) * 5 : 1000000;
         const double fees = m.settled ? 0 : 6;
         const double margin = (longFrom * 2 + shortFrom) * 5 * 0.1;
         Events().clear();

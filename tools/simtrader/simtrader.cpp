@@ -868,9 +868,9 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     const bool confirm = s.unconfirmedNext || s.unconfirmedDay;
     std::string shown = s.statement;
     if (confirm) {
-        const int day = waiting != s.statements.end()   ? waiting->first
-                        : s.statements.empty() ? s.bookDay
-                                               : s.statements.rbegin()->first;
+        const int day = waiting != s.statements.end() ? waiting->first
+                        : s.statements.empty()        ? s.bookDay
+                                                      : s.statements.rbegin()->first;
         shown = "客户号: " + a.id + "\r\n交易日: " + std::to_string(s.bookDay) + "\r\n" + std::to_string(day) +
                 " 的结算单待确认：系统通知之后显示，请阅后确认。\r\n";
     }
