@@ -88,7 +88,7 @@ int ListRows(const Grab& g, const Rect& r) {
 
 // The broker's books as its control port reads them out, a line a record.
 struct Books {
-    double balance = 0, margin = 0, fees = 0, available = 0;
+    double balance = 0, margin = 0, fees = 0, available = 0, held = 0;  // held: what is held at the last price
     std::vector<std::vector<std::string>> orders, trades, positions;
 };
 
@@ -105,11 +105,12 @@ Books ParseBooks(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         const std::vector<std::string> f = Fields(line);
         if (f.empty()) continue;
-        if (f[0] == "funds" && f.size() == 5) {
+        if (f[0] == "funds" && f.size() == 6) {
             b.balance = atof(f[1].c_str());
             b.margin = atof(f[2].c_str());
             b.fees = atof(f[3].c_str());
             b.available = atof(f[4].c_str());
+            b.held = atof(f[5].c_str());
         }
         if (f[0] == "order") b.orders.push_back(f);
         if (f[0] == "trade") b.trades.push_back(f);
@@ -308,8 +309,8 @@ class PaperTradingScreen : public ScreenSession {
         Click(kLoginX, kLoginY);
         ASSERT_TRUE(WaitForCall("TradeInitialize", logins + 1)) << "the login did not reach the broker\n"
                                                                 << ProgramLog();
-        // A day the broker settles at the login comes with its statement, shown first for its 确认; the broker
-        // journals the settlement within the login's call.
+        // A day the broker settles at the login comes with a page saying its statement waits, for its 确认; the
+        // broker journals the settlement within the login's call.
         const bool statement = waiting || Calls(Journal(), "Settle").size() > settled;
         Grab shown = login;
         if (statement) {
@@ -417,7 +418,7 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
     EXPECT_DOUBLE_EQ(bought.fees, 4);
     EXPECT_DOUBLE_EQ(bought.balance, 1000000 - 4);
     EXPECT_NEAR(bought.margin, atof(bought.positions[0][6].c_str()), 0.01);
-    EXPECT_NEAR(bought.available, bought.balance - bought.margin, 0.01);
+    EXPECT_NEAR(bought.available, bought.balance + bought.held - bought.margin, 0.01);
     // The order list shows every order once 全部 is chosen.
     Click(kAllOrdersX, kAllOrdersY);
     ASSERT_NO_FATAL_FAILURE(ExpectRows("pt_bought", 1, 1, 1, 1));
@@ -649,12 +650,12 @@ TEST_F(PaperTradingScreen, ASettlementWhileLoggedInIsShownAtTheLoginAfterARestar
     const double balance = 1000000 - 4 + (settlement - ask) * 5 * 2, margin = settlement * 5 * 2 * 0.1;
     EXPECT_NEAR(books.balance, balance, 0.005);
     EXPECT_NEAR(books.margin, margin, 0.005);
-    EXPECT_NEAR(books.available, balance - margin, 0.005) << "margin still frozen for the ended order";
+    EXPECT_NEAR(books.available, balance + books.held - margin, 0.005) << "margin still frozen for the ended order";
     GrabScreen("pn_settled");
     ASSERT_TRUE(StopProgram());
     ASSERT_NE(ReadPath(accounts).find("\tunconfirmed\t" + day), std::string::npos);
 
-    // The next run: the login shows the settled day's statement before the notice and asks for it again after.
+    // The next run: the login says the settled day's statement waits, and asks for it after the notice.
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
     Grab area;
     ASSERT_TRUE(GrabUntil(

@@ -61,9 +61,10 @@ TEST_F(TradeLoginFlowOnScreen, ALoginTypedOnThePageReachesTheTradingPagesByItsel
     Save(f.Panel7, "trade_login_flow_trading_pages");
 }
 
-// The day's statement waiting for the trader: the login shows the file it came with under the account's title, and
-// 确认 goes on through the broker's notice file and the system notice to the statement's query, whose answer is shown
-// for 确认; only that confirmation asks for the contracts, and the login runs on to the trading pages.
+// The day's statement waiting for the trader: the login shows the file it came with under the account's title (the
+// broker's word that the statement waits, not the statement, which is shown once), and 确认 goes on through the
+// broker's notice file and the system notice to the statement's query, whose answer is shown for 确认; only that
+// confirmation asks for the contracts, and the login runs on to the trading pages.
 TEST_F(TradeLoginFlowOnScreen, AStatementToConfirmShowsWithTheLoginAndItsConfirmationAsksForTheContracts) {
     TMFrame& f = *frame_;
     TradeSession& session = f.Trade->Events().Session();
@@ -77,7 +78,8 @@ TEST_F(TradeLoginFlowOnScreen, AStatementToConfirmShowsWithTheLoginAndItsConfirm
         return session.TradingPage == TradingPage::LoginComplete && IsWindowVisible(f.XPRichEdit1->Handle);
     });
     auto shown = [&] { return std::string(AnsiString(f.XPRichEdit1->Text).c_str()); };
-    EXPECT_NE(shown().find("交易结算单"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("的结算单待确认"), std::string::npos) << shown();
+    EXPECT_EQ(shown().find("期初权益"), std::string::npos) << "the statement shown before the notices too\n" << shown();
     EXPECT_NE(shown().find("客户号: 8001"), std::string::npos) << shown();
     EXPECT_FALSE(fs::exists(fs::path(markets_.Tree().Program()) / "statement_8001.txt")) << "the file is deleted";
     EXPECT_EQ(std::string(AnsiString(Application->Title).c_str()), "衡舟 模拟账户");

@@ -246,13 +246,13 @@ TEST_F(PaperDay, TheBookOutlivesARestartAndTheDaysEndCarriesIt) {
     // Tuesday: Monday is settled at the login, its statement shows the deposit, the fee and the position.
     clock_.SetLocal(2026, 1, 6, 10, 0, 0);
     ASSERT_EQ(LogIn("new-pass"), 0);
-    // The settled day's statement comes with the login, waiting to be confirmed.
+    // The login says the settled day's statement waits to be confirmed.
     const TradeEvent* login = WaitForCode(9);
     ASSERT_NE(login, nullptr);
     ASSERT_GT(login->bytes.size(), 33u);
     EXPECT_EQ(login->bytes.substr(0, 2), "10") << "the statement waits for its confirmation";
     const std::string withLogin = ReadText(login->bytes.c_str() + 32);
-    EXPECT_NE(withLogin.find("日期：20260105"), std::string::npos) << withLogin;
+    EXPECT_NE(withLogin.find("20260105 的结算单待确认"), std::string::npos) << withLogin;
     char day[16] = {};
     TraderApi.GetTradeDate(day);
     EXPECT_STREQ(day, "20260106");
@@ -503,6 +503,60 @@ TEST_F(PaperDay, EachDaySettlesAtTheSettlementPriceAsTheBookAndStatementShow) {
     }
 }
 
+// The funds answer adds up line by line at any moment of the day: what is held counts at the last price (today's
+// lots from their fill, after the settlement from the settlement price), and the available funds are the equity
+// less the margin, a floating loss taken off; a floating profit is not withdrawn.
+TEST_F(PaperDay, TheFundsAddUpWithWhatIsHeldAtTheLastPrice) {
+    clock_.SetLocal(2026, 1, 5, 10, 0, 0);
+    ASSERT_EQ(LogIn(), 0);
+    const double ask = Quote("cu2602", 10 * 3600).asks[0].price, bid = Quote("cu2603", 10 * 3600).bids[0].price;
+    ASSERT_NE(Send("cu2602", ask, 2, '0', '0', 22), nullptr);
+    ASSERT_NE(Send("cu2603", bid, 1, '1', '0', 22), nullptr);
+    auto figure = [](const std::string& text, const std::string& label) {
+        const size_t at = text.find(label + ": ");
+        return at == std::string::npos ? -1e18 : atof(text.c_str() + at + label.size() + 2);
+    };
+    const struct {
+        int hour, minute;
+        bool settled;
+    } moments[] = {{10, 30, false}, {14, 59, false}, {16, 0, false}, {18, 10, true}};
+    for (const auto& m : moments) {
+        SCOPED_TRACE(std::to_string(m.hour) + ":" + std::to_string(m.minute));
+        clock_.SetLocal(2026, 1, 5, m.hour, m.minute, 0);
+        if (m.settled) {
+            ASSERT_TRUE(vxtest::PumpUntil([&] { return Journal().find("Settle|20260105") != std::string::npos; }));
+        }
+        const int second = m.hour * 3600 + m.minute * 60;
+        const double long2 = Quote("cu2602", second).last, short1 = Quote("cu2603", second).last;
+        const double longFrom = m.settled ? Settlement("cu2602") : ask,
+                     shortFrom = m.settled ? Settlement("cu2603") : bid;
+        const double held = (long2 - longFrom) * 2 * 5 - (short1 - shortFrom) * 5;
+        const double start =
+            m.settled ? 1000000 - 6 + (Settlement("cu2602") - ask) * 10 - (Settlement("cu2603") - bid) * 5 : 1000000;
+        const double fees = m.settled ? 0 : 6;
+        const double margin = (longFrom * 2 + shortFrom) * 5 * 0.1;
+        Events().clear();
+        ASSERT_EQ(TraderApi.QueryTradingAccount("", 0), 0);
+        const TradeEvent* answer = WaitForCode(10);
+        ASSERT_NE(answer, nullptr);
+        const std::string path = answer->bytes.c_str();
+        ASSERT_GE(answer->bytes.size(), path.size() + 17);
+        double available = 0, withdrawable = 0;
+        memcpy(&available, answer->bytes.data() + path.size() + 1, 8);
+        memcpy(&withdrawable, answer->bytes.data() + path.size() + 9, 8);
+        const std::string text = ReadText(path);
+        std::filesystem::remove(path);
+        EXPECT_NEAR(figure(text, "静态权益"), start, 0.005) << text;
+        EXPECT_NEAR(figure(text, "持仓盈亏"), held, 0.005) << text;
+        EXPECT_NEAR(figure(text, "手续费"), fees, 0.005) << text;
+        EXPECT_NEAR(figure(text, "动态权益"), start + held - fees, 0.005) << text;
+        EXPECT_NEAR(figure(text, "占用保证金"), margin, 0.005) << text;
+        EXPECT_NEAR(figure(text, "可用资金"), start + held - fees - margin, 0.005) << text;
+        EXPECT_NEAR(available, start + held - fees - margin, 0.005);
+        EXPECT_NEAR(withdrawable, start + std::min(held, 0.0) - fees - margin, 0.005);
+    }
+}
+
 // Beside the quote simulator on the wall clock the broker lists each day's own contracts: a book bought into
 // December's contract on its last trading day still logs in the day after, when the list has moved on, the contract
 // closed at that day's settlement price on the day's statement.
@@ -536,14 +590,23 @@ TEST_F(PaperDay, ABookOfAContractNoLongerListedLogsInAfterItsLastTradingDay) {
 }
 
 // Each settled statement waits for its confirmation at the first login after it, once, whether the day was settled
-// with the trader logged in or at the login itself.
+// with the trader logged in or at the login itself. The statement is shown once: while it waits, the login's page
+// only says so, and the confirmation query after the notices brings the statement itself.
 TEST_F(PaperDay, EachSettledStatementIsShownAtTheFirstLoginAfterItOnce) {
     auto waits = [&](const char* statementDay) {
         const TradeEvent* login = WaitForCode(9);
         if (!login || login->bytes.size() < 33) return std::string("no login");
+        const std::string digits = login->bytes.substr(0, 2);
         const std::string shown = ReadText(login->bytes.c_str() + 32);
-        const bool dated = !statementDay || shown.find(std::string("日期：") + statementDay) != std::string::npos;
-        return login->bytes.substr(0, 2) + (dated ? "" : " of another day");
+        if (!statementDay) return digits;
+        const std::string dated = std::string("日期：") + statementDay;
+        if (digits == "11") return digits + (shown.find(dated) != std::string::npos ? "" : " of another day");
+        if (shown.find("期末结存") != std::string::npos) return digits + " shown at the login too";
+        if (shown.find(std::string(statementDay) + " 的结算单待确认") == std::string::npos)
+            return digits + " not said to wait";
+        Events().clear();
+        if (TraderApi.QuerySettlementInfo("", 1, 1) != 0) return digits + " not asked";
+        return digits + (TextAnswer(4).find(dated) != std::string::npos ? "" : " asked, of another day");
     };
     ASSERT_EQ(LogIn(), 0);
     EXPECT_EQ(waits(nullptr), "11") << "nothing settled yet";

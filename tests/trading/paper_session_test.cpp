@@ -177,7 +177,7 @@ TEST_F(PaperSession, ALimitBuyAtTheBoardsAskFillsThereWithMarginAndFeeBooked) {
     AddOrderMerged(orders, PackedOrder(done->bytes));
     EXPECT_EQ(orders.GetItems()[0].orderStatus, '0');
     EXPECT_EQ(orders.GetItems()[0].tradedVolume, 1);
-    // Funds: 10% margin of price × 5 and a fee of 2 a lot, out of 1,000,000.
+    // Funds: 10% margin of price × 5 and a fee of 2 a lot, out of 1,000,000, and the lot at the board's last price.
     ASSERT_EQ(TraderApi.QueryTradingAccount("20260105", 0), 0);
     const TradeEvent* funds = WaitFor(10);
     ASSERT_NE(funds, nullptr);
@@ -185,7 +185,8 @@ TEST_F(PaperSession, ALimitBuyAtTheBoardsAskFillsThereWithMarginAndFeeBooked) {
     ASSERT_GE(funds->bytes.size(), pathEnd + 16);
     double available;
     memcpy(&available, funds->bytes.data() + pathEnd, 8);
-    EXPECT_NEAR(available, 1000000 - ask * 5 * 0.1 - 2, 1e-6);
+    const double last = board.At(2100, instrument, 10 * 3600).last;
+    EXPECT_NEAR(available, 1000000 - ask * 5 * 0.1 - 2 + (last - ask) * 5, 1e-6);
     ASSERT_EQ(TraderApi.QueryInvestorPosition(0), 0);
     const TradeEvent* position = WaitFor(17);
     ASSERT_NE(position, nullptr);
@@ -521,13 +522,14 @@ TEST_F(PaperSession, TheControlPortShiftsTheClockReadsTheBooksAndDelaysAPush) {
     EXPECT_EQ(Events()[before + 1].code, 21);
     EXPECT_EQ(PackedOrder(Events()[before + 2].bytes).orderStatus, '3');
 
-    // The books: funds less margin (10% of price × 5 a lot) and fees, the order filled, its trade, the position.
+    // The books: funds less margin (10% of price × 5 a lot) and fees, what is held at the last price (between the
+    // bid and the ask), the order filled, its trade, the position.
     char expected[512];
-    const double margin = ask * 5 * 2 * 0.1;
+    const double margin = ask * 5 * 2 * 0.1, bid = atof(quote.c_str()), held = ((bid + ask) / 2 - ask) * 2 * 5;
     snprintf(expected, sizeof expected,
-             "funds|%.2f|%.2f|4.00|%.2f\norder|1|cu2601|0|0|1|%g|2|2|0|3\ntrade|1|1|cu2601|0|0|1|%g|2|4.00\n"
+             "funds|%.2f|%.2f|4.00|%.2f|%.2f\norder|1|cu2601|0|0|1|%g|2|2|0|3\ntrade|1|1|cu2601|0|0|1|%g|2|4.00\n"
              "position|cu2601|2|1|2|0|%.2f\n",
-             1000000 - 4.0, margin, 1000000 - 4.0 - margin, ask, ask, margin);
+             1000000 - 4.0, margin, 1000000 - 4.0 + held - margin, held, ask, ask, margin);
     EXPECT_EQ(port.Send("books"), expected);
     const std::string journal = port.Send("journal");
     EXPECT_NE(journal.find("OrderInsert|cu2601|SHFE|1|1|0|0|1|2\n"), std::string::npos) << journal;

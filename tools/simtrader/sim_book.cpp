@@ -1,4 +1,5 @@
 // The paper exchange's book kept between runs, and its day's end.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,8 +63,36 @@ DayFigures Exchange::Figures() const {
     d.positionProfit = positionProfit_;
     d.end = Balance();
     d.margin = margin_;
-    d.available = Available();
+    // A statement's figures are the settled ones: what is held counts at the settlement price, already in the end.
+    d.available = Balance() - margin_ - frozen_;
     return d;
+}
+
+double Exchange::PositionProfitNow() {
+    if (second_ < 0) return 0;
+    double profit = 0;
+    for (const Position& p : positions_) {
+        const Contract& c = contracts_[size_t(p.contract)];
+        const int32_t last = BookOf(p.contract, second_).last;
+        if (last <= 0) continue;
+        const double price = PriceOf(p.contract, last), sign = p.direction == kPositionLong ? 1 : -1;
+        for (const Lot& lot : p.lots) profit += sign * (price - lot.carryPrice) * lot.volume * c.multiple;
+    }
+    return profit;
+}
+
+LiveFunds Exchange::Funds() {
+    LiveFunds f;
+    f.staticEquity = funds_;
+    f.closeProfit = closeProfit_;
+    f.positionProfit = positionProfit_ + PositionProfitNow();
+    f.fees = fees_;
+    f.equity = f.staticEquity + f.closeProfit + f.positionProfit - f.fees;
+    f.margin = margin_;
+    f.frozen = frozen_;
+    f.available = f.equity - f.margin - f.frozen;
+    f.withdrawable = std::max(0.0, f.available - std::max(0.0, f.positionProfit));
+    return f;
 }
 
 double Exchange::SettlementPrice(int contract) {

@@ -163,6 +163,7 @@ void Exchange::Reject(Order& o, const std::string& text, std::vector<Event>& out
 int Exchange::Insert(const std::string& code, const std::string& exchange, double price, int volume, char direction,
                      char offset, char hedge, char priceType, int second, std::string& ref, std::string& message,
                      std::vector<Event>& out) {
+    second_ = second;
     const int contract = Find(code);
     if (contract < 0 || (!exchange.empty() && exchange != contracts_[size_t(contract)].exchange)) {
         message = "合约代码错误";
@@ -320,6 +321,7 @@ void Exchange::Execute(Order& o, double price, int volume, int second, std::vect
 }
 
 void Exchange::MatchSecond(int second, std::vector<Event>& out) {
+    second_ = second;
     std::vector<size_t> still;
     for (size_t index : working_) {
         Order& o = orders_[index];

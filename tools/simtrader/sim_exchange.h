@@ -104,6 +104,17 @@ enum class Flavour { Default, Gnnt, Forlink, Wxbxg, Zhengda };
 // number.
 enum class FillTelling { TradePush, FillReport, Both };
 
+// The account's funds now: what is held marked to the last price (today's lots from their open price, older ones
+// from the last settlement price) on top of the settled figures.
+struct LiveFunds {
+    double staticEquity = 0;  // the last settlement's balance with today's deposits and withdrawals
+    double closeProfit = 0, positionProfit = 0, fees = 0;
+    double equity = 0;  // static + close profit + position profit - fees
+    double margin = 0, frozen = 0;
+    double available = 0;     // equity - margin - frozen
+    double withdrawable = 0;  // available, a floating profit left out
+};
+
 // The figures of one day of the account, as its statement prints them.
 struct DayFigures {
     double start = 0, deposit = 0, withdrawal = 0, fees = 0, closeProfit = 0, positionProfit = 0, end = 0, margin = 0,
@@ -179,6 +190,11 @@ class Exchange {
     double CloseProfit() const { return closeProfit_; }
     double PositionProfit() const { return positionProfit_; }
     DayFigures Figures() const;
+    // The clock's second the live figures mark the positions at (the last one seen by default).
+    void SetSecond(int second) { second_ = second; }
+    // What is held marked to the last price at the second set; 0 before one is.
+    double PositionProfitNow();
+    LiveFunds Funds();
     // The day's settlement price of a contract, as the board's quotes give it.
     double SettlementPrice(int contract);
     // The day's settlement: each working order ends (its status told in out), what is held of the contracts
@@ -196,7 +212,7 @@ class Exchange {
     bool LoadBook(const std::string& text, std::string& error);
     double Margin() const { return margin_; }
     double Fees() const { return fees_; }
-    double Available() const { return Balance() - margin_ - frozen_; }
+    double Available() { return Balance() + PositionProfitNow() - margin_ - frozen_; }
     // Whether the contract's exchange is open at the second; the refusal text when not.
     bool InSession(int contract, int second, std::string& why) const;
 
@@ -224,6 +240,7 @@ class Exchange {
     std::vector<Position> positions_;
     int nextRef_ = 0, nextFill_ = 0;
     int bookDay_ = 0;
+    int second_ = -1;
     int nextCap_ = -1;
     bool withholdNumbers_ = false;
     bool matchOnInsert_ = true;

@@ -415,6 +415,7 @@ void Tick(int second, std::vector<Event>& out) {
     if (!s.exchange) return;
     if (SettleIfDayEnded(out)) SaveBook();
     TellSessions(second, out);
+    s.exchange->SetSecond(second);
     if (s.exchange->WorkingCount() > 0) {
         const size_t before = out.size();
         s.exchange->MatchSecond(second, out);
@@ -525,8 +526,10 @@ bool Query(const std::string& command, std::string& answer) {
     if (verb == "books") {
         if (!Ex()) return true;
         const auto& contracts = Ex()->Contracts();
-        snprintf(line, sizeof line, "funds|%.2f|%.2f|%.2f|%.2f\n", Ex()->Balance(), Ex()->Margin(), Ex()->Fees(),
-                 Ex()->Available());
+        Ex()->SetSecond(SecondOfDay());
+        const simtrader::LiveFunds f = Ex()->Funds();
+        snprintf(line, sizeof line, "funds|%.2f|%.2f|%.2f|%.2f|%.2f\n", Ex()->Balance(), Ex()->Margin(), Ex()->Fees(),
+                 f.available, f.positionProfit);
         answer += line;
         for (const auto& o : Ex()->Orders()) {
             snprintf(line, sizeof line, "order|%d|%s|%c|%c|%c|%g|%d|%d|%c|%c\n", o.ref,
@@ -859,11 +862,22 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
                       ? "交易结算单\r\n客户号: " + a.id + "\r\n交易日: " + std::to_string(s.bookDay) +
                             "\r\n期初权益: " + std::to_string(int64_t(s.exchange->Figures().start)) + "\r\n"
                       : s.statements.rbegin()->second;
-    std::string statement = WriteFile("statement_" + a.id + ".txt", s.statement);
+    // Each settled statement is asked to be confirmed once, at the first login after it. The terminal then asks
+    // for it after the notices and shows it there, so the login's own page says it is coming instead of showing it
+    // a first time.
+    const bool confirm = s.unconfirmedNext || s.unconfirmedDay;
+    std::string shown = s.statement;
+    if (confirm) {
+        const int day = waiting != s.statements.end() ? waiting->first
+                        : s.statements.empty()        ? s.bookDay
+                                                      : s.statements.rbegin()->first;
+        shown = "客户号: " + a.id + "\r\n交易日: " + std::to_string(s.bookDay) + "\r\n" + std::to_string(day) +
+                " 的结算单待确认：系统通知之后显示，请阅后确认。\r\n";
+    }
+    std::string statement = WriteFile("statement_" + a.id + ".txt", shown);
     std::string login(simtrader::login::kSize, '\0');
     simtrader::PutChar(login, simtrader::login::kDigitA, '1');
-    // Each settled statement is asked to be confirmed once, at the first login after it.
-    simtrader::PutChar(login, simtrader::login::kDigitB, s.unconfirmedNext || s.unconfirmedDay ? '0' : '1');
+    simtrader::PutChar(login, simtrader::login::kDigitB, confirm ? '0' : '1');
     s.unconfirmedNext = false;
     s.unconfirmedDay = 0;
     SaveBook();
@@ -1156,18 +1170,20 @@ SIM_EXPORT int QueryTradingAccount(const char* date, int ownRefresh) {
     Journal("QueryTradingAccount|" + Text(date) + "|" + std::to_string(ownRefresh));
     if (Refused("QueryTradingAccount")) return 99;
     if (!Ex()) return 1;
-    char text[512];
-    const simtrader::DayFigures d = Ex()->Figures();
+    Ex()->SetSecond(SecondOfDay());
+    const simtrader::LiveFunds f = Ex()->Funds();
+    // Each figure adds up from the lines above it: what is held counts at the last price.
+    char text[640];
     snprintf(text, sizeof text,
-             "静态权益: %.2f\r\n平仓盈亏: %.2f\r\n手续费: %.2f\r\n占用保证金: %.2f\r\n冻结保证金: %.2f\r\n"
-             "可用资金: %.2f\r\n",
-             d.end, d.closeProfit, d.fees, d.margin, d.end - d.margin - d.available, d.available);
+             "静态权益: %.2f\r\n平仓盈亏: %.2f\r\n持仓盈亏: %.2f\r\n手续费: %.2f\r\n动态权益: %.2f\r\n"
+             "占用保证金: %.2f\r\n冻结保证金: %.2f\r\n可用资金: %.2f\r\n可取资金: %.2f\r\n",
+             f.staticEquity, f.closeProfit, f.positionProfit, f.fees, f.equity, f.margin, f.frozen, f.available,
+             f.withdrawable);
     std::string path = WriteFile("funds_" + S().account + ".txt", text);
     std::string r = path;
     r.push_back('\0');
-    const double available = Ex()->Available();
-    r.append(reinterpret_cast<const char*>(&available), 8);
-    r.append(reinterpret_cast<const char*>(&available), 8);
+    r.append(reinterpret_cast<const char*>(&f.available), 8);
+    r.append(reinterpret_cast<const char*>(&f.withdrawable), 8);
     r += "0.00%";
     r.push_back('\0');
     Queue({Event{TradeEventCode::Funds, 0, true, r}});
@@ -1399,7 +1415,7 @@ int PaperTransfer(const char* call, TradeEventCode code, const char* account, co
         std::string refusal;
         if (!fundsPassword || !*fundsPassword)
             refusal = "资金密码错误";
-        else if (!(amount > 0) || (toFutures ? S().bankBalance : Ex()->Available()) < amount)
+        else if (!(amount > 0) || (toFutures ? S().bankBalance : Ex()->Funds().withdrawable) < amount)
             refusal = "余额不足";
         if (!refusal.empty()) {
             Queue({TextEvent(code, 1, refusal)});
