@@ -134,6 +134,20 @@ bool SlotHolds(const FoundCode& found, const CodeField& field, const NAMEITEM* i
             (entry[2] ^ found.entry[2])) == 0;
 }
 
+// The lines of the quote and the last trades at a place the slot names, asked for before the entry is compared:
+// they lie in tables too large to stay near, and would otherwise be read only once the entry had come.
+void PrefetchPlace(const TMarketData& market, uint16_t position) {
+    if (!market.quotes) return;
+    const char* quote = reinterpret_cast<const char*>(market.quotes + position);
+    for (size_t at = offsetof(QuoteRecord, high); at < sizeof(QuoteRecord); at += 64) __builtin_prefetch(quote + at, 1);
+    __builtin_prefetch(quote + sizeof(QuoteRecord) - 1, 1);
+    if (market.recentTrades) {
+        const char* trades = reinterpret_cast<const char*>(market.recentTrades + position);
+        __builtin_prefetch(trades, 1);
+        __builtin_prefetch(trades + sizeof(RecentTrades) - 1, 1);
+    }
+}
+
 // The market by id and the instrument by code, stamped for the latency recorder; false for either unknown.
 bool Locate(int16_t marketId, const char* codeField, Located& out) {
     static TimeRecorder& recorder = TimeRecorder::Instance();
@@ -151,6 +165,7 @@ bool Locate(int16_t marketId, const char* codeField, Located& out) {
             found->index < MarketCount && MarketDefinitions[found->index].id == marketId) {
             market = found->market;
             if (found->position < market->instrumentCount) {
+                PrefetchPlace(*market, found->position);
                 NAMEITEM* candidate = &market->nameTable[found->position];
                 if (SlotHolds(*found, field, candidate)) item = candidate;
             }
