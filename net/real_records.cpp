@@ -66,8 +66,8 @@ float AsVolume(double v) {
 constexpr WPARAM kRecordEvent = QuoteEventParam(kQuoteKindRecord, kQuoteEventRecord);
 constexpr WPARAM kBaseFieldsEvent = QuoteEventParam(kQuoteKindRecord, kQuoteEventBaseFields);
 
-// Volume changes and whether the instrument's variety is an index (its book is copied, not compared) or takes
-// price updates without volume (a new last is a trade), for the record at hand.
+// A record's market, entry, quote and last trades, and whether the entry's variety is an index (its book is copied,
+// not compared) or takes price updates without volume (a new last is a trade).
 struct Located {
     TMarketData* market;
     NAMEITEM* item;
@@ -313,10 +313,6 @@ int ApplyMarketTime(uint8_t index, uint32_t date, uint32_t time) {
                     LPARAM(ServerClock.hour * 60 + ServerClock.minute));
     return 10;
 }
-
-}  // namespace
-
-namespace {
 
 // A field of a record where it lies in the body.
 template <typename T>
