@@ -110,9 +110,7 @@ void LogQuoteRecord(const char* logCode, int16_t testMarket, const char* testCod
 void LogRealtimeQuote(const TRealDataClnt& client, int kind, const char* body, const char*, int marketIndex) {
     // The handler calls only with a whole record of its kind.
     if (kind < 1 || kind > 6) return;
-    // No text log, and a market other than the latency log's (the usual case): nothing to read in the record.
-    const char* logCode = client.LogCode();
-    if ((!logCode || !*logCode) && GetMarketCode(marketIndex) != client.TestMarket()) return;
+    if (!QuoteLogsTake(client.LogCode(), client.TestMarket(), GetMarketCode(marketIndex))) return;
     LogQuoteRecord(client.LogCode(), client.TestMarket(), client.TestCode(), kind,
                    reinterpret_cast<const uint8_t*>(body), kLayouts[kind - 1].size, marketIndex);
 }

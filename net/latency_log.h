@@ -23,6 +23,13 @@ extern int LatencySwitch[6];
 void LogQuoteRecord(const char* logCode, int16_t testMarket, const char* testCode, int kind, const uint8_t* body,
                     size_t length, int marketIndex);
 
+// Whether a quote record of the market goes to either log: a text log is set (its code is matched in the record), or
+// the market is the latency log's test market. Most records go to neither and are not read; the quote handler asks
+// before it calls its logging hook.
+inline bool QuoteLogsTake(const char* logCode, int16_t testMarket, int16_t marketId) {
+    return (logCode && *logCode) || marketId == testMarket;
+}
+
 // The same for a whole record of the client's quote handler, with the client's settings; the handler's logging hook.
 void LogRealtimeQuote(const TRealDataClnt& client, int kind, const char* body, const char* code, int marketIndex);
 

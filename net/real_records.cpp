@@ -33,7 +33,7 @@ QuoteRecordLogger QuoteRecordLog = LogRealtimeQuote;
 namespace {
 
 // Codes are NUL-terminated in a 21-byte field; a server that fills all 21 bytes is cut at 20.
-void CodeOf(const char (&field)[21], char (&code)[21]) {
+void CodeOf(const char* field, char (&code)[21]) {
     memcpy(code, field, 20);
     code[20] = '\0';
 }
@@ -66,74 +66,86 @@ float AsVolume(double v) {
 constexpr WPARAM kRecordEvent = QuoteEventParam(kQuoteKindRecord, kQuoteEventRecord);
 constexpr WPARAM kBaseFieldsEvent = QuoteEventParam(kQuoteKindRecord, kQuoteEventBaseFields);
 
+// A record's market, entry, quote and last trades, and whether the entry's variety is an index (its book is copied,
+// not compared) or takes price updates without volume (a new last is a trade).
 struct Located {
     TMarketData* market;
     NAMEITEM* item;
     QuoteRecord* quote;
     RecentTrades* trades;
+    bool indexVariety;
+    bool updatesWithoutVolume;
 };
 
 // Where a pushed code was last found: a few hundred instruments stream all day, and their lookups in tables of
-// tens of thousands of codes miss the caches. A slot chosen by the market id and the code holds while the market
-// table's generation stands, the market at its position still has that id and the name entry it points at still
-// carries the code; anything else is looked up again. One slot answers both lookups of a record.
-struct FoundCode {
+// tens of thousands of codes miss the caches. A slot chosen by the market id and the code field's bytes holds
+// while the market table's generation stands, the market at its position still has that id, and both the pushed
+// code field and the name entry's first bytes are those the lookup found equal; anything else is looked up again.
+// One slot answers both lookups of a record. The kinds of the entry's variety are kept with it: a market's variety
+// table is fixed for the life of the market object.
+struct alignas(64) FoundCode {
     TMarketData* market;
+    uint64_t entry[3];      // the entry's 24 bytes from its code: the code and its NUL
+    uint64_t fieldHead[2];  // the pushed code field as it came: its first 16 bytes and its last 4
+    uint32_t fieldTail;
     uint32_t generation;
     int16_t marketId;
     uint16_t position;
     uint8_t index;
-    bool held;
+    uint8_t variety;
+    bool indexVariety : 1;
+    bool updatesWithoutVolume : 1;
+    bool held : 1;
 };
-constexpr uint32_t kFoundCodes = 4096;
-FoundCode foundCodes[kFoundCodes];
+// Two ways a set, the newest code in the first: a few codes that meet in a set do not push each other out.
+constexpr uint32_t kFoundCodeSets = 2048;
+FoundCode foundCodes[kFoundCodeSets][2];
 
-// A pushed code field as three words, NUL-padded past its first 20 bytes, with its length.
-struct PushedCode {
-    uint64_t words[3];
-    size_t length;
-    const char* Text() const { return reinterpret_cast<const char*>(words); }
+// A code field's 20 bytes as two words and the four bytes left, each read where it lies.
+struct CodeField {
+    uint64_t head[2];
+    uint32_t tail;
 };
 
-PushedCode ReadPushedCode(const char* field) {
-    PushedCode code{{0, 0, 0}, 0};
-    memcpy(code.words, field, 20);
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHighs = 0x8080808080808080ull;
-    // The first zero byte: the lowest flagged byte of the first word that has one is exact; the last word always
-    // has one.
-    for (size_t w = 0; w < 3; ++w) {
-        const uint64_t zero = (code.words[w] - kOnes) & ~code.words[w] & kHighs;
-        if (zero) {
-            code.length = 8 * w + size_t(__builtin_ctzll(zero)) / 8;
-            break;
-        }
-    }
-    return code;
+CodeField ReadCodeField(const char* field) {
+    CodeField f;
+    memcpy(f.head, field, sizeof f.head);
+    memcpy(&f.tail, field + sizeof f.head, sizeof f.tail);
+    return f;
 }
 
-uint32_t FoundCodeSlot(const PushedCode& code, int16_t marketId) {
-    uint64_t h = (code.words[0] * 0x9E3779B97F4A7C15ull) ^ (code.words[1] * 0xC2B2AE3D27D4EB4Full) ^ code.words[2] ^
-                 uint64_t(uint16_t(marketId));
-    h ^= h >> 29;
-    return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 40) & (kFoundCodes - 1);
-}
-
-// Whether the entry's code equals the pushed one as far as strcmp reads: its bytes and the terminating NUL, in
-// fixed-size compares of the entry's first 24 bytes from its code (inside the entry, which runs on to its name).
-bool EntryCarries(const NAMEITEM* item, const PushedCode& code) {
-    uint64_t entry[3];
+void EntryWindow(const NAMEITEM* item, uint64_t (&entry)[3]) {
     memcpy(entry, reinterpret_cast<const char*>(item) + offsetof(NAMEITEM, code), sizeof entry);
-    const size_t compared = code.length + 1;
-    uint64_t differ = 0;
-    for (size_t w = 0; w < 3; ++w) {
-        const size_t from = 8 * w;
-        if (compared <= from) break;
-        const size_t bytes = compared - from;
-        const uint64_t mask = bytes >= 8 ? ~0ull : (1ull << (8 * bytes)) - 1;
-        differ |= (entry[w] ^ code.words[w]) & mask;
+}
+
+uint32_t FoundCodeSet(const CodeField& field, int16_t marketId) {
+    uint64_t h = (field.head[0] * 0x9E3779B97F4A7C15ull) ^ (field.head[1] * 0xC2B2AE3D27D4EB4Full) ^
+                 (uint64_t(field.tail) << 16) ^ uint64_t(uint16_t(marketId));
+    h ^= h >> 29;
+    return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 40) & (kFoundCodeSets - 1);
+}
+
+// Whether the slot was filled for this field and the entry it points at still begins as it did.
+bool SlotHolds(const FoundCode& found, const CodeField& field, const NAMEITEM* item) {
+    uint64_t entry[3];
+    EntryWindow(item, entry);
+    return ((field.head[0] ^ found.fieldHead[0]) | (field.head[1] ^ found.fieldHead[1]) |
+            uint64_t(field.tail ^ found.fieldTail) | (entry[0] ^ found.entry[0]) | (entry[1] ^ found.entry[1]) |
+            (entry[2] ^ found.entry[2])) == 0;
+}
+
+// The lines of the quote and the last trades at a place the slot names, asked for before the entry is compared:
+// they lie in tables too large to stay near, and would otherwise be read only once the entry had come.
+void PrefetchPlace(const TMarketData& market, uint16_t position) {
+    if (!market.quotes) return;
+    const char* quote = reinterpret_cast<const char*>(market.quotes + position);
+    for (size_t at = offsetof(QuoteRecord, high); at < sizeof(QuoteRecord); at += 64) __builtin_prefetch(quote + at, 1);
+    __builtin_prefetch(quote + sizeof(QuoteRecord) - 1, 1);
+    if (market.recentTrades) {
+        const char* trades = reinterpret_cast<const char*>(market.recentTrades + position);
+        __builtin_prefetch(trades, 1);
+        __builtin_prefetch(trades + sizeof(RecentTrades) - 1, 1);
     }
-    return differ == 0;
 }
 
 // The market by id and the instrument by code, stamped for the latency recorder; false for either unknown.
@@ -141,49 +153,85 @@ bool Locate(int16_t marketId, const char* codeField, Located& out) {
     static TimeRecorder& recorder = TimeRecorder::Instance();
     const bool recording = recorder.IsRecording();
     if (recording) recorder.Stamp(0, 1, 0);
-    const PushedCode code = ReadPushedCode(codeField);
-    FoundCode& found = foundCodes[FoundCodeSlot(code, marketId)];
+    const CodeField field = ReadCodeField(codeField);
+    FoundCode* const set = foundCodes[FoundCodeSet(field, marketId)];
     const uint32_t generation = MarketTableGeneration();
     TMarketData* market = nullptr;
     NAMEITEM* item = nullptr;
-    if (found.held && found.generation == generation && found.marketId == marketId && found.index < MarketCount &&
-        MarketDefinitions[found.index].id == marketId) {
-        market = found.market;
-        if (found.position < market->instrumentCount) {
-            NAMEITEM* candidate = &market->nameTable[found.position];
-            if (EntryCarries(candidate, code)) item = candidate;
+    FoundCode* found = nullptr;
+    for (int way = 0; way < 2 && !item; ++way) {
+        found = &set[way];
+        if (found->held && found->generation == generation && found->marketId == marketId &&
+            found->index < MarketCount && MarketDefinitions[found->index].id == marketId) {
+            market = found->market;
+            if (found->position < market->instrumentCount) {
+                PrefetchPlace(*market, found->position);
+                NAMEITEM* candidate = &market->nameTable[found->position];
+                if (SlotHolds(*found, field, candidate)) item = candidate;
+            }
         }
     }
     if (!item) {
-        found.held = false;
         const uint8_t index = FindMarketByCode(marketId);
         if (index >= MarketCount) return false;
         market = GetMarket(index);
-        if (market && market->nameTable) item = FindInstrument(code.Text(), index);
-        if (item) found = {market, generation, marketId, uint16_t(item - market->nameTable), index, true};
+        if (market && market->nameTable) {
+            char code[21];
+            CodeOf(codeField, code);
+            item = FindInstrument(code, index);
+        }
+        if (item) {
+            set[1] = set[0];
+            found = &set[0];
+            found->market = market;
+            EntryWindow(item, found->entry);
+            memcpy(found->fieldHead, field.head, sizeof field.head);
+            found->fieldTail = field.tail;
+            found->generation = generation;
+            found->marketId = marketId;
+            found->position = uint16_t(item - market->nameTable);
+            found->index = index;
+            found->held = true;
+            found->variety = uint8_t(item->variety + 1);  // never the entry's, so its kinds are read below
+        }
     }
     if (recording) recorder.SetLastInstrument(0, item ? item->code : nullptr);
     if (!item || !market || !market->quotes || item->ownIndex >= market->instrumentCount) return false;
+    if (found->variety != item->variety) {
+        found->variety = item->variety;
+        found->indexVariety = market->IsIndexVariety(item->variety);
+        found->updatesWithoutVolume = market->UpdatesWithoutVolume(item->variety);
+    }
     market->NoteQuoteDay(item->ownIndex);
-    out = {market, item, &market->quotes[item->ownIndex],
-           market->recentTrades ? &market->recentTrades[item->ownIndex] : nullptr};
+    out = {market,
+           item,
+           &market->quotes[item->ownIndex],
+           market->recentTrades ? &market->recentTrades[item->ownIndex] : nullptr,
+           found->indexVariety,
+           found->updatesWithoutVolume};
     return true;
 }
 
 // A located instrument announced: its reference's variety read again from the entry at its position, as a
-// reference's assignment does, without looking the market up again.
+// reference's assignment does, without looking the market up again. The reference is put together in a register:
+// its bytes stored one by one and read back whole would wait on each store.
 void Announce(const Located& at, uint32_t flags, WPARAM event) {
     const NAMEITEM* item = at.item;
-    STKPTR stock;
-    stock.market = item->market;
-    stock.index = item->ownIndex;
-    if (item->market < MarketCount && item->market == at.market->marketIndex &&
-        item->ownIndex < at.market->instrumentCount)
-        stock.variety = at.market->nameTable[item->ownIndex].variety;
-    else
+    const uint8_t market = item->market;
+    const uint16_t index = item->ownIndex;
+    uint8_t variety;
+    if (market < MarketCount && market == at.market->marketIndex && index < at.market->instrumentCount) {
+        variety = at.market->nameTable[index].variety;
+    } else {
+        STKPTR stock;
+        stock.market = market;
+        stock.index = index;
         stock.Validate();
+        variety = stock.variety;
+    }
+    const uint32_t packed = market | uint32_t(variety) << 8 | uint32_t(index) << 16;
     QuoteEventSlot& slot = QuoteEventRing.slots[QuoteEventRing.writeIndex];
-    memcpy(static_cast<void*>(&slot.stock), &stock, sizeof stock);
+    memcpy(static_cast<void*>(&slot.stock), &packed, sizeof packed);
     slot.flags = flags;
     QuoteEventRing.writeIndex = (QuoteEventRing.writeIndex + 1) % kQuoteEventRingSize;
     if (MainFrameHandle) SendMessage(MainFrameHandle, WM_QUOTE_EVENT, event, reinterpret_cast<LPARAM>(&slot));
@@ -197,15 +245,16 @@ void Announce(const NAMEITEM* item, uint32_t flags, WPARAM event) {
     if (MainFrameHandle) SendMessage(MainFrameHandle, WM_QUOTE_EVENT, event, reinterpret_cast<LPARAM>(&slot));
 }
 
-// The three last-trade arrays move one place back and take the quote as it stood before the trade.
-void RecordTrade(const QuoteRecord& q, RecentTrades* h) {
+// The three last-trade arrays move one place back and take the quote as it stood before the trade: its last and
+// its best bid and ask, or the last where the book had none.
+void RecordTrade(int32_t last, int32_t bid, int32_t ask, RecentTrades* h) {
     if (!h) return;
     memmove(&h->price[1], &h->price[0], 4 * sizeof(int32_t));
     memmove(&h->bid[1], &h->bid[0], 4 * sizeof(int32_t));
     memmove(&h->ask[1], &h->ask[0], 4 * sizeof(int32_t));
-    h->price[0] = q.last;
-    h->bid[0] = q.bid[0].price != 0 ? q.bid[0].price : q.last;
-    h->ask[0] = q.ask[0].price != 0 ? q.ask[0].price : q.last;
+    h->price[0] = last;
+    h->bid[0] = bid != 0 ? bid : last;
+    h->ask[0] = ask != 0 ? ask : last;
 }
 
 // Buyer- or seller-initiated by where the price met the book before the trade (the record's own book when the
@@ -265,146 +314,137 @@ int ApplyMarketTime(uint8_t index, uint32_t date, uint32_t time) {
     return 10;
 }
 
-}  // namespace
-
-int RecordLengthOfKind(int kind) {
-    switch (kind) {
-        case kRecordQuote1:
-            return sizeof(RealQuoteRecord<1>);
-        case kRecordQuote5:
-            return sizeof(RealQuoteRecord<5>);
-        case kRecordQuote10:
-            return sizeof(RealQuoteRecord<10>);
-        case kRecordQuote3:
-            return sizeof(RealQuoteRecord<3>);
-        case kRecordSettleQuote1:
-            return sizeof(RealSettleQuoteRecord<1>);
-        case kRecordSettleQuote5:
-            return sizeof(RealSettleQuoteRecord<5>);
-        case kRecordIndexQuote:
-            return sizeof(RealIndexRecord);
-        case kRecordBaseFields:
-            return sizeof(RealBaseRecord);
-        case kRecordOptionItems:
-            return 0;
-        case kRecordMessageNotice:
-            return sizeof(RealMessageNotice);
-        case kRecordMarketTime:
-            return sizeof(RealMarketTime);
-        case kRecordMarketState:
-            return sizeof(RealMarketState);
-        case kRecordServerCommand:
-            return sizeof(RealServerCommand);
-        default:
-            return -1;
-    }
+// A field of a record where it lies in the body.
+template <typename T>
+T FieldAt(const char* body, size_t offset) {
+    T v;
+    memcpy(&v, body + offset, sizeof v);
+    return v;
 }
 
-namespace {
+using Lanes = int32_t __attribute__((vector_size(16)));
 
-// The changes of one side of the book: a price that moved, or a volume that moved from one that was not 0; the
-// best level and the deeper ones flag apart. Two levels are compared at once, lanes price, volume, price, volume.
+// Two levels of a book, lanes price, volume, price, volume; one level alone fills the first two lanes.
+template <int levels>
+Lanes LevelsAt(const QuoteLevel* book) {
+    Lanes v = {0, 0, 0, 0};
+    memcpy(&v, book, levels * sizeof(QuoteLevel));
+    return v;
+}
+
+// The changes of one side of the book, and the pushed side copied over the held one: a price that moved, or a
+// volume that moved from one that was not 0. Lanes: best price, best volume, a deeper price, a deeper volume; each
+// all ones where it changed. Two levels are compared at once; an odd depth's last level alone.
 template <int n>
-uint32_t BookChanges(const QuoteLevel* pushed, const QuoteLevel* held, uint32_t bestPrice, uint32_t bestVolume,
-                     uint32_t deepPrice, uint32_t deepVolume) {
-    using Lanes = int32_t __attribute__((vector_size(16)));
-    const Lanes priceLanes = {-1, 0, -1, 0};
-    const Lanes firstLevel = {-1, -1, 0, 0};
-    const Lanes none = {0, 0, 0, 0};
-    const auto changedAt = [&](int level) {
+Lanes CompareAndCopySide(const char* pushedSide, QuoteLevel* held) {
+    const Lanes volumeLanes = {0, -1, 0, -1};
+    const Lanes zero = {0, 0, 0, 0};
+    Lanes deep = zero;
+    Lanes best = zero;
+    const auto* pushed = reinterpret_cast<const QuoteLevel*>(pushedSide);
+#pragma GCC unroll 8
+    for (int level = 0; level < n; level += 2) {
+        constexpr int kPair = 2;
+        const int levels = n - level >= kPair ? kPair : 1;
         Lanes a, b;
-        memcpy(&a, &pushed[level], sizeof a);
-        memcpy(&b, &held[level], sizeof b);
-        return (a != b) & ((b != none) | priceLanes);
-    };
-    Lanes best = none;
-    Lanes deep = none;
-    int level = 0;
-    if constexpr (n >= 2) {
-        const Lanes changed = changedAt(0);
-        best = changed & firstLevel;
-        deep = changed & ~firstLevel;
-        level = 2;
-    }
-#pragma GCC unroll 4
-    for (; level + 2 <= n; level += 2) deep |= changedAt(level);
-    uint32_t flags = 0;
-    if (level < n) {
-        const QuoteLevel& a = pushed[level];
-        const QuoteLevel& b = held[level];
-        const bool price = a.price != b.price;
-        const bool volume = a.volume != b.volume && b.volume != 0;
-        if (level == 0) {
-            flags |= (price ? bestPrice : 0) | (volume ? bestVolume : 0);
+        if (levels == kPair) {
+            a = LevelsAt<2>(pushed + level);
+            b = LevelsAt<2>(held + level);
+            memcpy(held + level, &a, sizeof a);
         } else {
-            flags |= (price ? deepPrice : 0) | (volume ? deepVolume : 0);
+            a = LevelsAt<1>(pushed + level);
+            b = LevelsAt<1>(held + level);
+            memcpy(held + level, &a, sizeof(QuoteLevel));
         }
+        const Lanes changed = (a != b) & ~((b == zero) & volumeLanes);
+        if (level == 0)
+            best = changed;
+        else
+            deep |= changed;
     }
-    if (best[0]) flags |= bestPrice;
-    if (best[1]) flags |= bestVolume;
-    if (deep[0] | deep[2]) flags |= deepPrice;
-    if (deep[1] | deep[3]) flags |= deepVolume;
-    return flags;
+    // The best pair's second level is a deeper one; the deeper lanes of every other pair fold onto lanes 2 and 3.
+    const Lanes upper = {0, 0, -1, -1};
+    const Lanes folded = deep | __builtin_shufflevector(deep, deep, 2, 3, 0, 1);
+    return best | (folded & upper);
 }
 
-// One quote kind's layout, so that the book copies are fixed-size moves on the quote path.
+// The book flags of both sides from their lanes.
+uint32_t BookFlags(Lanes bid, Lanes ask) {
+    const Lanes bidFlags = {kChangedBidPrice, kChangedBidVolume, kChangedDeepBidPrice, kChangedDeepBidVolume};
+    const Lanes askFlags = {kChangedAskPrice, kChangedAskVolume, kChangedDeepAskPrice, kChangedDeepAskVolume};
+    Lanes v = (bid & bidFlags) | (ask & askFlags);
+    v |= __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    v |= __builtin_shufflevector(v, v, 1, 0, 3, 2);
+    return uint32_t(v[0]);
+}
+
+// One quote kind's layout: the fields are read where they lie in the body, and the book is compared and copied
+// there in fixed-size moves.
 template <int n, bool settlement>
 int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
     using Record = std::conditional_t<settlement, RealSettleQuoteRecord<n>, RealQuoteRecord<n>>;
-    // The fields before the book are read; the book is compared and copied where it lies in the body.
-    Record r;
-    memcpy(&r, body, offsetof(Record, bid));
-    const auto* pushedBid = reinterpret_cast<const QuoteLevel*>(body + offsetof(Record, bid));
-    const auto* pushedAsk = reinterpret_cast<const QuoteLevel*>(body + offsetof(Record, ask));
     Located at;
-    if (!Locate(r.marketId, body + offsetof(Record, code), at)) return -2;
-    if (QuoteRecordLog && client) QuoteRecordLog(*client, kind, body, at.item->code, at.market->marketIndex);
+    if (!Locate(FieldAt<int16_t>(body, offsetof(Record, marketId)), body + offsetof(Record, code), at)) return -2;
+    if (QuoteRecordLog && client && QuoteLogsTake(client->LogCode(), client->TestMarket(), at.market->marketId))
+        QuoteRecordLog(*client, kind, body, at.item->code, at.market->marketIndex);
     QuoteRecord& q = *at.quote;
+    const int32_t high = FieldAt<int32_t>(body, offsetof(Record, high));
+    const int32_t low = FieldAt<int32_t>(body, offsetof(Record, low));
+    const int32_t last = FieldAt<int32_t>(body, offsetof(Record, last));
+    const double totalVolume = FieldAt<double>(body, offsetof(Record, totalVolume));
+    const float currentVolume = FieldAt<float>(body, offsetof(Record, currentVolume));
 
     uint32_t flags = 0;
-    if (WholeMoved(r.currentVolume, q.currentVolume)) flags |= kChangedCurrentVolume;
-    if (r.last != q.last) flags |= kChangedLast;
-    if (WholeMoved(r.totalVolume, q.totalVolume)) flags |= kChangedTotalVolume;
+    // Equal volumes, the current volume's usual case, are told apart here without a call.
+    if (currentVolume != q.currentVolume && WholeMoved(currentVolume, q.currentVolume)) flags |= kChangedCurrentVolume;
+    if (last != q.last) flags |= kChangedLast;
+    if (totalVolume != q.totalVolume && WholeMoved(totalVolume, q.totalVolume)) flags |= kChangedTotalVolume;
+    int32_t settlementPrice = 0;
     if constexpr (settlement) {
-        if (r.settlement != q.settlement) flags |= kChangedSettlement;
+        settlementPrice = FieldAt<int32_t>(body, offsetof(Record, settlement));
+        if (settlementPrice != q.settlement) flags |= kChangedSettlement;
     }
-    if (!at.market->IsIndexVariety(at.item->variety)) {
-        flags |= BookChanges<n>(pushedBid, q.bid, kChangedBidPrice, kChangedBidVolume, kChangedDeepBidPrice,
-                                kChangedDeepBidVolume);
-        flags |= BookChanges<n>(pushedAsk, q.ask, kChangedAskPrice, kChangedAskVolume, kChangedDeepAskPrice,
-                                kChangedDeepAskVolume);
+    // The best prices before the record, for the trade it may bring.
+    const int32_t heldBid = q.bid[0].price;
+    const int32_t heldAsk = q.ask[0].price;
+    const char* pushedBid = body + offsetof(Record, bid);
+    const char* pushedAsk = body + offsetof(Record, ask);
+    if (at.indexVariety) {
+        memcpy(q.bid, pushedBid, n * sizeof(QuoteLevel));
+        memcpy(q.ask, pushedAsk, n * sizeof(QuoteLevel));
+    } else {
+        const Lanes bid = CompareAndCopySide<n>(pushedBid, q.bid);
+        const Lanes ask = CompareAndCopySide<n>(pushedAsk, q.ask);
+        flags |= BookFlags(bid, ask);
     }
 
-    if (r.totalVolume > q.totalVolume ||
-        ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
-        RecordTrade(q, at.trades);
+    if (totalVolume > q.totalVolume || ((flags & kChangedLast) && at.updatesWithoutVolume)) {
+        RecordTrade(q.last, heldBid, heldAsk, at.trades);
         flags |= kTradeHappened;
-        int32_t ask = q.ask[0].price, bid = q.bid[0].price;
+        int32_t ask = heldAsk, bid = heldBid;
         if (ask == 0 && bid == 0) {
-            ask = pushedAsk[0].price;
-            bid = pushedBid[0].price;
+            ask = q.ask[0].price;
+            bid = q.bid[0].price;
         }
-        flags |= TradeSide(ask, bid, r.last);
+        flags |= TradeSide(ask, bid, last);
     }
 
-    memcpy(q.bid, pushedBid, n * sizeof(QuoteLevel));
-    memcpy(q.ask, pushedAsk, n * sizeof(QuoteLevel));
-    if (PricesDiffer(r, q) || flags != 0) {
-        at.market->AdvanceClock(r.time);
+    if (high != q.high || low != q.low || last != q.last || flags != 0) {
+        at.market->AdvanceClock(FieldAt<uint32_t>(body, offsetof(Record, time)));
         StampQuoteTime(q, *at.market);
     }
-    q.high = r.high;
-    q.low = r.low;
-    q.last = r.last;
-    if constexpr (settlement) q.settlement = r.settlement;
-    q.totalVolume = r.totalVolume;
-    q.openInterest = r.openInterest;
-    q.amount = r.amount;
-    q.currentVolume = r.currentVolume;
-    q.averagePrice = r.averagePrice;
+    q.high = high;
+    q.low = low;
+    q.last = last;
+    if constexpr (settlement) q.settlement = settlementPrice;
+    q.totalVolume = totalVolume;
+    q.openInterest = FieldAt<uint32_t>(body, offsetof(Record, openInterest));
+    q.amount = FieldAt<double>(body, offsetof(Record, amount));
+    q.currentVolume = currentVolume;
+    q.averagePrice = FieldAt<int32_t>(body, offsetof(Record, averagePrice));
 
     Announce(at, flags, kRecordEvent);
-    return RecordLengthOfKind(kind);
+    return int(sizeof(Record));
 }
 
 }  // namespace
@@ -443,7 +483,7 @@ int OnIndexRecord(TRealDataClnt*, const char* body) {
     if (last != q.last) flags |= kChangedLast;
     if (Whole(totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
     if (totalVolume > q.totalVolume || ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
-        RecordTrade(q, at.trades);
+        RecordTrade(q.last, q.bid[0].price, q.ask[0].price, at.trades);
         flags |= kTradeHappened;
     }
     // A volume that went down (a correction) is no trade volume.

@@ -160,7 +160,39 @@ Record ReadRecord(const char* body) {
 }
 
 // The body length a kind's handler reads; 0 for kind 12, whose length is its own; -1 for a kind without handler.
-int RecordLengthOfKind(int kind);
+// Inline: the stream parser asks it of every record.
+inline int RecordLengthOfKind(int kind) {
+    switch (kind) {
+        case kRecordQuote1:
+            return sizeof(RealQuoteRecord<1>);
+        case kRecordQuote5:
+            return sizeof(RealQuoteRecord<5>);
+        case kRecordQuote10:
+            return sizeof(RealQuoteRecord<10>);
+        case kRecordQuote3:
+            return sizeof(RealQuoteRecord<3>);
+        case kRecordSettleQuote1:
+            return sizeof(RealSettleQuoteRecord<1>);
+        case kRecordSettleQuote5:
+            return sizeof(RealSettleQuoteRecord<5>);
+        case kRecordIndexQuote:
+            return sizeof(RealIndexRecord);
+        case kRecordBaseFields:
+            return sizeof(RealBaseRecord);
+        case kRecordOptionItems:
+            return 0;
+        case kRecordMessageNotice:
+            return sizeof(RealMessageNotice);
+        case kRecordMarketTime:
+            return sizeof(RealMarketTime);
+        case kRecordMarketState:
+            return sizeof(RealMarketState);
+        case kRecordServerCommand:
+            return sizeof(RealServerCommand);
+        default:
+            return -1;
+    }
+}
 
 #pragma pack(push, 1)
 struct QuoteEventSlot {
@@ -210,7 +242,8 @@ int OnMarketState(TRealDataClnt* client, const char* body);
 int OnServerCommand(TRealDataClnt* client, const char* body);
 
 // The logging of one quote record of kinds 1 to 6, called after the instrument was found and before the quote is
-// applied; null when no log is installed. Set and called on the GUI thread only.
+// applied, for a record the client's log settings take (QuoteLogsTake); null when no log is installed. Set and
+// called on the GUI thread only.
 using QuoteRecordLogger = void (*)(const TRealDataClnt& client, int kind, const char* body, const char* code,
                                    int marketIndex);
 extern QuoteRecordLogger QuoteRecordLog;

@@ -191,6 +191,41 @@ TEST(MarketClock, AdvanceAddsTheWholeElapsedTimeAndNeverGoesBack) {
     EXPECT_EQ(Clock(m), "03-13 24:00:15");
 }
 
+// A record's time is read on the date the server last set; it moves the clock only past where the clock stands,
+// whatever date that is.
+TEST(MarketClock, ARecordsTimeMovesTheClockOnlyPastWhereItStands) {
+    MarketTree tree({DayMarket()});
+    ASSERT_TRUE(tree.Init());
+    TMarketData* m = GetMarket(0);
+    m->marketState = kMarketRunning;
+    struct Case {
+        DateTimeParts clock;  // the clock before; the server set 03-12 10:02:03
+        uint32_t time;
+        const char* after;
+    };
+    const DateTimeParts base(2024, 3, 12, 10, 2, 3);
+    const std::vector<Case> cases = {
+        {base, 100203, "03-12 10:02:03"},                                  // the same second
+        {base, 100202, "03-12 10:02:03"},                                  // a second back
+        {base, 100159, "03-12 10:02:03"},                                  // a minute back, more seconds
+        {base, 95959, "03-12 10:02:03"},                                   // an hour back
+        {base, 100204, "03-12 10:02:04"},                                  // a second on
+        {base, 100300, "03-12 10:03:00"},                                  // a minute on, fewer seconds
+        {base, 110000, "03-12 11:00:00"},                                  // an hour on, fewer minutes
+        {base, 100260, "03-12 10:02:03"},                                  // no such second
+        {base, 480000, "03-12 10:02:03"},                                  // past the extended day
+        {DateTimeParts(2024, 3, 13, 9, 0, 0), 235959, "03-13 09:00:00"},   // the clock a day on
+        {DateTimeParts(2024, 3, 11, 15, 0, 0), 90000, "03-12 09:00:00"},   // the clock a day behind
+        {DateTimeParts(2024, 2, 12, 10, 2, 3), 100203, "03-12 10:02:03"},  // a month behind, the same time
+    };
+    for (const Case& c : cases) {
+        m->SetServerTime(base);
+        m->marketClock = c.clock;
+        m->AdvanceClock(c.time);
+        EXPECT_EQ(Clock(m), c.after) << c.time << " from " << c.clock.month << "-" << c.clock.day;
+    }
+}
+
 TEST(MarketClock, TradeDateStepsBackOverClosedDays) {
     MarketTree tree({DayMarket()});
     tree.Tree().WriteFile("vexa/cfg/holiday.ini", "[DAY-2024]\n03=11\n");

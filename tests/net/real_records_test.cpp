@@ -3,6 +3,8 @@
 // length or name what the terminal does not hold.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "core/login_result.h"
 #include "tests/shared/real_fixture.h"
 #include "testing/harness.h"
@@ -309,6 +311,40 @@ TEST_F(RealRecords, AQuoteLandsOnItsInstrumentAfterTheNameTableMovedIt) {
     Apply(QuoteRecordBytes(1, bond));
     EXPECT_EQ(+Quote(0, 0).last, 3000);
     EXPECT_EQ(+Quote(0, 2).last, 2000);
+}
+
+// A code field carries its code up to its first NUL: bytes behind it (a server that does not clear its buffers)
+// name no other instrument, however they change from record to record.
+TEST_F(RealRecords, BytesBehindACodesEndDoNotMoveWhereItsQuoteLands) {
+    Quote(0, 0) = {};
+    constexpr size_t kCodeInRecord = kRecordHeaderSize + offsetof(RealQuoteRecord<1>, code);
+    for (int i = 0; i < 4; ++i) {
+        std::string record = QuoteRecordBytes(1, CopperQuote(1000 + i, 1 + i));
+        ASSERT_EQ(record.substr(kCodeInRecord, 7), std::string("cu2601", 7));
+        for (size_t at = kCodeInRecord + 7; at < kCodeInRecord + 20; ++at) record[at] = char('a' + (i * 3 + at) % 26);
+        Apply(record);
+        EXPECT_EQ(+Quote(0, 0).last, 1000 + i) << i;
+    }
+}
+
+// The kinds of an instrument's variety are kept with the place its code was found: an entry that takes another
+// variety in place is applied by that variety's kinds from its next record on.
+TEST_F(RealRecords, AnEntryThatTakesAnotherVarietyInPlaceIsAppliedByItsKinds) {
+    TMarketData* market = GetMarket(0);
+    QuoteRecord& q = Quote(0, 0);
+    q = {};
+    Apply(QuoteRecordBytes(1, CopperQuote(1000, 5, 990, 1010)));
+    EXPECT_TRUE(Apply(QuoteRecordBytes(1, CopperQuote(1000, 5, 991, 1010))) & kChangedBidPrice);
+    market->nameTable[0].variety = 1;  // an index: its book is copied, not compared
+    EXPECT_FALSE(Apply(QuoteRecordBytes(1, CopperQuote(1000, 5, 992, 1010))) & kChangedBidPrice);
+    EXPECT_EQ(+q.bid[0].price, 992);
+    EXPECT_EQ(FrameEvents().back().slot.stock.variety, 1);
+    market->nameTable[0].variety = 2;  // a new last without volume is a trade
+    EXPECT_TRUE(Apply(QuoteRecordBytes(1, CopperQuote(1001, 5, 992, 1010))) & kTradeHappened);
+    market->nameTable[0].variety = 0;
+    const uint32_t flags = Apply(QuoteRecordBytes(1, CopperQuote(1002, 5, 993, 1010)));
+    EXPECT_FALSE(flags & kTradeHappened);
+    EXPECT_TRUE(flags & kChangedBidPrice);
 }
 
 TEST_F(RealRecords, RecordsThatLieOrNameTheUnknownAreSkippedByTheirLength) {
