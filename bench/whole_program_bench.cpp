@@ -11,8 +11,17 @@
 // server has taken it) to the keyboard wizard's first paint (its window's first damage); with_keys_of_core, the
 // program's CPU
 // with the wizard opening and closing. rss_mib, its resident memory after the feed.
+// BM_ProgramMemoryWhileTrading: the same program and page with the paper broker in its program folder, its trading
+// area logged in, through an afternoon's trading session on an injected clock: the simulator's feed clock, the
+// broker's time of day and the program's own clock (a frozen clock the benchmark moves on a second at a time, read
+// from a file by libfaketime) advance together, the feed pushes each simulated second's records, and every few
+// simulated seconds a one-lot buy of cu2601 at the broker's ask is typed into panel A, sent and filled. Figures: the
+// program's resident memory (rss) at the start and after each ten simulated minutes, the peak seen during the session,
+// the kernel's high-water mark since start (which includes the paper library's check of the trading password at the
+// login, 64 MiB for a moment), the anonymous share at the end, the orders filled and the quote records pushed.
 //
-// Run it on a release build under a display server: DISPLAY=:N build/release/bench/whole_program_bench.
+// Run it on a release build under a display server: DISPLAY=:N build/release/bench/whole_program_bench (the trading
+// session alone: --benchmark_filter=BM_ProgramMemoryWhileTrading; it needs libfaketime).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -37,6 +46,7 @@
 
 #include "bench/record_frames.h"
 #include "tests/shared/outside_program.h"
+#include "tests/trading/control_port.h"
 #include "tools/marketgen/exchange_blocks.h"
 #include "tools/quotesim/account_server.h"
 #include "tools/quotesim/info_downloads.h"
@@ -59,6 +69,8 @@ using quotesim::Channel;
 
 constexpr const char* kUser = "wholebench";
 constexpr const char* kPassword = "pw4bench";
+constexpr const char* kTradeAccount = "8001";
+constexpr const char* kTradePassword = "pw4trade";
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 constexpr int kFramesPerSecond = 200;
 constexpr int kFeedSeconds = 10;
@@ -266,10 +278,22 @@ class WindowWatch {
     std::map<Window, Damage> damages_;
 };
 
+// What a trading session adds to the program's session: the feed's and the program's clock start at that time of
+// the session's day and move only as the benchmark moves them (elapsed), and the paper broker's account is laid in
+// the program folder.
+struct TradingClock {
+    uint32_t time = 0;  // HHMMSS
+    const std::atomic<uint64_t>* elapsedMs = nullptr;
+};
+
+// The program's clock as libfaketime reads it from a file: frozen at the time written there, its monotonic clock
+// (timers, waits) left alone.
+constexpr char kFakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
 // The program in a fresh tree, logged in to the simulator with the page open; the feed pushes nothing by itself.
 class ProgramSession {
   public:
-    ProgramSession() {
+    explicit ProgramSession(TradingClock trading = {}) : trading_(trading) {
         root_ = (fs::temp_directory_path() / "vxwhole-XXXXXX").string();
         if (!mkdtemp(root_.data())) return;
         const std::string program = root_ + "/vexa/program", cfg = root_ + "/vexa/cfg", user = root_ + "/VexaUser";
@@ -299,8 +323,9 @@ class ProgramSession {
         quotesim::ServeDownloads(sim_, catalog);
         quotesim::FeedOptions feed;
         feed.date = kSessionDay;
-        feed.time = 100000;
+        feed.time = trading_.elapsedMs ? trading_.time : 100000;
         feed.timed = false;
+        if (trading_.elapsedMs) feed.elapsedMs = [elapsed = trading_.elapsedMs] { return elapsed->load(); };
         feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), feed);
         feed_->Serve(sim_);
         accounts_.AddAccount(kUser, kPassword);
@@ -337,6 +362,7 @@ class ProgramSession {
                    "\r\nlastindex=0\r\n[Option]\r\nLoginTimeout=5000\r\nAutoChangeServer=1\r\n"
                    "[SpeedTest]\r\nAskSpeedTest=1\r\nTestIntervalDays=30\r\nLastSpeedTestData=" +
                    std::to_string(kSessionDay) + "\r\n";
+        if (trading_.elapsedMs && !LayPaperAccount(program, cfg)) return;
         if (!StartAndLogIn()) return;
         ok_ = true;
     }
@@ -365,9 +391,21 @@ class ProgramSession {
 
     bool Ok() const { return ok_; }
     const std::string& Error() const { return error_; }
+    std::string Log() const { return ReadPath(root_ + "/vexan.log"); }
+    tradingtest::ControlPort& Broker() { return broker_; }
+    // Moves the program's clock to that time (HHMMSS) of that day.
+    void SetProgramClock(uint32_t date, uint32_t time) {
+        char text[40];
+        snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u\n", date / 10000, date / 100 % 100, date % 100,
+                 time / 10000, time / 100 % 100, time % 100);
+        const std::string temporary = clockFile_ + ".new";
+        std::ofstream(temporary, std::ios::trunc) << text;
+        fs::rename(temporary, clockFile_);
+    }
     pid_t Program() const { return program_; }
     bool Running() const { return program_ > 0 && waitpid(program_, nullptr, WNOHANG) == 0; }
     quotesim::QuoteSim& Sim() { return sim_; }
+    quotesim::RealtimeFeed& Feed() { return *feed_; }
     uint16_t RealtimePort() const { return realtimePort_; }
     const std::vector<marketgen::BlockMember>& Members() const { return members_; }
     const XWindow& Frame() const { return frame_; }
@@ -375,9 +413,43 @@ class ProgramSession {
   private:
     void Fail(const std::string& text) { error_ = text; }
 
+    // The paper broker's account 8001 with ample funds; the broker's notice left out, so the login's only page is
+    // its lists'.
+    bool LayPaperAccount(const std::string& program, const std::string& cfg) {
+        fs::remove(cfg + "/brokernote.txt");
+        // The password goes to the accounts tool on its standard input, never on a command line.
+        FILE* tool = popen((Quote(VX_BUILD_DIR "/tools/simtrader/simaccount") + " " +
+                            Quote(program + "/simtrader.acc") + " " + kTradeAccount + " 1000000000 >/dev/null 2>&1")
+                               .c_str(),
+                           "w");
+        if (!tool) return Fail("simaccount did not start"), false;
+        fprintf(tool, "%s\n", kTradePassword);
+        if (pclose(tool) != 0) return Fail("simaccount could not write the account"), false;
+        return true;
+    }
+
     bool StartAndLogIn() {
         const std::string program = root_ + "/vexa/program", log = root_ + "/vexan.log";
-        program_ = outside::StartProgram(program, log, kSessionClock);
+        if (trading_.elapsedMs) {
+            // The program's clock from the file, frozen between the benchmark's moves; the variables reach the
+            // program only, set around its start.
+            if (!fs::exists(kFakeTimeLibrary)) {
+                Fail("no libfaketime for the program's clock");
+                return false;
+            }
+            clockFile_ = root_ + "/clock";
+            SetProgramClock(kSessionDay, trading_.time);
+            setenv("LD_PRELOAD", kFakeTimeLibrary, 1);
+            setenv("FAKETIME_TIMESTAMP_FILE", clockFile_.c_str(), 1);
+            setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
+            setenv("FAKETIME_CACHE_DURATION", "1", 1);
+            program_ = outside::StartProgram(program, log, "");
+            for (const char* name :
+                 {"LD_PRELOAD", "FAKETIME_TIMESTAMP_FILE", "FAKETIME_DONT_FAKE_MONOTONIC", "FAKETIME_CACHE_DURATION"})
+                unsetenv(name);
+        } else {
+            program_ = outside::StartProgram(program, log, kSessionClock);
+        }
         XWindow form;
         if (!WaitForWindow(program_, 700, 400, form, 120)) {
             Fail("no login form; the program said: " + ReadPath(log));
@@ -407,7 +479,10 @@ class ProgramSession {
         return true;
     }
 
-    std::string root_, error_;
+    TradingClock trading_;
+    std::string root_, error_, clockFile_;
+    // Names its port to the paper library through the environment, so before the program starts.
+    tradingtest::ControlPort broker_;
     // Before the simulator, whose info logins ask it whom the account library verified.
     quotesim::AccountServer accounts_;
     quotesim::QuoteSim sim_;
@@ -558,6 +633,184 @@ BENCHMARK(BM_ProgramAtRate)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
+
+// ---- a trading session's memory ----
+
+// The trading area's login page below the page, and panel A on the trading pages (1920 x 1080, default skin).
+constexpr int kAccountX = 935, kAccountY = 883, kPasswordX = 935, kPasswordY = 914;
+constexpr int kSecurityTypeX = 926, kSecondX = 980, kSecondY = 943;
+constexpr int kLoginX = 920, kLoginY = 983, kConfirmX = 924, kConfirmY = 1018;
+constexpr int kContractX = 170, kContractY = 852, kVolumeX = 192, kPriceX = 382, kVolumeY = 879;
+constexpr int kBuyX = 230, kSendY = 945;
+// An afternoon session of the futures markets, clear of their breaks.
+constexpr uint32_t kTradingStart = 133000;
+
+void Click(int x, int y) {
+    Shell("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+void Keys(const std::string& keys) {
+    Shell("xdotool key --delay 40 " + keys);
+}
+void Type(const std::string& text) {
+    Shell("printf 'type --delay 40 %s\\n' " + Quote(text) + " | xdotool -");
+}
+
+// How many lines of the broker's journal or books begin with that word.
+int Lines(const std::string& text, const std::string& word) {
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.rfind(word + "|", 0) == 0 || line == word;
+    return n;
+}
+
+// Waits (bounded) until the broker's answer to the query holds at least that many lines of the word.
+bool WaitForLines(ProgramSession& session, const std::string& query, const std::string& word, int count,
+                  int seconds = 60) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end && session.Running()) {
+        if (Lines(session.Broker().Send(query), word) >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A window of the program other than the main window, within a box's size, waited for (bounded).
+bool WaitForBox(ProgramSession& session, int minWidth, int maxWidth, int maxHeight, XWindow& box, int seconds = 60) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end && session.Running()) {
+        for (const XWindow& w : outside::VisibleWindows(session.Program()))
+            if (w.id != session.Frame().id && w.width >= minWidth && w.width <= maxWidth && w.height <= maxHeight) {
+                box = w;
+                return true;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The trading login on the area's login page: account, password, the dynamic-password way with a password of it,
+// 登录, then 确认 on each page of the login's steps until the account's lists are asked for. Empty when done.
+std::string TradingLogIn(ProgramSession& session) {
+    Click(kAccountX, kAccountY);
+    Shell("xdotool key End key --repeat 20 BackSpace");
+    Type(kTradeAccount);
+    Click(kPasswordX, kPasswordY);
+    Type(kTradePassword);
+    // 动态密码, the second line of the drop-down under 安全方式.
+    Click(kSecurityTypeX, kSecondY);
+    XWindow list;
+    if (!WaitForBox(session, 20, 300, 200, list)) return "no drop-down under 安全方式";
+    Click(list.x + list.width / 2, list.y + list.height * 3 / 4);
+    Click(kSecondX, kSecondY);
+    Type("135790");
+    Click(kLoginX, kLoginY);
+    if (!WaitForLines(session, "journal", "TradeInitialize", 1)) return "the login did not reach the broker";
+    const auto end = Clock::now() + std::chrono::seconds(120);
+    while (Lines(session.Broker().Send("journal"), "QueryInvestorPositionDetail") == 0) {
+        if (Clock::now() > end || !session.Running()) return "no account lists after the login's pages";
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        Click(kConfirmX, kConfirmY);
+    }
+    return {};
+}
+
+// One lot of cu2601 bought at the broker's ask from panel A, confirmed in its box; waits for its fill, the fills
+// the books hold after it.
+bool BuyOneLot(ProgramSession& session, int fills, std::string& why) {
+    std::istringstream quote(session.Broker().Send("quote cu2601"));
+    std::string bid, ask;
+    if (!std::getline(quote, bid, '|') || !std::getline(quote, ask, '|')) return why = "no quote of cu2601", false;
+    Click(kVolumeX, kVolumeY);
+    Keys("ctrl+a");
+    Type("1");
+    Click(kPriceX, kVolumeY);
+    Keys("ctrl+a");
+    Type(ask);
+    Click(kBuyX, kSendY);
+    XWindow box;
+    if (!WaitForBox(session, 100, 800, 600, box)) return why = "no confirmation box", false;
+    Keys("Return");
+    if (!WaitForLines(session, "books", "trade", fills + 1)) return why = "the buy at " + ask + " did not fill", false;
+    return true;
+}
+
+double StatusMiB(pid_t pid, const char* field) {
+    std::istringstream status(ReadPath("/proc/" + std::to_string(pid) + "/status"));
+    const size_t length = strlen(field);
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
+            return atof(line.c_str() + length + 1) / 1024.0;
+    return 0;
+}
+
+// The trading session, that many simulated minutes with that many orders spread evenly over them. Counters: rss_0_mib
+// at the start (logged in, before the first order), rss_10_mib ... after each ten simulated minutes, peak_mib the
+// most seen during the session (sampled every simulated second), hwm_mib the kernel's high-water mark since the
+// program started, anon_mib the anonymous (heap, mapped) share at the end, fills the orders filled, records the quote
+// records pushed.
+void BM_ProgramMemoryWhileTrading(benchmark::State& state) {
+    const int minutes = int(state.range(0)), orders = int(state.range(1));
+    std::atomic<uint64_t> elapsedMs{0};
+    ProgramSession session(TradingClock{kTradingStart, &elapsedMs});
+    if (!session.Ok()) return state.SkipWithError(session.Error().c_str());
+    const std::string date = std::to_string(kSessionDay);
+    auto clockAt = [&](uint64_t seconds) {
+        return quotesim::MarketClockAt(kSessionDay, kTradingStart, seconds).second;
+    };
+    const std::string login = TradingLogIn(session);
+    if (!login.empty()) return state.SkipWithError((login + "; the program said: " + session.Log()).c_str());
+    if (session.Broker().Send("clock " + date + std::to_string(kTradingStart)) != "ok")
+        return state.SkipWithError("the broker's control port did not answer");
+    Click(kContractX, kContractY);
+    Keys("ctrl+a");
+    Type("cu2601");
+    Keys("Return");
+    int fills = Lines(session.Broker().Send("books"), "trade");
+    const int firstFills = fills;
+    const pid_t pid = session.Program();
+    std::map<int, double> rssAt;
+    double peak = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const uint64_t seconds = uint64_t(minutes) * 60;
+        rssAt[0] = ResidentMiB(pid);
+        int placed = 0;
+        for (uint64_t second = 1; second <= seconds; ++second) {
+            // The clocks one second on, that second's records pushed and read.
+            elapsedMs = second * 1000;
+            const uint32_t time = clockAt(second);
+            session.SetProgramClock(kSessionDay, time);
+            char held[16];
+            snprintf(held, sizeof held, "%06u", time);
+            session.Broker().Send("clock " + date + held);
+            session.Feed().PushDue(session.Sim());
+            const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+            while (QueuedBytes(session.RealtimePort()) > 0 && Clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (placed < orders && second * uint64_t(orders) >= uint64_t(placed + 1) * seconds - seconds / 2) {
+                std::string why;
+                if (!BuyOneLot(session, fills, why))
+                    return state.SkipWithError((why + "; the program said: " + session.Log()).c_str());
+                ++placed;
+                ++fills;
+            }
+            if (!session.Running()) return state.SkipWithError("the program ended");
+            const double rss = ResidentMiB(pid);
+            peak = std::max(peak, rss);
+            if (second % 600 == 0) rssAt[int(second / 60)] = rss;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    for (const auto& [minute, rss] : rssAt)
+        state.counters["rss_" + std::to_string(minute) + "_mib"] = benchmark::Counter(rss);
+    state.counters["rss_end_mib"] = benchmark::Counter(ResidentMiB(pid));
+    state.counters["peak_mib"] = benchmark::Counter(peak);
+    state.counters["hwm_mib"] = benchmark::Counter(StatusMiB(pid, "VmHWM"));
+    state.counters["anon_mib"] = benchmark::Counter(StatusMiB(pid, "RssAnon"));
+    state.counters["fills"] = benchmark::Counter(fills - firstFills);
+    state.counters["records"] = benchmark::Counter(double(session.Feed().RecordsSent()));
+}
+BENCHMARK(BM_ProgramMemoryWhileTrading)->Args({40, 220})->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
