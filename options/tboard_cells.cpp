@@ -378,8 +378,13 @@ bool SidePair(const SideCell& c, TBoardCellLook& look) {
 }  // namespace
 
 TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& s) {
+    return SideCellLook(id, record, flash, s, SideCellFill(SideContract(record), s));
+}
+
+TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& s,
+                            const TBoardCellLook& fill) {
     const STKPTR contract = SideContract(record);
-    TBoardCellLook look = SideCellFill(contract, s);
+    TBoardCellLook look = fill;
     const NAMEITEM* item = GetNameItem(contract);
     TMarketData* market = GetMarket(contract.market);
     if (!item || !market) return look;

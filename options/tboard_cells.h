@@ -37,6 +37,9 @@ TBoardCellLook SideCellFill(const STKPTR& contract, const TBoardCellState& state
 
 // The look of a data cell of the side's contract (record: its flash is ended when it has expired).
 TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& state);
+// The same on the fill SideCellFill gives for the cell's contract and state, worked out by the caller.
+TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& state,
+                            const TBoardCellLook& fill);
 
 // The strike column's text of a row: its key is in the price scale of the row's own options (an index option's
 // scale is not its index's), shown with the underlying's decimals; empty without an option of the row.

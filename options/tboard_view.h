@@ -8,6 +8,7 @@
 #include "controls/msg_draw_grid.h"
 #include "core/packed_date_time.h"
 #include "options/option_chain.h"
+#include "options/tboard_cells.h"
 #include "options/tboard_sort.h"
 #include "options/tboard_table_defs.h"
 #include "vcl/form.h"
@@ -29,6 +30,10 @@ class TBoardGrid : public TMsgDrawGrid {
   public:
     explicit TBoardGrid(TComponent* owner) : TMsgDrawGrid(owner) {}
     void WndProc(TMessage& message) override;
+    // Whether a WM_PAINT of the grid is under way, and how many it has had: what a paint works out for a row holds
+    // for that paint alone.
+    bool Painting = false;
+    uint32_t Paints = 0;
 };
 
 class TReportTStl : public TChildView {
@@ -146,6 +151,15 @@ class TReportTStl : public TChildView {
     TBoardLayout Layout;
     TBoardSorter Sorter{Chain, Layout};
     TBoardFlash Flash;
+    // A row's fill, the same in each of its cells, worked out once a row within one paint of a side's grid.
+    struct RowFillKept {
+        const TBoardGrid* grid = nullptr;
+        uint32_t paint = 0;
+        STKPTR contract;
+        bool focusRow = false, current = false;
+        int rowStyle = 0;
+        TBoardCellLook fill;
+    } RowFill;
 
   protected:
     void WndProc(TMessage& message) override;

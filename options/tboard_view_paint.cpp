@@ -91,7 +91,20 @@ void TReportTStl::DrawSideCell(TMsgDrawGrid* grid, int ACol, int ARow, TRect Rec
     state.invertDisplay = InvertDisplay;
     state.zoom = BoardZoomLevel;
     const int id = ACol < Layout.ColumnCount ? Layout.ColumnIds[ACol] : -1;
-    const TBoardCellLook look = SideCellLook(id, record, Flash, state);
+    const TBoardGrid* board = grid == DrawGrid1 ? DrawGrid1 : grid == DrawGrid2 ? DrawGrid2 : nullptr;
+    const STKPTR contract = SideContract(record);
+    RowFillKept& kept = RowFill;
+    if (!board || !board->Painting || kept.grid != board || kept.paint != board->Paints ||
+        !(kept.contract == contract) || kept.focusRow != state.focusRow || kept.current != state.current ||
+        kept.rowStyle != state.rowStyle)
+        kept = RowFillKept{board && board->Painting ? board : nullptr,
+                           board ? board->Paints : 0,
+                           contract,
+                           state.focusRow,
+                           state.current,
+                           state.rowStyle,
+                           SideCellFill(contract, state)};
+    const TBoardCellLook look = SideCellLook(id, record, Flash, state, kept.fill);
     FillCell(dc, cell, FillColor(look));
     SetBkMode(dc, TRANSPARENT);
     if (textFits && id >= 0) {
@@ -383,6 +396,13 @@ void TBoardGrid::WndProc(TMessage& message) {
         const int delta = GET_WHEEL_DELTA_WPARAM(message.WParam);
         if (delta != 0 && HandleAllocated()) PostMessageA(GetHandle(), WM_KEYDOWN, delta < 0 ? VK_DOWN : VK_UP, 0);
         message.Result = 0;
+        return;
+    }
+    if (message.Msg == WM_PAINT) {
+        ++Paints;
+        Painting = true;
+        TMsgDrawGrid::WndProc(message);
+        Painting = false;
         return;
     }
     TMsgDrawGrid::WndProc(message);

@@ -438,10 +438,13 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
         for (int i = 1; i < count; ++i) DrawLine(*d, points[i - 1], points[i]);
         return TRUE;
     }
-    // A solid copy pen gives every pixel it touches the same colour whatever the order, so the segments that follow
-    // one another along one column (or row) are filled once as the span they cover together: a chart line of many
-    // points a pixel column draws each column once instead of once a point.
+    // A solid copy pen gives every pixel it touches the same colour whatever the order, so the pixels of the whole
+    // line are filled as spans along columns (or rows), each span the union of the pieces that overlap or touch it: a
+    // chart line of many points a pixel column draws each column once, its steep joins to the next column included,
+    // instead of once a point and again pixel by pixel for each join.
     const COLORREF color = PenColor(*d, *pen);
+    VxDcClip(*d);
+    const RECT bounds = d->clipBounds;
     bool open = false, vertical = false;
     int along = 0, low = 0, high = 0;  // the span's column (row) and its first and last pixel
     auto flush = [&] {
@@ -450,26 +453,16 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
         VxFillSurfaceRect(*d, vertical ? RECT{along, low, along + 1, high + 1} : RECT{low, along, high + 1, along + 1},
                           color, R2_COPYPEN);
     };
-    for (int i = 1; i < count; ++i) {
-        const POINT a = VxToSurface(*d, points[i - 1].x, points[i - 1].y);
-        const POINT b = VxToSurface(*d, points[i].x, points[i].y);
-        if (a.x == b.x && a.y == b.y) continue;  // draws nothing
-        if (a.x != b.x && a.y != b.y) {
-            flush();
-            ThinLine(*d, a, b, *pen);
-            continue;
-        }
-        // The pixels from a up to b, b left out.
-        const bool v = a.x == b.x;
-        const int from = v ? a.y : a.x, to = v ? b.y : b.x;
-        const int first = std::min(from, from < to ? to - 1 : to + 1),
-                  last = std::max(from, from < to ? to - 1 : to + 1);
-        const int line = v ? a.x : a.y;
-        if (open && vertical == v && along == line) {
-            // It starts where the span's last segment ended, next to the span, so the two stay one span.
+    // The pixels first..last (either order) of column (v) or row line.
+    auto add = [&](bool v, int line, int first, int last) {
+        if (first > last) std::swap(first, last);
+        if (v ? line < bounds.left || line >= bounds.right || last < bounds.top || first >= bounds.bottom
+              : line < bounds.top || line >= bounds.bottom || last < bounds.left || first >= bounds.right)
+            return;  // nothing of it is inside the clip
+        if (open && vertical == v && along == line && first <= high + 1 && last + 1 >= low) {
             low = std::min(low, first);
             high = std::max(high, last);
-            continue;
+            return;
         }
         flush();
         open = true;
@@ -477,6 +470,39 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
         along = line;
         low = first;
         high = last;
+    };
+    for (int i = 1; i < count; ++i) {
+        const POINT a = VxToSurface(*d, points[i - 1].x, points[i - 1].y);
+        const POINT b = VxToSurface(*d, points[i].x, points[i].y);
+        if (a.x == b.x && a.y == b.y) continue;  // draws nothing
+        if (a.x == b.x || a.y == b.y) {
+            // The pixels from a up to b, b left out.
+            const bool v = a.x == b.x;
+            const int from = v ? a.y : a.x, to = v ? b.y : b.x;
+            add(v, v ? a.x : a.y, from, from < to ? to - 1 : to + 1);
+            continue;
+        }
+        // A slanted segment. The one-pixel line's k-th pixel lies k steps along its longer axis (of M steps; b, the
+        // M-th, left out) and max(0, ceil((2km - M) / 2M)) along the shorter (of m): the pixels j along the shorter
+        // axis are the run of k from K(j) = floor((2Mj - M) / 2m) + 1 (K(0) = 0) up to K(j + 1) - 1.
+        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+        const bool v = dy >= dx;
+        const int64_t major = v ? dy : dx, minor = v ? dx : dy;
+        // Only the runs whose line crosses the clip's bounds.
+        const int origin = v ? a.x : a.y, direction = v ? sx : sy;
+        const int lineLow = v ? bounds.left : bounds.top, lineHigh = (v ? bounds.right : bounds.bottom) - 1;
+        int64_t jFrom = direction > 0 ? int64_t(lineLow) - origin : int64_t(origin) - lineHigh;
+        int64_t jTo = direction > 0 ? int64_t(lineHigh) - origin : int64_t(origin) - lineLow;
+        jFrom = std::max<int64_t>(jFrom, 0);
+        jTo = std::min<int64_t>(jTo, minor);
+        auto runStart = [&](int64_t j) { return j == 0 ? int64_t(0) : (2 * major * j - major) / (2 * minor) + 1; };
+        const int start = v ? a.y : a.x, step = v ? sy : sx;
+        for (int64_t j = jFrom; j <= jTo; ++j) {
+            const int64_t first = runStart(j), last = std::min(runStart(j + 1), major) - 1;
+            if (first > last) continue;
+            add(v, origin + direction * int(j), start + step * int(first), start + step * int(last));
+        }
     }
     flush();
     return TRUE;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -33,6 +34,8 @@ struct FontEntry {
     QFontMetrics metrics;
     int internalLeading;
     int em;
+    // The face's ascent and descent, asked of Qt once: every line drawn or measured reads them.
+    int ascent = 0, descent = 0;
     int escapement = 0;  // tenths of a degree, counter-clockwise
     // The primary face's glyphs by character, for text that needs no shaping or fallback face (prices, codes,
     // most Chinese): laid out from cached advances instead of shaped again on every call.
@@ -233,7 +236,9 @@ struct FontEntry {
     QHash<QString, std::shared_ptr<const std::vector<Run>>> shapedMasks;
     std::shared_ptr<const std::vector<Run>> ShapedMask(const QString& s, int charExtra);
     explicit FontEntry(const QFont& f, int emPixels) : font(f), metrics(f), em(emPixels), raw(QRawFont::fromFont(f)) {
-        internalLeading = std::max(0, metrics.ascent() + metrics.descent() - em);
+        ascent = metrics.ascent();
+        descent = metrics.descent();
+        internalLeading = std::max(0, ascent + descent - em);
     }
     // The glyphs of s from the primary face; false when a character needs shaping or another face.
     Glyph FallbackGlyph(QChar qc) {
@@ -400,11 +405,15 @@ QColor ToQColor(COLORREF c) {
 QString TextOf(LPCSTR text, int length) {
     if (!text) return QString();
     if (length < 0) length = static_cast<int>(strlen(text));
+    // Plain ASCII (prices, codes, times) reads the same in GBK and Latin-1, without the copies of a conversion.
+    if (std::all_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(text, length);
     return Wide(std::string(text, static_cast<size_t>(length)));
 }
 
 int Advance(const FontEntry& f, const QString& s, int charExtra) {
     std::vector<int> advances;
+    advances.reserve(static_cast<size_t>(s.size()));
     if (const_cast<FontEntry&>(f).SimpleGlyphs(s, nullptr, &advances)) {
         int w = 0;
         for (int a : advances) w += a + charExtra;
@@ -542,8 +551,19 @@ void BlitGlyphs(VxDc& dc, FontEntry& f, const QList<quint32>& indexes, const std
 // the DC is opaque.
 void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, const QRect* clip, bool opaque) {
     if (!dc.surface) return;
-    int width = Advance(f, s, dc.state.charExtra);
-    int height = f.metrics.ascent() + f.metrics.descent();
+    // The glyphs of simple text are looked up once, for the width and for the pixels.
+    auto& entry = const_cast<FontEntry&>(f);
+    QList<quint32> indexes;
+    std::vector<int> advances;
+    indexes.reserve(s.size());
+    advances.reserve(static_cast<size_t>(s.size()));
+    const bool simple = !s.isEmpty() && !f.escapement && f.Mono() && entry.SimpleGlyphs(s, &indexes, &advances);
+    int width = 0;
+    if (simple)
+        for (int a : advances) width += a + dc.state.charExtra;
+    else
+        width = Advance(f, s, dc.state.charExtra);
+    int height = f.ascent + f.descent;
     if (opaque) {
         RECT cell{x, y, x + width, y + height};
         if (clip) {
@@ -556,12 +576,10 @@ void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, co
     }
     if (s.isEmpty()) return;
     if (!f.escapement && f.Mono()) {
-        QList<quint32> indexes;
-        std::vector<int> advances;
-        auto& entry = const_cast<FontEntry&>(f);
-        if (entry.SimpleGlyphs(s, &indexes, &advances)) {
-            int baseline = y + f.metrics.ascent();
+        if (simple) {
+            int baseline = y + f.ascent;
             BlitGlyphs(dc, entry, indexes, advances, x, baseline, clip);
+            if (!f.font.underline() && !f.font.strikeOut()) return;
             // Underline and strike-out lie where Qt draws them, as thick as the face's lines.
             int thickness = std::max(1, f.metrics.lineWidth());
             for (int top : {f.font.underline() ? baseline + f.metrics.underlinePos() : INT32_MIN,
@@ -582,7 +600,7 @@ void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, co
         // A bottom-up surface is drawn through a flipped painter, whose pixels are its own.
         if (!dc.surface->bottomUp) {
             if (auto runs = entry.ShapedMask(s, dc.state.charExtra)) {
-                BlitRuns(dc, *runs, x, y + f.metrics.ascent(), clip);
+                BlitRuns(dc, *runs, x, y + f.ascent, clip);
                 return;
             }
         }
@@ -602,12 +620,12 @@ void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, co
         p->save();
         p->translate(x, y);
         p->rotate(-f.escapement / 10.0);
-        p->drawText(QPoint(0, f.metrics.ascent()), s);
+        p->drawText(QPoint(0, f.ascent), s);
         p->restore();
     } else {
-        QList<quint32> indexes;
-        std::vector<int> advances;
-        if (const_cast<FontEntry&>(f).SimpleGlyphs(s, &indexes, &advances)) {
+        indexes.clear();
+        advances.clear();
+        if (entry.SimpleGlyphs(s, &indexes, &advances)) {
             QList<QPointF> positions;
             positions.reserve(indexes.size());
             int at = 0;
@@ -621,9 +639,9 @@ void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, co
             run.setPositions(positions);
             run.setUnderline(f.font.underline());
             run.setStrikeOut(f.font.strikeOut());
-            p->drawGlyphRun(QPointF(x, y + f.metrics.ascent()), run);
+            p->drawGlyphRun(QPointF(x, y + f.ascent), run);
         } else {
-            p->drawText(QPoint(x, y + f.metrics.ascent()), s);
+            p->drawText(QPoint(x, y + f.ascent), s);
         }
     }
     if (clip) p->restore();
@@ -637,9 +655,9 @@ POINT AlignedOrigin(const VxDc& dc, const FontEntry& f, int x, int y, int width)
     else if (a & TA_RIGHT)
         x -= width;
     if ((a & TA_BASELINE) == TA_BASELINE)
-        y -= f.metrics.ascent();
+        y -= f.ascent;
     else if (a & TA_BOTTOM)
-        y -= f.metrics.ascent() + f.metrics.descent();
+        y -= f.ascent + f.descent;
     return POINT{x, y};
 }
 
@@ -679,11 +697,13 @@ BOOL TextLineOut(VxDc& d, int x, int y, UINT options, const RECT* rect, const QS
         x = d.state.position.x;
         y = d.state.position.y;
     }
-    int width = Advance(*f, s, d.state.charExtra);
-    if (dx) {
-        width = 0;
+    // The width places text aligned right or centred and moves the current position; left-aligned text drawn where
+    // it is asked for does without measuring it first.
+    int width = 0;
+    if (dx)
         for (UINT i = 0; i < length; ++i) width += dx[i];
-    }
+    else if (useCp || (d.state.textAlign & TA_RIGHT))
+        width = Advance(*f, s, d.state.charExtra);
     POINT o = AlignedOrigin(d, *f, x, y, width);
     POINT so = VxToSurface(d, o.x, o.y);
     const QRect* clipPtr = (rect && (options & ETO_CLIPPED)) ? &clip : nullptr;
@@ -740,7 +760,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, LPSIZE size) {
     if (!f) return FALSE;
     QString s = text ? QString::fromUtf16(text, length) : QString();
     size->cx = Advance(*f, s, d->state.charExtra);
-    size->cy = f->metrics.ascent() + f->metrics.descent();
+    size->cy = f->ascent + f->descent;
     return TRUE;
 }
 
@@ -751,7 +771,7 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
     if (!f) return FALSE;
     QString s = TextOf(text, length);
     size->cx = Advance(*f, s, d->state.charExtra);
-    size->cy = f->metrics.ascent() + f->metrics.descent();
+    size->cy = f->ascent + f->descent;
     return TRUE;
 }
 
@@ -767,8 +787,8 @@ BOOL GetTextMetricsA(HDC dc, LPTEXTMETRICA tm) {
     auto f = FontFor(lf);
     if (!f) return FALSE;
     *tm = TEXTMETRICA{};
-    tm->tmAscent = f->metrics.ascent();
-    tm->tmDescent = f->metrics.descent();
+    tm->tmAscent = f->ascent;
+    tm->tmDescent = f->descent;
     tm->tmHeight = tm->tmAscent + tm->tmDescent;
     tm->tmInternalLeading = f->internalLeading;
     tm->tmExternalLeading = std::max(0, f->metrics.leading());
@@ -895,7 +915,7 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     if (format & DT_HIDEPREFIX) mnemonic = -1;
     if (format & DT_EXPANDTABS) s.replace(u'\t', QStringLiteral("        "));
     int width = rect->right - rect->left;
-    int lineHeight = f->metrics.ascent() + f->metrics.descent();
+    int lineHeight = f->ascent + f->descent;
     if (format & DT_EXTERNALLEADING) lineHeight += std::max(0, f->metrics.leading());
 
     QStringList lines;
@@ -951,7 +971,7 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
         if (mnemonic >= 0 && lines.size() == 1 && mnemonic < l.size() && l == s) {
             int from = x + Advance(*f, l.left(mnemonic), extra);
             int to = x + Advance(*f, l.left(mnemonic + 1), extra) - extra;
-            RECT under{from, y + f->metrics.ascent() + 1, to, y + f->metrics.ascent() + 2};
+            RECT under{from, y + f->ascent + 1, to, y + f->ascent + 2};
             if (!(format & DT_NOCLIP)) IntersectRect(&under, &under, rect);
             HBRUSH brush = CreateSolidBrush(GetTextColor(dc));
             FillRect(dc, &under, brush);

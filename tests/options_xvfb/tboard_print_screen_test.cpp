@@ -1,7 +1,7 @@
 // The option T-board on a real display: scrolled to its last column, the calls grid carries each call's fill on to
-// its right edge; the popup's 打印 prints the view, a wide one turned on the portrait page, black on white; a new
-// underlying chosen by keys shows its first expiry in the stored sort; the option filter's progress dialog at half
-// way (saved as PNG files when VX_GRAB_DIR names a
+// its right edge; an underlying moved past a strike repaints that row in its new fill; the popup's 打印 prints the
+// view, a wide one turned on the portrait page, black on white; a new underlying chosen by keys shows its first expiry
+// in the stored sort; the option filter's progress dialog at half way (saved as PNG files when VX_GRAB_DIR names a
 // folder, to be looked at).
 #include <gtest/gtest.h>
 
@@ -95,6 +95,38 @@ TEST_F(TBoardEdges, PastTheLastColumnEachCallsRowFillRunsOnToTheEdge) {
     EXPECT_EQ(shot.At(x, middle(3)), tinted);
     EXPECT_EQ(shot.At(x, cell(3).top), RGB(255, 255, 0)) << "the frame's top line";
     EXPECT_EQ(shot.At(x, cell(3).bottom - 1), RGB(255, 255, 0)) << "the frame's bottom line";
+}
+
+// The underlying moving past a strike on a quote: that row's calls change their moneyness fill in every cell at the
+// next paint, while a row still in the money keeps its fill; a paint works out each row's fill afresh.
+TEST_F(TBoardEdges, AnUnderlyingMovedPastAStrikeRepaintsThatRowInItsNewFill) {
+    Make(Ref(1, "m1707-C-2100"), 800, 460);
+    TMsgDrawGrid* calls = view->DrawGrid1;
+    auto cell = [&](int column, int row) { return calls->CellRect(column, row); };
+    // Row 2 (2050) and row 4 (2150) are calls in the money at 3000; row 3 is selected.
+    auto rowFill = [&](const WindowImage& shot, int row) {
+        std::vector<COLORREF> fills;
+        for (int c = calls->LeftCol; c < calls->ColCount && cell(c, row).right <= calls->Width; ++c)
+            fills.push_back(shot.At(cell(c, row).left + 1, cell(c, row).top + 1));
+        return fills;
+    };
+    WindowImage before = Painted(calls, 2);
+    ASSERT_TRUE(before.Valid());
+    const std::vector<COLORREF> inTheMoney(rowFill(before, 4).size(), Fill(64));
+    ASSERT_GE(inTheMoney.size(), 3u);
+    EXPECT_EQ(rowFill(before, 2), inTheMoney);
+    EXPECT_EQ(rowFill(before, 4), inTheMoney);
+    // Down to 2100: the 2150 call is out of the money, the 2050 call still in it.
+    SetLast(Ref(1, "m1707"), 2100000, 2990000);
+    view->ViewCommand(ViewCommand::QuoteChanged, Ref(1, "m1707"), 0, 0x01);
+    const std::vector<COLORREF> outOfTheMoney(inTheMoney.size(), Fill(66));
+    WindowImage after;
+    EXPECT_TRUE(PumpUntil([&] {
+        after = GrabWindow(calls->GetHandle());
+        return after.Valid() && rowFill(after, 4) == outOfTheMoney;
+    })) << "the 2150 call's cells did not all take the out-of-the-money fill";
+    packgrab::SavePng("tboard_moneyness_moved", after.pixels, after.width, after.height);
+    EXPECT_EQ(rowFill(after, 2), inTheMoney);
 }
 
 // 打印 from the popup: the page comes out, and the picture it carries is the view turned (the header band along the

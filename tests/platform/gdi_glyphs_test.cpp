@@ -261,3 +261,58 @@ TEST(GdiGlyphs, AnArrowKeepsItsHeadAtSmallSizes) {
         DeleteObject(font);
     }
 }
+
+// ANSI text (plain ASCII, or GBK with Chinese) lands where its alignment and its measured width put it, as the same
+// text drawn left-aligned at the measured place; under TA_UPDATECP the current position moves by that width.
+TEST(GdiGlyphs, AnsiTextGoesWhereItsAlignmentAndMeasuredWidthPutIt) {
+    struct Text {
+        const char* gbk;
+        std::u16string wide;
+    };
+    const Text texts[] = {{"3001.25 cu2501", u"3001.25 cu2501"}, {"\xC2\xF2\xD2\xBB 3001.25", u"买一 3001.25"}};
+    for (const Text& text : texts)
+        for (UINT align : {UINT(TA_LEFT), UINT(TA_RIGHT), UINT(TA_CENTER), UINT(TA_LEFT | TA_UPDATECP),
+                           UINT(TA_RIGHT | TA_UPDATECP), UINT(TA_BASELINE)}) {
+            SCOPED_TRACE(std::string(text.gbk) + ", alignment " + std::to_string(align));
+            std::vector<COLORREF> rows[2];
+            SIZE size{};
+            POINT moved{};
+            for (int placed = 0; placed < 2; ++placed) {
+                Bitmap b;
+                RECT all{0, 0, 400, 40};
+                FillRect(b.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+                HGDIOBJ old = SelectObject(b.dc, font);
+                SetBkMode(b.dc, TRANSPARENT);
+                SetTextColor(b.dc, RGB(0, 0, 160));
+                const int length = static_cast<int>(strlen(text.gbk));
+                if (placed) {
+                    // Left-aligned at the cell the alignment asks for, from the measured width.
+                    TEXTMETRICA tm{};
+                    GetTextMetricsA(b.dc, &tm);
+                    int x = 200, y = 20;
+                    if ((align & TA_CENTER) == TA_CENTER)
+                        x -= size.cx / 2;
+                    else if (align & TA_RIGHT)
+                        x -= size.cx;
+                    if ((align & TA_BASELINE) == TA_BASELINE) y -= tm.tmAscent;
+                    TextOutW(b.dc, x, y, text.wide.c_str(), static_cast<int>(text.wide.size()));
+                } else {
+                    GetTextExtentPoint32A(b.dc, text.gbk, length, &size);
+                    SetTextAlign(b.dc, align);
+                    MoveToEx(b.dc, 200, 20, nullptr);
+                    TextOutA(b.dc, 200, 20, text.gbk, length);
+                    MoveToEx(b.dc, 0, 0, &moved);
+                }
+                rows[placed] = b.Rows(0, 40);
+                SelectObject(b.dc, old);
+                DeleteObject(font);
+            }
+            EXPECT_GT(size.cx, 40);
+            EXPECT_NE(std::count(rows[0].begin(), rows[0].end(), RGB(0, 0, 160)), 0);
+            EXPECT_EQ(rows[0], rows[1]);
+            if (align & TA_UPDATECP) {
+                EXPECT_EQ(moved.x, (align & TA_RIGHT) ? 200 - size.cx : 200 + size.cx);
+            }
+        }
+}

@@ -90,6 +90,13 @@ TEST(GdiLines, SolidPolylineDrawsThePixelsOfItsSegmentsDrawnOneByOne) {
         {"leaving the surface", {{-5, 10}, {60, 10}, {60, -3}, {30, -3}, {30, 50}, {29, 50}, {29, 20}}},
         {"far off the surface", {{-100000, 5}, {100000, 5}, {100000, 7}, {-100000, 39}, {3, -100000}}},
     };
+    // Every slope in every direction: out from the middle to each point of the edge and back.
+    Path star{"every slope", {{kW / 2, kH / 2}}};
+    for (int x = 0; x < kW; x += 3)
+        star.points.insert(star.points.end(), {{x, 0}, {kW / 2, kH / 2}, {x, kH - 1}, {kW / 2, kH / 2}});
+    for (int y = 0; y < kH; y += 3)
+        star.points.insert(star.points.end(), {{0, y}, {kW / 2, kH / 2}, {kW - 1, y}, {kW / 2, kH / 2}});
+    paths.push_back(star);
     // A busy chart line over the whole width: several points a column, most rows of every column covered.
     Path busy{"busy across the width", {}};
     for (int x = 0; x < kW; ++x)
