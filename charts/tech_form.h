@@ -223,7 +223,8 @@ class TTechForm : public TDrawView, public LineChart {
     void RefreshBarGrid();
 
     // The one entry for a change of the picture: what changed is noted and drawn once when the message queue turns,
-    // at most once a screen frame (charts/tech_invalidate.cpp), so a burst of changes costs one render.
+    // the newest bar's changes at most once a screen frame (charts/tech_invalidate.cpp), so a burst of changes costs
+    // one render.
     using TDrawView::Invalidate;
     void Invalidate(ChartDirty what);
     // What is noted, drawn now: for a caller that reads the picture or what its render works out (the value ranges,
@@ -349,7 +350,7 @@ class TTechForm : public TDrawView, public LineChart {
     // What the transient layer of the last composition was drawn from.
     std::vector<double> composedKey;
     // What is noted for the next turn of the message queue (ChartDirty flags), and whether its message is posted.
-    // The feed changes the newest bar many times a second: renders come at most once a frame.
+    // The feed changes the newest bar many times a second: those renders come at most once a frame.
     ChartRenderQueue render{ChartRenderQueue::kFrame};
 
     TLine* lines[128] = {};

@@ -14,10 +14,10 @@ constexpr UINT WM_CHART_RENDER = WM_APP + 0x51;
 constexpr UINT_PTR kChartRenderTimer = 0x4352;
 
 // What a chart has noted to draw (its own flags) and whether the message that draws it is on its way, so a burst of
-// changes (one packet of the feed, a backlog of keys on a loaded machine) costs one render. A paced queue renders at
-// most once a screen frame (the screen takes one at most thirty times a second): a change within a frame of the last
-// render waits for that frame's end on a timer, so a feed of hundreds of packets a second costs thirty renders, and
-// input never waits behind renders no frame shows.
+// changes (one packet of the feed, a backlog of keys on a loaded machine) costs one render. A paced queue renders the
+// feed's changes of the newest bar at most once a screen frame (the screen takes one at most thirty times a second):
+// such a change within a frame of the last render waits for that frame's end on a timer, so a feed of hundreds of
+// packets a second costs thirty renders, and input never waits behind renders no frame shows.
 class ChartRenderQueue {
   public:
     using Clock = std::chrono::steady_clock;
