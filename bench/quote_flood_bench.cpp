@@ -274,9 +274,8 @@ double ResidentMiB() {
 }
 
 // Keys posted to the probe while a feed runs, each carrying the time it was posted, so a key that waits behind
-// later ones is measured from its own posting; the longest wait until one was handled.
-double worstFeedKeyMs = 0, feedKeyWaitMs = 0;
-int feedKeysHandled = 0;
+// later ones is measured from its own posting: the wait of each handled key, in the order they were handled.
+std::vector<double> feedKeyWaitsMs;
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -284,10 +283,7 @@ int64_t NowNs() {
 
 LRESULT CALLBACK FeedKeyProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_KEYDOWN) {
-        const double ms = double(NowNs() - static_cast<int64_t>(l)) / 1e6;
-        worstFeedKeyMs = std::max(worstFeedKeyMs, ms);
-        feedKeyWaitMs += ms;
-        ++feedKeysHandled;
+        feedKeyWaitsMs.push_back(double(NowNs() - static_cast<int64_t>(l)) / 1e6);
         return 0;
     }
     return DefWindowProcA(hwnd, msg, w, l);
@@ -298,7 +294,9 @@ LRESULT CALLBACK FeedKeyProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 // for messages; a key is posted to the GUI thread every 100 ms from another thread. read_per_s: records the terminal
 // had applied by the end of the three seconds, a second (each record carries a total volume one above the last, so the
 // highest applied volume tells how far it got); behind_s: how many seconds of the feed were still unread then;
-// key_ms/worst_key_ms: the average and longest wait of a posted key; terminal_of_core: CPU time over wall time of the
+// key_ms/worst_key_ms: the average and longest wait of the keys posted during the three seconds, each until it was
+// handled, in the three seconds or in the reading of the rest after them (the console prints 1,000 ms and over as
+// "1k"); keys: how many were posted; terminal_of_core: CPU time over wall time of the
 // process less the simulator's thread and the thread that paces it (the terminal's GUI thread and the platform's pooled
 // painting threads), gui_of_core the GUI thread's alone, server_of_core what was left out; rss_mib: the process's
 // resident memory after the feed.
@@ -323,17 +321,16 @@ void BM_FeedAtRate(benchmark::State& state) {
             highest = std::max(highest, double(GetMarket(0)->quotes[i].totalVolume));
         return int64_t(highest) - int64_t(kVolumeBase);
     };
-    double cpu = 0, gui = 0, server = 0, wall = 0, read = 0, behind = 0, keyMs = 0;
-    int keyCount = 0;
+    double cpu = 0, gui = 0, server = 0, wall = 0, read = 0, behind = 0;
     int64_t sent = 0;
-    worstFeedKeyMs = 0;
+    std::vector<double> keyWaits;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now(), end = start + std::chrono::seconds(3);
         std::atomic<int64_t> pushed{sent};
+        std::atomic<int> keysPosted{0};
         std::atomic<bool> failed{false}, fed{false};
         double feeder = 0;
-        const int handledBefore = feedKeysHandled;
-        const double waitBefore = feedKeyWaitMs;
+        feedKeyWaitsMs.clear();
         const double cpu0 = ProcessCpuSeconds(), gui0 = ThreadCpuSeconds(), sim0 = page.SimulatorCpuSeconds();
         std::thread feed([&] {
             Clock::time_point next = start, nextKey = start + std::chrono::milliseconds(100);
@@ -350,7 +347,7 @@ void BM_FeedAtRate(benchmark::State& state) {
                 }
                 pushed = r;
                 if (Clock::now() >= nextKey) {
-                    PostMessageA(keys, WM_KEYDOWN, VK_DOWN, static_cast<LPARAM>(NowNs()));
+                    if (PostMessageA(keys, WM_KEYDOWN, VK_DOWN, static_cast<LPARAM>(NowNs()))) ++keysPosted;
                     nextKey += std::chrono::milliseconds(100);
                 }
                 next += std::chrono::microseconds(1000000 / kFramesPerSecond);
@@ -379,14 +376,15 @@ void BM_FeedAtRate(benchmark::State& state) {
         state.SetIterationTime(seconds);
         read += double(readByEnd);
         behind += double(pushedNow - sent - readByEnd) / double(rate);
-        keyCount += feedKeysHandled - handledBefore;
-        keyMs += feedKeyWaitMs - waitBefore;
         if (failed) return state.SkipWithError("the simulator could not send the feed");
         if (!page.ClientOpen()) return state.SkipWithError("the terminal closed the real-time channel");
-        // The rest of the feed is read before the next round, out of the CPU column as out of the time.
+        // The rest of the feed is read before the next round, and the keys still waiting are handled, out of the CPU
+        // column as out of the time.
         state.PauseTiming();
         const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
-        while (applied() < pushedNow && Clock::now() < limit) PumpOnce();
+        while ((applied() < pushedNow || int(feedKeyWaitsMs.size()) < keysPosted) && Clock::now() < limit) PumpOnce();
+        if (int(feedKeyWaitsMs.size()) != keysPosted) return state.SkipWithError("a key posted was not handled");
+        keyWaits.insert(keyWaits.end(), feedKeyWaitsMs.begin(), feedKeyWaitsMs.end());
         sent = pushedNow;
         state.ResumeTiming();
     }
@@ -396,8 +394,14 @@ void BM_FeedAtRate(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(read));
     state.counters["read_per_s"] = benchmark::Counter(read / wall);
     state.counters["behind_s"] = benchmark::Counter(behind / rounds);
-    state.counters["key_ms"] = benchmark::Counter(keyCount ? keyMs / keyCount : 0);
-    state.counters["worst_key_ms"] = benchmark::Counter(worstFeedKeyMs);
+    double keyMs = 0, worstKeyMs = 0;
+    for (double ms : keyWaits) {
+        keyMs += ms;
+        worstKeyMs = std::max(worstKeyMs, ms);
+    }
+    state.counters["keys"] = benchmark::Counter(double(keyWaits.size()));
+    state.counters["key_ms"] = benchmark::Counter(keyWaits.empty() ? 0 : keyMs / double(keyWaits.size()));
+    state.counters["worst_key_ms"] = benchmark::Counter(worstKeyMs);
     state.counters["terminal_of_core"] = benchmark::Counter(cpu / wall);
     state.counters["gui_of_core"] = benchmark::Counter(gui / wall);
     state.counters["server_of_core"] = benchmark::Counter(server / wall);

@@ -157,6 +157,7 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
     DrawGrid1->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
         DrawGrid1DrawCell(s, c, r, rect, st);
     };
+    DrawGrid1->OnPaintDue = [this](TObject*) { WorkOutQuotedRows(); };
     DrawGrid1->OnColumnMoved = [this](TObject* s, int from, int to) { DrawGrid1ColumnMoved(s, from, to); };
     Timer1->Interval = 100;
 

@@ -63,8 +63,11 @@ class TReport : public TChildView {
     void LoadRankingResult(const char* path);
     int AcceptDroppedContract(int n, int x, int y);
     void RepaintRow(int row, bool onlyIfVisible);
-    // A quote's repaint of a visible row: only the cells whose text, colours or font differ from what they show.
+    // A quote's repaint of a visible row: only the cells whose text, colours or font differ from what they show. The
+    // first quote of a row since the grid last painted works its looks out; later ones leave them to the paint.
     void RepaintChangedCells(int row);
+    // Before the grid paints: the looks of the rows quoted since the last paint, worked out once for it.
+    void WorkOutQuotedRows();
     // The cells of a visible row that flashed for the change bits of mask, once their flash is over.
     void RepaintFlashedCells(int row, uint32_t mask);
     void UpdateVertScrollBar();
@@ -149,6 +152,11 @@ class TReport : public TChildView {
     ShownCell* ShownRow(int gridRow, int visibleRows);
     // The rectangles of the row a quote repaints, kept to spare an allocation a quote.
     std::vector<TRect> rowRects;
+    // The rows quoted since the grid last painted whose looks the paint works out, in the shown cells' row slots
+    // (each holds its grid row, 0 for none); only while the grid has a paint on its way.
+    std::vector<int> quotedRows;
+    bool anyRowQuoted = false;
+    std::vector<int> rowsForPaint;  // the quoted rows a paint takes, kept to spare an allocation a paint
 
     uint16_t flashCounter = 0;
     uint8_t sortDescending = 1;
@@ -195,6 +203,7 @@ class TReport : public TChildView {
     void SetUpHorzScrollBar();
     void AttachTabEvents();
     void TitleLook(int ACol, BoardCellLook& look);
+    void RepaintChangedCells(int row, bool forPaint);
     void AttachInputEvents();
     void BuildPopupMenu();
     bool TabPreviewPending() const;

@@ -343,23 +343,46 @@ ShownCell* TReport::ShownRow(int gridRow, int visibleRows) {
 }
 
 void TReport::RepaintChangedCells(int row) {
+    RepaintChangedCells(row, false);
+}
+
+void TReport::RepaintChangedCells(int row, bool forPaint) {
     if (!DrawGrid1->HandleAllocated() || row < 1 || row >= DrawGrid1->RowCount) return;
     const int top = DrawGrid1->TopRow;
     const int visible = VisibleRows();
     if (row < top || row > top + visible) return;
-    const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
-    const bool current = row == DrawGrid1->Row;
-    RowCellRects(*DrawGrid1, row, rowRects);
-    ShownCell* slots = ShownRow(row, visible);
     HWND grid = DrawGrid1->GetHandle();
     // What the grid still has to paint: a cell a quote invalidated may since have been validated unpainted.
     RECT update{0, 0, 0, 0};
-    if (!GetUpdateRect(grid, &update, FALSE)) update = RECT{0, 0, 0, 0};
+    const bool paintDue = GetUpdateRect(grid, &update, FALSE) != 0;
+    if (!paintDue) update = RECT{0, 0, 0, 0};
+    const size_t slots = size_t(visible) + 2;
+    if (quotedRows.size() != slots) {
+        // Rows quoted before the grid changed height are not known any more: a whole paint works every look out.
+        if (anyRowQuoted) InvalidateRect(grid, nullptr, FALSE);
+        quotedRows.assign(slots, 0);
+        anyRowQuoted = false;
+    }
+    int& quoted = quotedRows[size_t(row) % slots];
+    if (!forPaint) {
+        // A paint is on its way and works this row's looks out once, however many quotes come before it.
+        if (paintDue && anyRowQuoted && quoted == row) return;
+        // Nothing waits for a paint that will not come.
+        if (!paintDue && anyRowQuoted) {
+            std::fill(quotedRows.begin(), quotedRows.end(), 0);
+            anyRowQuoted = false;
+        }
+    }
+    const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
+    const bool current = row == DrawGrid1->Row;
+    RowCellRects(*DrawGrid1, row, rowRects);
+    ShownCell* slotsOfRow = ShownRow(row, visible);
+    bool invalidated = false;
     for (int col = 0; col < int(rowRects.size()); ++col) {
         const TRect& rect = rowRects[size_t(col)];
         if (rect.Width() <= 0) continue;
         const RECT cell{rect.left, rect.top, rect.right + line, rect.bottom};
-        ShownCell* shown = slots ? slots + col : nullptr;
+        ShownCell* shown = slotsOfRow ? slotsOfRow + col : nullptr;
         if (shown && shown->gridRow == row && shown->col == col && shown->current == current &&
             shown->rect.left == cell.left && shown->rect.top == cell.top && shown->rect.right == cell.right &&
             shown->rect.bottom == cell.bottom) {
@@ -375,7 +398,22 @@ void TReport::RepaintChangedCells(int row) {
             shown->lookKept = true;
         }
         InvalidateRect(grid, &cell, FALSE);
+        invalidated = true;
     }
+    if (forPaint || !(invalidated || paintDue)) return;
+    quoted = row;
+    anyRowQuoted = true;
+}
+
+void TReport::WorkOutQuotedRows() {
+    if (!anyRowQuoted) return;
+    anyRowQuoted = false;
+    rowsForPaint.clear();
+    for (int& row : quotedRows) {
+        if (row > 0) rowsForPaint.push_back(row);
+        row = 0;
+    }
+    for (int row : rowsForPaint) RepaintChangedCells(row, true);
 }
 
 void TReport::RepaintFlashedCells(int row, uint32_t mask) {

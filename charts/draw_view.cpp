@@ -334,6 +334,7 @@ TDrawView::TDrawView(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
 
 TDrawView::~TDrawView() {
     ReleaseChartResources();
+    if (quotePanelImage) DeleteObject(quotePanelImage);
 }
 
 QuotePanelContext TDrawView::PanelContext() const {

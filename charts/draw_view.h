@@ -241,6 +241,10 @@ class TDrawView : public TChildView {
     POINT crosshairPos{0, 0};
     POINT cursorPos{5, 5};
     int quotePanelHeight = 0;
+    // The quote panel's off-screen image, kept between its paints (a feed repaints it every frame) and made again
+    // only when the panel's size changes.
+    HBITMAP quotePanelImage = nullptr;
+    SIZE quotePanelImageSize{0, 0};
     bool crosshairEnabled = false, crosshairShown = false, crosshairArmed = false;
     bool chartRectFromPointer = false;
     RECT* chartRectPointer = nullptr;

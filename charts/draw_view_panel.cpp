@@ -331,14 +331,18 @@ void TDrawView::PaintQuotePanel() {
     }
 
     HDC dc = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, std::max(width, 1), height);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const SIZE size{std::max(width, 1), height};
+    if (!quotePanelImage || quotePanelImageSize.cx != size.cx || quotePanelImageSize.cy != size.cy) {
+        if (quotePanelImage) DeleteObject(quotePanelImage);
+        quotePanelImage = CreateCompatibleBitmap(target, size.cx, size.cy);
+        quotePanelImageSize = quotePanelImage ? size : SIZE{0, 0};
+    }
+    HGDIOBJ oldBitmap = SelectObject(dc, quotePanelImage);
     FillSolid(dc, RECT{0, 0, width, height}, SchemeColor(kColorBackground));
     const int y = PaintPanelRows(*this, dc, width, contract, *item, *market);
     quotePanelHeight = y;
     BitBlt(target, originX, originY, width, height, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
     DeleteDC(dc);
     if (ownDc) ReleaseDC(Panel1->GetHandle(), target);
     if (MsgPage->GetHeight() != y) {

@@ -437,6 +437,8 @@ void TTechForm::WndProc(TMessage& message) {
             message.Result = 0;
             return;
         case WM_CHART_RENDER:
+        case WM_TIMER:
+            if (!ChartRenderQueue::IsRender(message.Msg, message.WParam)) break;
             OnChartRender();
             message.Result = 0;
             return;

@@ -222,8 +222,9 @@ class TTechForm : public TDrawView, public LineChart {
     // Rows for the bars held; a grown table selects its newest row.
     void RefreshBarGrid();
 
-    // The one entry for a change of the picture: what changed is noted and drawn once when the message queue turns
-    // (charts/tech_invalidate.cpp), so a burst of changes costs one render.
+    // The one entry for a change of the picture: what changed is noted and drawn once when the message queue turns,
+    // the newest bar's changes at most once a screen frame (charts/tech_invalidate.cpp), so a burst of changes costs
+    // one render.
     using TDrawView::Invalidate;
     void Invalidate(ChartDirty what);
     // What is noted, drawn now: for a caller that reads the picture or what its render works out (the value ranges,
@@ -349,7 +350,8 @@ class TTechForm : public TDrawView, public LineChart {
     // What the transient layer of the last composition was drawn from.
     std::vector<double> composedKey;
     // What is noted for the next turn of the message queue (ChartDirty flags), and whether its message is posted.
-    ChartRenderQueue render;
+    // The feed changes the newest bar many times a second: those renders come at most once a frame.
+    ChartRenderQueue render{ChartRenderQueue::kFrame};
 
     TLine* lines[128] = {};
     uint32_t lineCount = 0;

@@ -1,6 +1,7 @@
 // TTechForm: every change of the picture goes through one entry. What changed is noted and drawn once, when the
-// message queue turns: a burst of deals (one packet of the real-time feed, or a backlog on a loaded machine) or of
-// key presses costs one render instead of one each, so input and painting keep their turn.
+// message queue turns and at most once a screen frame: a burst of deals (the packets of the real-time feed, or a
+// backlog on a loaded machine) or of key presses costs one render instead of one each, so input and painting keep
+// their turn.
 #include "charts/tech_form.h"
 #include "charts/tech_invalidate.h"
 
@@ -8,19 +9,40 @@ namespace {
 
 constexpr uint8_t kDirtyWindow = static_cast<uint8_t>(ChartDirty::Window);
 constexpr uint8_t kDirtyInfo = static_cast<uint8_t>(ChartDirty::Info);
+constexpr uint8_t kPictureOwn = 2;
+constexpr uint8_t kLastBarOwn = 8;
 
 }  // namespace
 
-static_assert((static_cast<uint8_t>(ChartDirty::Picture) & ~kDirtyWindow) == 2, "the picture's own flag");
-static_assert((static_cast<uint8_t>(ChartDirty::LastBar) & ~kDirtyWindow) == 8, "the newest bar's own flag");
+static_assert((static_cast<uint8_t>(ChartDirty::Picture) & ~kDirtyWindow) == kPictureOwn, "the picture's own flag");
+static_assert((static_cast<uint8_t>(ChartDirty::LastBar) & ~kDirtyWindow) == kLastBarOwn, "the newest bar's own flag");
 
 bool ChartRenderQueue::Note(uint8_t what, HWND to) {
     due |= what;
+    // Only the feed's changes of the newest bar wait for the frame's end: anything more (a key's zoom, a new period)
+    // is drawn when the queue turns, with them.
+    const bool paced = frame_ > Clock::duration::zero() && (due & kLastBarOwn) && !(due & kPictureOwn);
     // A message posted to a window since made again never comes: the one there is now is asked.
-    if (posted && to && to == window) return true;
+    if (posted && to && to == window) {
+        if (!timed || paced) return true;
+        KillTimer(window, kChartRenderTimer);
+    }
     window = to;
-    posted = to && PostMessageA(to, WM_CHART_RENDER, 0, 0);
+    posted = timed = false;
+    if (!to) return false;
+    const Clock::duration wait = paced ? rendered + frame_ - Clock::now() : Clock::duration::zero();
+    if (wait > Clock::duration::zero()) {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+        timed = posted = SetTimer(to, kChartRenderTimer, UINT(ms), nullptr) != 0;
+        if (posted) return true;
+    }
+    posted = PostMessageA(to, WM_CHART_RENDER, 0, 0) != 0;
     return posted;
+}
+
+void ChartRenderQueue::Arrived() {
+    if (timed && window) KillTimer(window, kChartRenderTimer);
+    posted = timed = false;
 }
 
 void TTechForm::Invalidate(ChartDirty what) {

@@ -37,6 +37,9 @@ void TMsgDrawGrid::WndProc(TMessage& message) {
         case WM_RBUTTONUP:
             swallowed = mouse(OnRButtonUp);
             break;
+        case WM_PAINT:
+            if (OnPaintDue) OnPaintDue(this);
+            break;
         default:
             break;
     }

@@ -1,6 +1,6 @@
 // TMsgDrawGrid: the owner-drawn grid of the report windows. It reports mouse-button and key messages before the
 // grid handles them, with a Handled flag that decides whether the grid still sees them, and tells the form when
-// the column widths changed and when a paint has finished.
+// the column widths changed, when a paint is about to take the update region and when a paint has finished.
 #pragma once
 
 #include "vcl/grids.h"
@@ -20,6 +20,8 @@ class TMsgDrawGrid : public TDrawGrid {
     TGridKeyMessageEvent OnKeyDown2;
     TGridKeyMessageEvent OnKeyUp2;
     TNotifyEvent OnColWidthsChanged;
+    // Before a paint takes the update region: what the form invalidates then is painted by this paint.
+    TNotifyEvent OnPaintDue;
     TNotifyEvent OnPainted;
 
   protected:

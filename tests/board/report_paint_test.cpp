@@ -353,6 +353,42 @@ TEST_F(BoardPaint, AQuoteRepaintsOnlyTheCellsWhoseTextOrColourItChanges) {
     EXPECT_EQ(CellsRepaintedBy(board, row, quote(0)), std::vector<int>{4});
 }
 
+// Quotes of a row between two paints: the first works its looks out and repaints the cells it changed; the later ones
+// leave the looks to the paint, which works them out once and repaints whatever they changed as well.
+TEST_F(BoardPaint, LaterQuotesOfARowBeforeItsPaintLeaveTheirLooksToThatPaint) {
+    const int copper = ListBlock("铜", 0, {0, 1});
+    Make({copper}, copper, Contract(0, 1));
+    Columns({{kFieldName, 8}, {kFieldLast, 8}, {kFieldChange, 8}, {kFieldPrevClose, 8}, {kFieldBid, 8}});
+    QuoteRecord& q = Quote(0, 0);
+    q.prevClose = q.last = q.bid[0].price = 70000;
+    HWND grid = board->DrawGrid1->GetHandle();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const STKPTR contract = Contract(0, 0);
+    const int row = board->FindRow(contract) + 1;
+    ASSERT_GE(row, 1);
+    const TRect bid = board->DrawGrid1->CellRect(4, row);
+
+    q.last = 70100;
+    board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, 1);
+    q.bid[0].price = 69900;
+    board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, 8);
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(grid, &update, FALSE));
+    EXPECT_LE(update.right, bid.left) << "the second quote's bid waits for the paint";
+    RedrawWindow(grid, nullptr, nullptr, RDW_UPDATENOW);
+    EXPECT_FALSE(GetUpdateRect(grid, &update, FALSE));
+    // The paint drew the bid as it is now: the same quote again finds every cell as painted.
+    EXPECT_EQ(CellsRepaintedBy(board, row, [&] { board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, 0); }),
+              std::vector<int>{});
+    // A paint that never came (the update validated unpainted) leaves the next quote to work its row out itself.
+    q.last = 70200;
+    board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, 1);
+    ValidateRect(grid, nullptr);
+    q.bid[0].price = 69800;
+    EXPECT_EQ(CellsRepaintedBy(board, row, [&] { board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, 8); }),
+              (std::vector<int>{1, 2, 4}));
+}
+
 }  // namespace
 
 namespace {

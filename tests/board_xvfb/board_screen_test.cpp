@@ -274,8 +274,8 @@ TEST_F(BoardOnScreen, EndedFlashesLeaveTheBoardAsAWholeRepaintDrawsIt) {
 namespace {
 
 // A quote's repaint keeps the look it found for the paint; what comes between it and the paint still shows: a second
-// quote of the row putting the price back, a flash ending, the current row moving, and a price moved while a clip
-// cut the cell's paint.
+// quote of the row putting the price back or moving another cell, a flash ending, the current row moving, and a price
+// moved while a clip cut the cell's paint.
 TEST_F(BoardOnScreen, WhatComesBetweenAQuoteAndItsPaintStillShows) {
     const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
     host.SetBounds(100, 100, 800, 500);
@@ -298,6 +298,12 @@ TEST_F(BoardOnScreen, WhatComesBetweenAQuoteAndItsPaintStillShows) {
     quote(70000, 0);
     vxtest::Drain(board->GetHandle());
     ExpectShowsAWholeRepaint(grid, "the price put back before the paint");
+
+    quote(70150, 0);
+    q.bid[0].price = 69850;
+    board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, 0);
+    vxtest::Drain(board->GetHandle());
+    ExpectShowsAWholeRepaint(grid, "a later quote of the row moved another cell before the paint");
 
     quote(70450, 1 | 8 | 16);
     for (int tick = 0; tick < 16; ++tick) board->Timer1Timer();

@@ -130,6 +130,35 @@ TEST_F(TechNewestBar, DealsRedrawTheNewestBarAloneAsAFullRenderDrawsIt) {
     }
 }
 
+// A deal at every turn of the queue: the chart renders at most once a screen frame, and what it then holds is what a
+// full render of the last deal draws.
+TEST_F(TechNewestBar, ADealAtEveryTurnOfTheQueueIsRenderedAtMostOnceAFrame) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart();
+    ASSERT_NE(chart, nullptr);
+    CDataAgent* agent = GetDataAgent(chart->barAgent);
+    ASSERT_NE(agent, nullptr);
+    auto* bars = static_cast<BarRecord*>(agent->records);
+    const uint32_t before = chart->renderCount;
+    const auto start = ChartRenderQueue::Clock::now();
+    constexpr int kDeals = 40;
+    for (int i = 0; i < kDeals; ++i) {
+        bars[agent->count - 1].close += i % 2 ? -7 : 9;
+        bars[agent->count - 1].volume += 3;
+        SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
+        vxtest::Drain(chart->GetHandle());
+    }
+    const auto frames = (ChartRenderQueue::Clock::now() - start) / ChartRenderQueue::kFrame;
+    ASSERT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
+    const uint32_t renders = chart->renderCount - before;
+    EXPECT_GE(renders, 1u);
+    // The first may come at once and the last after the deals; every other waited a frame for its turn.
+    EXPECT_LE(renders, uint32_t(frames) + 2) << kDeals << " deals in " << frames << " frames";
+    const std::string drawn = Picture(chart);
+    chart->RenderChart();
+    EXPECT_TRUE(drawn == Picture(chart)) << "the picture differs from a full render of the last deal";
+}
+
 TEST_F(TechNewestBar, AChartScrolledAwayFromTheNewestBarRedrawsNoBars) {
     ASSERT_TRUE(ready);
     TTechForm* chart = Chart();

@@ -271,6 +271,32 @@ TEST_F(LiveChartOnScreen, DealsGrowTheLastCandleMacdFollowsAndANewMinuteAddsACan
     next.Save("tech_live_new_minute");
 }
 
+// Deals in packets of their own, each read at a turn of the queue: the chart renders at most once a screen frame,
+// however many packets come, and then shows the newest candle as the last deal left it.
+TEST_F(LiveChartOnScreen, PacketAfterPacketRendersAtMostOnceAFrameAndShowsTheLastDeal) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = OpenLive(225900);
+    ASSERT_NE(chart, nullptr);
+    Feed(3 * kRecordsPerSecond);
+    Screen(chart);
+    const uint32_t before = chart->renderCount;
+    const auto start = ChartRenderQueue::Clock::now();
+    constexpr int kPackets = 40;
+    for (int i = 0; i < kPackets; ++i) Feed(1);
+    const auto frames = (ChartRenderQueue::Clock::now() - start) / ChartRenderQueue::kFrame;
+    const packgrab::ScreenShot shot = Screen(chart);
+    const uint32_t renders = chart->renderCount - before;
+    EXPECT_GE(renders, 1u);
+    // The first render may come at once and the last after the packets; every other waited a frame for its turn.
+    EXPECT_LE(renders, uint32_t(frames) + 2) << kPackets << " packets in " << frames << " frames";
+    const BarRecord last = chart->bars[chart->barCount - 1];
+    const RECT& p0 = chart->paneRects[0];
+    const auto [top, bottom] =
+        PaintedSpan(shot, chart->Strip().SlotCentre(chart->axisCount - 1), p0.top + 17, p0.bottom);
+    EXPECT_LE(std::abs(top - RowOf(chart, last.high)), 2) << top;
+    EXPECT_LE(std::abs(bottom - RowOf(chart, last.low)), 2) << bottom;
+}
+
 TEST_F(LiveChartOnScreen, PastMidnightTheNightContractShowsTheNewDaysLabel) {
     ASSERT_TRUE(ready);
     TTechForm* chart = OpenLive(235830);
