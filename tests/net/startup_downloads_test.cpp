@@ -513,13 +513,13 @@ TEST_F(StartupDownloads, NameTableInPartsIsStoredWithItsHead) {
     EXPECT_EQ(int(m->nameTable[last].market), market);
     EXPECT_EQ(Tree().ReadFile("vexa/data/SHSE/nametbl.vx").size(), size_t(total) * sizeof(NAMEITEM));
     EXPECT_EQ(Tree().ReadFile("vexa/data/SHSE/ntblhead.vx"),
-              U32Bytes(7) + U16Bytes(1) + U16Bytes(1000) + U16Bytes(uint16_t(lastFirst)) +
-                  U16Bytes(uint16_t(total - lastFirst)) + U16Bytes(uint16_t(total)));
+              U32Bytes(quotesim::NameTableVersion(*sim_.Market().FindMarket(1000))) + U16Bytes(1) + U16Bytes(1000) +
+                  U16Bytes(uint16_t(lastFirst)) + U16Bytes(uint16_t(total - lastFirst)) + U16Bytes(uint16_t(total)));
     auto asks = RequestsOf(kFrameNameTableUpdate);
     ASSERT_EQ(asks.size(), size_t(lastFirst / 5 + 1));
     EXPECT_EQ(asks.back().body.substr(8, 2), U16Bytes(uint16_t(lastFirst)));
     EXPECT_EQ(asks.back().body.substr(12, 2), U16Bytes(uint16_t(total)));
-    EXPECT_EQ(asks.back().body.substr(0, 4), U32Bytes(7));
+    EXPECT_EQ(asks.back().body.substr(0, 4), U32Bytes(quotesim::NameTableVersion(*sim_.Market().FindMarket(1000))));
 }
 
 // Copper's 8000 lots of open interest and gold's volume read as lots only when the table says what a lot holds
@@ -569,7 +569,8 @@ TEST_F(StartupDownloads, ARenumberedCodeTableIsDownloadedAgainAtTheNextStartUp) 
         EXPECT_STREQ(m->nameTable[i].code, served[size_t(total - 1 - i)].code.c_str()) << i;
         EXPECT_EQ(int(sim_.SyntheticPosition(2100, uint16_t(i))), total - 1 - i);
     }
-    EXPECT_EQ(Tree().ReadFile("vexa/data/SQS/ntblhead.vx").substr(0, 4), U32Bytes(8));
+    EXPECT_EQ(Tree().ReadFile("vexa/data/SQS/ntblhead.vx").substr(0, 4),
+              U32Bytes(quotesim::NameTableVersion(*sim_.Market().FindMarket(2100), 1)));
 }
 
 TEST_F(StartupDownloads, NameTableBeyondTheCapacityKeepsTheFirstEntries) {

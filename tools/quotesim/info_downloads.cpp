@@ -80,17 +80,14 @@ bool ReadStampedFile(const std::string& path, DownloadCatalog::SystemFile& file)
     return true;
 }
 
-// A market's name-table version: another for another list of codes, as a server numbers a table it renews, so a
-// terminal that logs in on a day whose list has changed (contracts expired, new months and series listed) loads it
-// again; the renewed edition (instruments in reverse) the next.
-uint32_t TableVersion(const marketgen::MarketDef& market, int edition) {
+}  // namespace
+
+uint32_t NameTableVersion(const marketgen::MarketDef& market, int edition) {
     uint32_t hash = 2166136261u;
     for (const auto& instrument : market.instruments)
         for (char c : instrument.code + '\n') hash = (hash ^ uint8_t(c)) * 16777619u;
     return kNameTableVersion + hash % 1000000u * 2u + uint32_t(edition);
 }
-
-}  // namespace
 
 std::string OptionListXml(const marketgen::SyntheticMarket& market, const marketgen::MarketDef& underlyingMarket) {
     std::set<std::string> underlyings;
@@ -167,7 +164,7 @@ std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market, int ed
         if (clock && clock(m.id, liveDate, liveTime)) date = liveDate, time = liveTime;
         Put<uint32_t>(out, date);
         Put<uint32_t>(out, time);
-        Put<uint32_t>(out, TableVersion(m, edition));
+        Put<uint32_t>(out, NameTableVersion(m, edition));
         Put<uint16_t>(out, 1);
         Put<uint16_t>(out, uint16_t(m.instruments.size()));
     }
@@ -179,7 +176,7 @@ std::string NameTableReply(const marketgen::MarketDef& market, int first, int co
     if (first > total) first = total;
     if (count > total - first) count = total - first;
     std::string out;
-    Put<uint32_t>(out, TableVersion(market, edition));
+    Put<uint32_t>(out, NameTableVersion(market, edition));
     Put<uint16_t>(out, 1);
     Put<uint16_t>(out, market.id);
     Put<uint16_t>(out, uint16_t(first));

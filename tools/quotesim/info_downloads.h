@@ -75,6 +75,9 @@ std::string MarketInfoReply(const marketgen::SyntheticMarket& market);
 // Each market's clock is the live feed's (clock), or without one 10:00 of the trading day.
 std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market, int edition = 0,
                                 const QuoteSim::ClockSource& clock = {});
+// A market's name-table version: another for another list of codes, as a server numbers a table it renews, so a
+// terminal that logs in on a day whose list has changed loads it again; the renewed edition the next.
+uint32_t NameTableVersion(const marketgen::MarketDef& market, int edition = 0);
 // One name-table reply: the 14-byte head and up to count 52-byte entries from first on.
 std::string NameTableReply(const marketgen::MarketDef& market, int first, int count, int edition = 0);
 // The trading codes of a market's instruments: 42-byte entries of the code and the trading code, 21 bytes each.
