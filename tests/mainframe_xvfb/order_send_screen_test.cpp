@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ namespace {
 class OrderSendOnScreen : public TradeLoginFlowOnScreen {
   protected:
     void SetUp() override {
+        // The test clock's day from the login on: a login on the machine's own day and a test clock set after it
+        // would be a trading day's turn, whose refresh of every list comes at the trade timer's next step, as late
+        // as a busy machine makes it, and spaces a 刷新 after it by ten seconds from then.
+        clock_.emplace(2026, 1, 5, 10, 0, 0);
         OfferCloseToday();
         TradeLoginFlowOnScreen::SetUp();
         if (HasFatalFailure()) return;
@@ -129,6 +134,12 @@ class OrderSendOnScreen : public TradeLoginFlowOnScreen {
         return file;
     }
 
+    void TearDown() override {
+        TradeLoginFlowOnScreen::TearDown();
+        clock_.reset();
+    }
+
+    std::optional<TestClock> clock_;
     CContractInfo contract_{};
     int ask_ = 0;
 };
