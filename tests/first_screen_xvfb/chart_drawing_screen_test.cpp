@@ -210,30 +210,43 @@ TEST_F(ChartDrawingScreen, DrawingsPlacedWithTheToolBoxStayOnTheirBarsAcrossARes
     MoveTo(kGoldB[0], kGoldA[1]);
     Click(kGoldB[0], kGoldB[1]);
     MoveTo(kAway[0], kAway[1]);
-    Grab drawn;
+    // The levels are drawn straight onto the window as the second click places them and the chart is composed
+    // again later: the drawings are taken once two grabs in a row show them alike.
+    Grab drawn, before;
     EXPECT_TRUE(GrabUntil(
         "golden", drawn,
         [&](const Grab& s) {
             int levels = 0;
             for (int y = kGoldA[1] + 2; y < kGoldB[1] - 2; ++y)
                 levels += s.Differing(bare, kGoldA[0] + 20, y, kGoldB[0] - 20, y + 1) > (kGoldB[0] - kGoldA[0]) / 4;
-            return levels >= 3;
+            const bool settled = levels >= 3 && before.width == s.width &&
+                                 s.SameAs(before, textBox.left, textBox.top, textBox.right, textBox.bottom) &&
+                                 s.SameAs(before, goldBox.left, goldBox.top, goldBox.right, goldBox.bottom);
+            before = s;
+            return settled;
         },
-        20))
+        30))
         << "no golden section levels";
 
     // Delete with the pointer on the segment's first anchor: the segment goes, the text and the levels stay. A click
-    // on a bare spot of the chart first gives it the keys.
+    // on a bare spot of the chart first gives it the keys. The chart is composed again once the segment has gone:
+    // the text and the levels are waited for as they were.
     Click(900, 150);
     MoveTo(kSegmentA[0], kSegmentA[1]);
     Key("Delete");
     MoveTo(kAway[0], kAway[1]);
     Grab kept;
-    EXPECT_TRUE(GrabUntil(
-        "deleted", kept, [&](const Grab& s) { return Changed(bare, s, segmentMiddle) == 0; }, 20))
-        << "Delete did not take the segment under the pointer";
-    EXPECT_TRUE(kept.SameAs(drawn, textBox.left, textBox.top, textBox.right, textBox.bottom));
-    EXPECT_TRUE(kept.SameAs(drawn, goldBox.left, goldBox.top, goldBox.right, goldBox.bottom));
+    GrabUntil(
+        "deleted", kept,
+        [&](const Grab& s) {
+            return Changed(bare, s, segmentMiddle) == 0 &&
+                   s.SameAs(drawn, textBox.left, textBox.top, textBox.right, textBox.bottom) &&
+                   s.SameAs(drawn, goldBox.left, goldBox.top, goldBox.right, goldBox.bottom);
+        },
+        30);
+    EXPECT_EQ(Changed(bare, kept, segmentMiddle), 0) << "Delete did not take the segment under the pointer";
+    EXPECT_TRUE(kept.SameAs(drawn, textBox.left, textBox.top, textBox.right, textBox.bottom)) << "the text went";
+    EXPECT_TRUE(kept.SameAs(drawn, goldBox.left, goldBox.top, goldBox.right, goldBox.bottom)) << "the levels went";
 
     // Weekly bars and back to daily bars through the period link's menu: the drawings return on their bars.
     Click(periodLink_.first, periodLink_.second);
