@@ -254,7 +254,21 @@ bool CDataAgent::BuildBars(bool loadHistory, bool extend, bool downloaded) {
                         (code == kBarsQuarter && PackedDateTime::IsSameQuarter(today, last)) ||
                         (code == kBarsNDays && historyDone == 0);
             }
-            if (merge) {
+            // A stored bar of the day under way is a snapshot from when it was fetched (or a file kept from an
+            // earlier start): the quote holds the day as it stands, so the day's bar is the quote's.
+            const bool storedToday = code == kBarsDay && historyCount > 0 && lastHistoryDate == today.Value();
+            if (storedToday) {
+                BarRecord& bar = bars[historyCount - 1];
+                bar.time = today.Value();
+                bar.open = open;
+                bar.high = high;
+                bar.low = low;
+                bar.close = quote.last;
+                bar.settlement = quote.averagePrice ? quote.averagePrice : quote.last;
+                bar.volume = quote.totalVolume / unit;
+                bar.openInterest = unitOpenInterest ? quote.openInterest / unit : quote.openInterest;
+                bar.amount = static_cast<float>(quote.amount);
+            } else if (merge) {
                 // Rebuilt from the history bar's own volume and amount each time, so the day never counts twice.
                 BarRecord& bar = bars[historyCount - 1];
                 bar.time = today.Value();

@@ -90,10 +90,53 @@ TEST_F(BarAgentTest, HistoryHoldingTodaysDayBarIsNotCountedTwice) {
     TradeToday();
     const CDataAgent& agent = Agent(a);
     ASSERT_EQ(agent.count, 2);
-    EXPECT_EQ(+Bars(agent)[1].volume, 999);
-    EXPECT_EQ(+Bars(agent)[1].close, 115);
+    // The quote holds the day as it stands: its volume, not the stored bar's and not the two added.
+    EXPECT_EQ(+Bars(agent)[1].volume, 30);
+    EXPECT_EQ(+Bars(agent)[1].close, 118);
     EXPECT_EQ(agent.historyDone, 1);
     EXPECT_EQ(view.Codes(), std::vector<WPARAM>{0});
+}
+
+// The newest day bar is the quote's to the price unit, whether the history ends the day before or holds a bar of the
+// day fetched earlier (a snapshot, or a file kept from a start earlier in the day, whose range differs).
+TEST_F(BarAgentTest, TheNewestDayBarIsTheQuotesWhateverTheStoredBarOfTheDay) {
+    struct Case {
+        const char* what;
+        int open, high, low, last;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"10.16/9.99 at divisor 100", 1005, 1016, 999, 1010},
+             {"a whole price stepping by 10", 59300, 59600, 59150, 59200},
+             {"a 3-decimal price", 3412, 3419, 3401, 3417},
+         }) {
+        SCOPED_TRACE(c.what);
+        for (int stored : {0, 1, 2}) {
+            std::vector<BarRecord> history{Bar(Day(3, 8), 100, 110, 90, 105, 1000),
+                                           Bar(Day(3, 11), 106, 120, 100, 115, 500)};
+            // One unit wider than the quote, or the morning's narrower range.
+            if (stored == 1) history.push_back(Bar(Day(3, 12), c.open, c.high + 1, c.low - 1, c.last, 41));
+            if (stored == 2) history.push_back(Bar(Day(3, 12), c.open, c.open, c.open, c.open, 7));
+            DayFile(history);
+            AgentWindow view;
+            int a = Request(0, kAgentDayBars, 1, view);
+            QuoteRecord& q = Quote(0);
+            q.open = c.open;
+            q.high = c.high;
+            q.low = c.low;
+            Deal(0, c.last, 40);
+            const CDataAgent& agent = Agent(a);
+            ASSERT_EQ(agent.count, 3) << stored;
+            const BarRecord& last = Bars(agent)[2];
+            EXPECT_EQ(last.time, Day(3, 12).Value()) << stored;
+            EXPECT_EQ(+last.open, c.open) << stored;
+            EXPECT_EQ(+last.high, c.high) << stored;
+            EXPECT_EQ(+last.low, c.low) << stored;
+            EXPECT_EQ(+last.close, c.last) << stored;
+            EXPECT_EQ(+last.volume, 40) << stored;
+            DataAgentRelease(a, view.Id(), 0);
+            Quote(0) = QuoteRecord{};
+        }
+    }
 }
 
 TEST_F(BarAgentTest, ANightBarPastMidnightMovesToTheNextCalendarDay) {
