@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -1016,4 +1018,66 @@ TEST_F(SimulatorFrames, EveryPriceOfADayIsOneWalkOnTheTickGrid) {
                         ASSERT_TRUE(onGrid(v)) << at << " class " << int(barClass) << " bar " << bar.time << " " << v;
         }
     }
+}
+
+// A served simulator follows the wall clock's steps (an NTP correction, a faked clock): after each it quotes as one
+// started at the new moment does, the close of the last session that traded before a new day's first deal.
+TEST_F(SimulatorFrames, AServedFeedFollowsAStepOfTheWallClock) {
+    constexpr uint32_t kDate = 20261218;  // a Friday
+    const auto start = std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 50);
+    std::atomic<int64_t> offsetMs{0};
+    quotesim::Options started;
+    started.tradingDate = int(kDate);
+    quotesim::QuoteSim running;
+    ASSERT_TRUE(running.Start(started));
+    quotesim::FeedOptions options;
+    options.date = kDate;
+    options.time = 145800;
+    options.wallNow = [&] { return start + std::chrono::milliseconds(offsetMs.load()); };
+    quotesim::RealtimeFeed runningFeed(running.Market(), options);
+    runningFeed.Serve(running);
+    const marketgen::MarketDef* shfe = running.Market().FindMarket(2100);
+    std::vector<std::string> codes = {shfe->instruments.at(0).code};
+    for (const auto& i : shfe->instruments)
+        if (i.code.rfind("rb", 0) == 0) {
+            codes.push_back(i.code);
+            break;
+        }
+    ASSERT_EQ(codes.size(), 2u);
+    struct Moment {
+        uint32_t time;
+        int64_t secondsOn;  // of the wall clock since the start
+    };
+    for (const Moment at : {Moment{150500, 420}, Moment{180100, 10'980}, Moment{181000, 11'520}, Moment{210500, 22'020},
+                            Moment{233000, 30'720}, Moment{181000, 11'520}}) {
+        offsetMs = at.secondsOn * 1000;
+        quotesim::Options then;
+        then.tradingDate = marketgen::TradingDayOf(int(kDate), int(at.time / 10000 * 3600 + at.time / 100 % 100 * 60));
+        quotesim::QuoteSim fresh;
+        ASSERT_TRUE(fresh.Start(then));
+        quotesim::FeedOptions freshOptions;
+        freshOptions.date = kDate;
+        freshOptions.time = at.time;
+        freshOptions.elapsedMs = [] { return uint64_t(0); };
+        quotesim::RealtimeFeed freshFeed(fresh.Market(), freshOptions);
+        freshFeed.Serve(fresh);
+        for (const std::string& code : codes) {
+            const std::string moment = code + " at " + std::to_string(at.time);
+            const auto indexIn = [&code](const quotesim::QuoteSim& sim) {
+                const marketgen::MarketDef* m = sim.Market().FindMarket(2100);
+                return uint16_t(sim.Market().FindInstrument(2100, code) - m->instruments.data());
+            };
+            ASSERT_NE(fresh.Market().FindInstrument(2100, code), nullptr) << moment;
+            quotesim::LiveFigures want, got;
+            ASSERT_TRUE(fresh.DueFiguresOf(2100, indexIn(fresh), want)) << moment;
+            ASSERT_TRUE(running.DueFiguresOf(2100, indexIn(running), got)) << moment;
+            EXPECT_EQ(got.time, want.time) << moment;
+            EXPECT_EQ(got.last, want.last) << moment;
+            EXPECT_EQ(got.prevClose, want.prevClose) << moment;
+            EXPECT_EQ(got.prevSettlement, want.prevSettlement) << moment;
+            EXPECT_EQ(got.volume, want.volume) << moment;
+        }
+        freshFeed.Stop();
+    }
+    runningFeed.Stop();
 }
