@@ -1021,7 +1021,8 @@ TEST_F(SimulatorFrames, EveryPriceOfADayIsOneWalkOnTheTickGrid) {
 }
 
 // A served simulator follows the wall clock's steps (an NTP correction, a faked clock): after each it quotes as one
-// started at the new moment does, the close of the last session that traded before a new day's first deal.
+// started at the new moment does (the day's trend, its night first, included), the close of the last session that
+// traded before a new day's first deal.
 TEST_F(SimulatorFrames, AServedFeedFollowsAStepOfTheWallClock) {
     constexpr uint32_t kDate = 20261218;  // a Friday
     const auto start = std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 50);
@@ -1032,10 +1033,14 @@ TEST_F(SimulatorFrames, AServedFeedFollowsAStepOfTheWallClock) {
     ASSERT_TRUE(running.Start(started));
     quotesim::FeedOptions options;
     options.date = kDate;
-    options.time = 145800;
+    options.time = 95800;
     options.wallNow = [&] { return start + std::chrono::milliseconds(offsetMs.load()); };
     quotesim::RealtimeFeed runningFeed(running.Market(), options);
     runningFeed.Serve(running);
+    auto runningClient = std::make_unique<TNormalClnt>();
+    ASSERT_TRUE(runningClient->Create());
+    ASSERT_EQ(runningClient->ConnectVia("127.0.0.1", running.Port(Channel::Info)), kPathOpen);
+    ASSERT_TRUE(running.WaitForClients(Channel::Info, 1, vxtest::kWaitLimitMs));
     const marketgen::MarketDef* shfe = running.Market().FindMarket(2100);
     std::vector<std::string> codes = {shfe->instruments.at(0).code};
     for (const auto& i : shfe->instruments)
@@ -1048,8 +1053,9 @@ TEST_F(SimulatorFrames, AServedFeedFollowsAStepOfTheWallClock) {
         uint32_t time;
         int64_t secondsOn;  // of the wall clock since the start
     };
-    for (const Moment at : {Moment{150500, 420}, Moment{180100, 10'980}, Moment{181000, 11'520}, Moment{210500, 22'020},
-                            Moment{233000, 30'720}, Moment{181000, 11'520}}) {
+    const Moment moments[] = {{100000, 120},    {145000, 17'520}, {150500, 18'420}, {180100, 28'980},
+                              {181000, 29'520}, {210500, 40'020}, {233000, 48'720}, {181000, 29'520}};
+    for (const Moment& at : moments) {
         offsetMs = at.secondsOn * 1000;
         quotesim::Options then;
         then.tradingDate = marketgen::TradingDayOf(int(kDate), int(at.time / 10000 * 3600 + at.time / 100 % 100 * 60));
@@ -1061,6 +1067,10 @@ TEST_F(SimulatorFrames, AServedFeedFollowsAStepOfTheWallClock) {
         freshOptions.elapsedMs = [] { return uint64_t(0); };
         quotesim::RealtimeFeed freshFeed(fresh.Market(), freshOptions);
         freshFeed.Serve(fresh);
+        auto freshClient = std::make_unique<TNormalClnt>();
+        ASSERT_TRUE(freshClient->Create());
+        ASSERT_EQ(freshClient->ConnectVia("127.0.0.1", fresh.Port(Channel::Info)), kPathOpen);
+        ASSERT_TRUE(fresh.WaitForClients(Channel::Info, 1, vxtest::kWaitLimitMs));
         for (const std::string& code : codes) {
             const std::string moment = code + " at " + std::to_string(at.time);
             const auto indexIn = [&code](const quotesim::QuoteSim& sim) {
@@ -1076,6 +1086,8 @@ TEST_F(SimulatorFrames, AServedFeedFollowsAStepOfTheWallClock) {
             EXPECT_EQ(got.prevClose, want.prevClose) << moment;
             EXPECT_EQ(got.prevSettlement, want.prevSettlement) << moment;
             EXPECT_EQ(got.volume, want.volume) << moment;
+            // The day's trend, its night first, is the walk the quote stands on.
+            EXPECT_TRUE(ServedTrend(*runningClient, 2100, code) == ServedTrend(*freshClient, 2100, code)) << moment;
         }
         freshFeed.Stop();
     }
