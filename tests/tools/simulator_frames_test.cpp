@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -937,6 +939,155 @@ TEST_F(SimulatorFrames, ALongRunningSimulatorsHistoryIsAFreshOnesAtEachMoment) {
             EXPECT_EQ(got.size(), want.size()) << codes[i] << " trend at " << moment;
             EXPECT_TRUE(got == want) << codes[i] << " trend at " << moment;
             EXPECT_EQ(gotUpdates, wantUpdates) << codes[i] << " at " << moment;
+        }
+        freshFeed.Stop();
+    }
+    runningFeed.Stop();
+}
+
+// Through a Friday and its evening, a fresh simulator's every price of a contract's day (the trend's points and
+// each minute's open, high and low, the minute and day bars, the quote) lies on the contract's tick grid and on
+// one walk: the night session runs first, the day on from it without a step, the day's high and low bound every
+// minute's, and before a new day's first deal the quote is the last session's close.
+TEST_F(SimulatorFrames, EveryPriceOfADayIsOneWalkOnTheTickGrid) {
+    constexpr uint32_t kDate = 20261218;  // a Friday
+    const uint16_t ids[] = {2100, 2100, 2300, 1000};
+    for (const uint32_t time : {100000u, 145000u, 180100u, 181000u, 210500u, 233000u}) {
+        quotesim::Options then;
+        then.tradingDate = marketgen::TradingDayOf(int(kDate), int(time / 10000 * 3600 + time / 100 % 100 * 60));
+        quotesim::QuoteSim fresh;
+        ASSERT_TRUE(fresh.Start(then));
+        quotesim::FeedOptions options;
+        options.date = kDate;
+        options.time = time;
+        options.elapsedMs = [] { return uint64_t(0); };
+        quotesim::RealtimeFeed feed(fresh.Market(), options);
+        feed.Serve(fresh);
+        auto client = std::make_unique<TNormalClnt>();
+        ASSERT_TRUE(client->Create());
+        ASSERT_EQ(client->ConnectVia("127.0.0.1", fresh.Port(Channel::Info)), kPathOpen);
+        ASSERT_TRUE(fresh.WaitForClients(Channel::Info, 1, vxtest::kWaitLimitMs));
+        // Copper and rebar (nights of four and two hours), the index future and a stock (days only).
+        std::vector<const marketgen::InstrumentDef*> defs;
+        const marketgen::MarketDef* shfe = fresh.Market().FindMarket(2100);
+        defs.push_back(&shfe->instruments.at(0));
+        for (const auto& i : shfe->instruments)
+            if (i.code.rfind("rb", 0) == 0) {
+                defs.push_back(&i);
+                break;
+            }
+        ASSERT_EQ(defs.size(), 2u);
+        defs.push_back(&fresh.Market().FindMarket(2300)->instruments.at(0));
+        defs.push_back(&fresh.Market().FindMarket(1000)->instruments.at(0));
+        for (size_t k = 0; k < defs.size(); ++k) {
+            const marketgen::MarketDef* market = fresh.Market().FindMarket(ids[k]);
+            const marketgen::InstrumentDef& def = *defs[k];
+            const int32_t tick = market->varieties[def.variety].tick;
+            const std::string at = def.code + " at " + std::to_string(time);
+            const auto onGrid = [tick](int32_t price) { return price > 0 && price % tick == 0; };
+            quotesim::LiveFigures live;
+            ASSERT_TRUE(fresh.DueFiguresOf(ids[k], uint16_t(&def - market->instruments.data()), live)) << at;
+            for (const int32_t price : {live.last, live.high, live.low, live.open, live.prevClose})
+                EXPECT_TRUE(onGrid(price)) << at << ": quote " << price;
+            const std::vector<std::string> trend = ServedTrend(*client, ids[k], def.code);
+            ASSERT_FALSE(trend.empty()) << at;
+            int32_t before = live.prevClose;
+            for (size_t p = 0; p < trend.size(); ++p) {
+                int32_t price = 0, open = 0, high = 0, low = 0;
+                memcpy(&price, &trend[p][0], 4);
+                memcpy(&open, &trend[p][24], 4);
+                memcpy(&high, &trend[p][28], 4);
+                memcpy(&low, &trend[p][32], 4);
+                for (const int32_t v : {price, open, high, low})
+                    ASSERT_TRUE(onGrid(v)) << at << ": trend point " << p << " " << v;
+                ASSERT_TRUE(low <= open && open <= high && low <= price && price <= high) << at << " point " << p;
+                // The quote's day so far bounds every minute, and a minute never jumps far from the one before.
+                ASSERT_GE(low, live.low) << at << " point " << p;
+                ASSERT_LE(high, live.high) << at << " point " << p;
+                ASSERT_LT(std::abs(price - before), std::max(before / 100, 10 * tick)) << at << " point " << p;
+                before = price;
+            }
+            // The trend ends at the quote; with no deal yet on a new day both stand at the last session's close.
+            EXPECT_EQ(before, live.last) << at;
+            if (live.volume == 0) {
+                EXPECT_EQ(live.last, live.prevClose) << at;
+            }
+            for (const uint8_t barClass : {uint8_t(8), uint8_t(1), uint8_t(4)})
+                for (const Bar& bar : Bars(*client, barClass, ids[k], def.code, 60))
+                    for (const int32_t v : {bar.open, bar.high, bar.low, bar.close, bar.settlement})
+                        ASSERT_TRUE(onGrid(v)) << at << " class " << int(barClass) << " bar " << bar.time << " " << v;
+        }
+    }
+}
+
+// A served simulator follows the wall clock's steps (an NTP correction, a faked clock): after each it quotes as one
+// started at the new moment does (the day's trend, its night first, included), the close of the last session that
+// traded before a new day's first deal.
+TEST_F(SimulatorFrames, AServedFeedFollowsAStepOfTheWallClock) {
+    constexpr uint32_t kDate = 20261218;  // a Friday
+    const auto start = std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 50);
+    std::atomic<int64_t> offsetMs{0};
+    quotesim::Options started;
+    started.tradingDate = int(kDate);
+    quotesim::QuoteSim running;
+    ASSERT_TRUE(running.Start(started));
+    quotesim::FeedOptions options;
+    options.date = kDate;
+    options.time = 95800;
+    options.wallNow = [&] { return start + std::chrono::milliseconds(offsetMs.load()); };
+    quotesim::RealtimeFeed runningFeed(running.Market(), options);
+    runningFeed.Serve(running);
+    auto runningClient = std::make_unique<TNormalClnt>();
+    ASSERT_TRUE(runningClient->Create());
+    ASSERT_EQ(runningClient->ConnectVia("127.0.0.1", running.Port(Channel::Info)), kPathOpen);
+    ASSERT_TRUE(running.WaitForClients(Channel::Info, 1, vxtest::kWaitLimitMs));
+    const marketgen::MarketDef* shfe = running.Market().FindMarket(2100);
+    std::vector<std::string> codes = {shfe->instruments.at(0).code};
+    for (const auto& i : shfe->instruments)
+        if (i.code.rfind("rb", 0) == 0) {
+            codes.push_back(i.code);
+            break;
+        }
+    ASSERT_EQ(codes.size(), 2u);
+    struct Moment {
+        uint32_t time;
+        int64_t secondsOn;  // of the wall clock since the start
+    };
+    const Moment moments[] = {{100000, 120},    {145000, 17'520}, {150500, 18'420}, {180100, 28'980},
+                              {181000, 29'520}, {210500, 40'020}, {233000, 48'720}, {181000, 29'520}};
+    for (const Moment& at : moments) {
+        offsetMs = at.secondsOn * 1000;
+        quotesim::Options then;
+        then.tradingDate = marketgen::TradingDayOf(int(kDate), int(at.time / 10000 * 3600 + at.time / 100 % 100 * 60));
+        quotesim::QuoteSim fresh;
+        ASSERT_TRUE(fresh.Start(then));
+        quotesim::FeedOptions freshOptions;
+        freshOptions.date = kDate;
+        freshOptions.time = at.time;
+        freshOptions.elapsedMs = [] { return uint64_t(0); };
+        quotesim::RealtimeFeed freshFeed(fresh.Market(), freshOptions);
+        freshFeed.Serve(fresh);
+        auto freshClient = std::make_unique<TNormalClnt>();
+        ASSERT_TRUE(freshClient->Create());
+        ASSERT_EQ(freshClient->ConnectVia("127.0.0.1", fresh.Port(Channel::Info)), kPathOpen);
+        ASSERT_TRUE(fresh.WaitForClients(Channel::Info, 1, vxtest::kWaitLimitMs));
+        for (const std::string& code : codes) {
+            const std::string moment = code + " at " + std::to_string(at.time);
+            const auto indexIn = [&code](const quotesim::QuoteSim& sim) {
+                const marketgen::MarketDef* m = sim.Market().FindMarket(2100);
+                return uint16_t(sim.Market().FindInstrument(2100, code) - m->instruments.data());
+            };
+            ASSERT_NE(fresh.Market().FindInstrument(2100, code), nullptr) << moment;
+            quotesim::LiveFigures want, got;
+            ASSERT_TRUE(fresh.DueFiguresOf(2100, indexIn(fresh), want)) << moment;
+            ASSERT_TRUE(running.DueFiguresOf(2100, indexIn(running), got)) << moment;
+            EXPECT_EQ(got.time, want.time) << moment;
+            EXPECT_EQ(got.last, want.last) << moment;
+            EXPECT_EQ(got.prevClose, want.prevClose) << moment;
+            EXPECT_EQ(got.prevSettlement, want.prevSettlement) << moment;
+            EXPECT_EQ(got.volume, want.volume) << moment;
+            // The day's trend, its night first, is the walk the quote stands on.
+            EXPECT_TRUE(ServedTrend(*runningClient, 2100, code) == ServedTrend(*freshClient, 2100, code)) << moment;
         }
         freshFeed.Stop();
     }

@@ -413,31 +413,44 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t, int*
     const auto [date, partial] = ShownDayOf(sim, t.market->id, variety, live.time);
     const int now = ClockInDayOrder(live.time, variety);
     marketgen::QuoteBook books(sim.Market());
-    std::vector<std::tuple<int32_t, double, uint32_t>> points;  // price, the day's volume so far, open interest
+    // Each minute's open, high and low are the walk's own within it, so every price lies on the tick grid and the
+    // day's high and low bound every minute's.
+    marketgen::DayPath path(variety, *t.instrument, date);
+    const marketgen::DayVolumes volumes(variety, *t.instrument, date);
+    struct Point {
+        int32_t price, open, high, low;
+        double dayVolume;
+        uint32_t interest;
+    };
+    std::vector<Point> points;
     const std::vector<int> minutes = SessionMinutes(variety);
+    int before = 0;
     for (size_t i = 0; i <= minutes.size(); ++i) {
         if (partial && live.time != 0 && i > 0 && DayOrder(minutes[i - 1]) * 60 > now) break;
         const int step = i > 0 ? marketgen::TradingSecondsBefore(variety, minutes[i - 1] * 60) : 0;
         const marketgen::Book book = books.AtStep(t.market->id, index, date, step);
-        points.emplace_back(book.last, book.volume, book.openInterest);
+        const PathBar minute = BarBetween(path, volumes, before, step);
+        points.push_back({book.last, minute.open, minute.high, minute.low, book.volume, book.openInterest});
+        before = step;
         *lastStep = step;
     }
     std::vector<std::string> records;
     // The day's amount and its volume-weighted average price so far, as the live quote counts them (each minute's
     // volume at its price); the average is the server's own, not the minute's price.
-    double amount = 0, before = 0;
-    for (const auto& [price, dayVolume, interest] : points) {
-        amount += marketgen::TurnoverOf(variety, dayVolume - before, price);
-        before = dayVolume;
+    double amount = 0;
+    double traded = 0;
+    for (const auto& [price, open, high, low, dayVolume, interest] : points) {
+        amount += marketgen::TurnoverOf(variety, dayVolume - traded, price);
+        traded = dayVolume;
         const int32_t average = dayVolume > 0 ? marketgen::AveragePriceOf(variety, dayVolume, amount) : price;
         std::string r(44, '\0');
         Put32(r, 0, uint32_t(price));
         Put32(r, 4, interest);
         memcpy(&r[8], &dayVolume, 8);
         memcpy(&r[16], &amount, 8);
-        Put32(r, 24, uint32_t(price));
-        Put32(r, 28, uint32_t(price + 1));
-        Put32(r, 32, uint32_t(price - 1));
+        Put32(r, 24, uint32_t(open));
+        Put32(r, 28, uint32_t(high));
+        Put32(r, 32, uint32_t(low));
         const float separate = float(dayVolume / 3);
         memcpy(&r[36], &separate, 4);
         Put32(r, 40, uint32_t(average));

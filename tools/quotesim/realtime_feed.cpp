@@ -302,6 +302,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
         // What traded so far at the prices it traded at, as the served trend adds it up, so the day's average
         // price runs on from the trend's.
         fresh.turnover = books_.TurnoverAt(e.marketId, e.index, int(today), SecondOf(clock));
+        fresh.step = BookStepOf(e, seconds);
     } else {
         fresh.volume = DayVolumeAt(*m, *def, ClockAt(e.marketId, seconds).second);
         fresh.turnover = marketgen::TurnoverOf(v, fresh.volume, fresh.prevClose);
@@ -396,8 +397,11 @@ bool RealtimeFeed::LogIn(int client, const std::string& body, const QuoteSim& si
 
 uint64_t RealtimeFeed::ElapsedMs() const {
     if (options_.elapsedMs) return options_.elapsedMs();
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - servedSince_).count());
+    // The wall clock's, not the machine's steady one: the market clock is the calendar's, so a step of the wall
+    // clock is a step of the market's. One set back before the start stands at the start.
+    const auto now = options_.wallNow ? options_.wallNow() : std::chrono::system_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - servedSince_).count();
+    return ms > 0 ? uint64_t(ms) : 0;
 }
 
 uint64_t RealtimeFeed::SecondsAt(uint64_t serial) const {
@@ -564,14 +568,15 @@ std::vector<std::string> RealtimeFeed::DueFrames(int client, int* quotes) {
     if (it == clients_.end() || it->second.entries.empty() || (!options_.elapsedMs && !wallClock_)) return {};
     ClientState& state = it->second;
     const uint64_t ms = ElapsedMs();
-    if (!state.pacing) {
+    const uint64_t rate = uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+    // A wall clock set back starts the pacing again rather than holding the client's records until it catches up.
+    if (!state.pacing || ms < state.pacedSince || (ms - state.pacedSince) * rate / 1000 < state.paced) {
         state.pacing = true;
         state.pacedSince = ms;
         state.paced = 0;
     }
     // The records the rate asks for since the client's first push; what its contracts cannot give now is not
     // owed later, so a quiet spell never ends in a burst.
-    const uint64_t rate = uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
     const uint64_t target = ms > state.pacedSince ? (ms - state.pacedSince) * rate / 1000 : 0;
     if (target <= state.paced) return {};
     const int wanted = int(std::min<uint64_t>(target - state.paced, uint64_t(std::numeric_limits<int>::max())));
@@ -646,10 +651,14 @@ void RealtimeFeed::RenewIfMovedOn(const FeedEntry& e, uint64_t seconds, bool tra
     // again, base fields first.
     // A booked contract's figures are renewed too when the day its book shows moves on, so a feed running through
     // the evening shows what one started then would, also to a client that subscribed before.
+    // A clock set back within the day (its wall clock stepped back) starts the figures again from the book too.
     const auto key = std::make_pair(e.marketId, e.index);
     auto found = instruments_.find(key);
-    if (found == instruments_.end() || !((trading && found->second.day != ClockAt(e.marketId, seconds).first) ||
-                                         found->second.shownDate != ShownDateOf(e, seconds)))
+    if (found == instruments_.end()) return;
+    const Instrument& ins = found->second;
+    const bool back = Booked(e) && BookStepOf(e, seconds) < ins.step;
+    if (!back && !(trading && ins.day != ClockAt(e.marketId, seconds).first) &&
+        ins.shownDate == ShownDateOf(e, seconds))
         return;
     instruments_.erase(found);
     for (auto& [id, other] : clients_) {
@@ -790,7 +799,8 @@ void RealtimeFeed::Serve(QuoteSim& sim) {
             // The seconds already counted, taken before the wall clock is the source: read after, they would be
             // the time since the machine started.
             const uint64_t counted = SecondsAt(serial_);
-            servedSince_ = std::chrono::steady_clock::now() - std::chrono::milliseconds(counted * 1000);
+            servedSince_ = (options_.wallNow ? options_.wallNow() : std::chrono::system_clock::now()) -
+                           std::chrono::milliseconds(counted * 1000);
             wallClock_ = true;
         }
     }

@@ -85,6 +85,9 @@ struct FeedOptions {
     // The market clock's source, milliseconds since the start, for a test that injects its clock. Unset: a served
     // timed feed follows the wall clock; a feed whose caller pushes counts its records at recordsPerSecond.
     std::function<uint64_t()> elapsedMs;
+    // The wall clock a served timed feed follows (unset: the system's); a step of it (an NTP correction, a test's
+    // faked clock) moves the market clock with it, as a simulator started at the new time would stand.
+    std::function<std::chrono::system_clock::time_point()> wallNow;
     // With a schedule, a client is told of new messages when the schedule holds more than it was last told of;
     // without, every hundredth frame tells.
     std::shared_ptr<const MessageSchedule> messages;
@@ -175,8 +178,9 @@ class RealtimeFeed {
         int32_t prevSettlement = 0;
         // The trading date a booked contract's book showed when the figures were made (0 for others).
         int shownDate = 0;
-        // The trading seconds of that day the last push showed (a booked contract's; -1 before its first), so the
-        // quote that stands through a break or after the close is the session's last, not the second before it.
+        // The trading seconds of that day the last push showed (a booked contract's; before its first, those when
+        // the figures were made), so the quote that stands through a break or after the close is the session's
+        // last, not the second before it, and a clock set back is seen.
         int step = -1;
     };
     struct ClientState {
@@ -250,7 +254,7 @@ class RealtimeFeed {
     // The simulator whose rankings read this feed, told to stop when the feed goes.
     QuoteSim* served_ = nullptr;
     bool wallClock_ = false;
-    std::chrono::steady_clock::time_point servedSince_;
+    std::chrono::system_clock::time_point servedSince_;
 
     std::thread pusher_;
     std::condition_variable wake_;
