@@ -306,6 +306,7 @@ class ProgramSession {
             return;
         }
         fs::copy(VX_SOURCE_DIR "/dist/cfg", cfg, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        outside::KeepClockCheckLocal(cfg);
 
         quotesim::Options options;
         options.serveDir = VX_SOURCE_DIR "/dist/cfg";

@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
     char peerFolder[] = "/tmp/vxpeer-XXXXXX";
     const bool ownPeerFolder = mkdtemp(peerFolder) != nullptr;
     if (ownPeerFolder) setenv("XDG_RUNTIME_DIR", peerFolder, 1);
+    // A desktop session's message bus (and its accessibility service, started on first use) is no part of a test on
+    // a display of its own: left set, the first programs of parallel suites may wait on its start-up.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
     VxInitApplication(argc, argv);

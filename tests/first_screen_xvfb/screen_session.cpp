@@ -199,6 +199,7 @@ void ScreenSession::SetUp() {
     // the pop-up of the server's messages would cover what the other tests look at.
     PointWebSettingsAt(tree_.Cfg(), "127.0.0.1:" + std::to_string(peers::UnusedPort()));
     ReplaceInFile(tree_.Cfg() + "/Setting.ini", "EnableWebMsg=1", "EnableWebMsg=0");
+    outside::KeepClockCheckLocal(tree_.Cfg());
     fs::create_directories(tree_.User());
     fs::permissions(tree_.User(), fs::perms::owner_all);
 
@@ -287,7 +288,10 @@ void ScreenSession::StartAndLogIn(Window& frame) {
     ASSERT_NE(getenv("DISPLAY"), nullptr);
     StartProgram();
     Window form;
-    ASSERT_TRUE(WaitForWindow(program_, 700, 400, form, 120)) << "no login form; the program said:\n" << ProgramLog();
+    if (!WaitForWindow(program_, 700, 400, form, 120)) {
+        GrabScreen("no_login_form");
+        FAIL() << "no login form; the program said:\n" << ProgramLog() << "\nwhat it was doing:\n" << ProgramState();
+    }
     // The name field (a name kept from an earlier login cleared), Enter, the password, Enter: the server queues the
     // click before the keys, in that order.
     Click(form.x + 566, form.y + 123);
@@ -383,6 +387,27 @@ bool ScreenSession::GrabUntil(const std::string& name, Grab& grab, const std::fu
         if (grab.Load(GrabScreen(name)) && holds(grab)) return true;
     } while (std::chrono::steady_clock::now() < end && ProgramRunning());
     return false;
+}
+
+// What a program that shows nothing was doing: the display's answer, its windows, its threads' states and, where a
+// debugger is installed, their stacks.
+std::string ScreenSession::ProgramState() const {
+    if (program_ <= 0) return "no program\n";
+    const std::string pid = std::to_string(program_);
+    std::string out = "display " + std::string(getenv("DISPLAY") ? getenv("DISPLAY") : "(none)") + ": " +
+                      Shell("xdotool getdisplaygeometry") + "windows:\n";
+    std::istringstream ids(Shell("xdotool search --pid " + pid));
+    for (std::string id; ids >> id;) {
+        std::string info = Shell("xwininfo -id " + id + " | grep -E 'Map State|Width|Height'");
+        for (char& c : info)
+            if (c == '\n') c = ';';
+        out += "  " + id + info + "\n";
+    }
+    out += Shell("for t in /proc/" + pid +
+                 "/task/*; do echo \"$(cat $t/comm) $(cut -d' ' -f3 $t/stat) $(cat $t/wchan)\"; done");
+    out += Shell("command -v gdb >/dev/null && timeout 90 gdb -p " + pid +
+                 " -batch -ex 'thread apply all bt 12' 2>&1 | grep -E '^(Thread|#)'");
+    return out;
 }
 
 std::string ScreenSession::ProgramLog() const {

@@ -123,6 +123,7 @@ class ScreenSession : public testing::Test {
     bool GrabUntil(const std::string& name, Grab& grab, const std::function<bool(const Grab&)>& holds, int seconds);
     // What the program wrote, for a failure's message.
     std::string ProgramLog() const;
+    std::string ProgramState() const;
     // The centre of a picture of one of the default skin's strips (toolbar.bmp, linetool.bmp: square pictures
     // side by side, the mask colour left out) where the grab shows it within the rectangle.
     bool FindSkinPicture(const Grab& g, const std::string& file, int image, int left, int top, int right, int bottom,

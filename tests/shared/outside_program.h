@@ -58,6 +58,18 @@ inline std::string AddBridgeAccount(std::map<std::string, std::string>& accounts
     return user;
 }
 
+// Points the program's start-up clock check of a settings folder at this machine, where nothing answers it: the
+// shipped settings leave it to a public time server, and no packet of a test leaves the machine.
+inline void KeepClockCheckLocal(const std::string& cfgFolder) {
+    const std::string path = cfgFolder + "/Setting.ini";
+    std::string text = ReadPath(path);
+    const std::string section = "[Parameter]\r\n";
+    const size_t at = text.find(section);
+    if (at == std::string::npos || text.find("\nTimeServer=") != std::string::npos) return;
+    text.insert(at + section.size(), "TimeServer=127.0.0.1\r\n");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
 // Starts the installed program in its folder on this display, what it says going to the log; its process id. Its
 // clock starts at chinaClock ("YYYY-MM-DD HH:MM:SS", China time) and runs on, so the test's day and hour are the
 // same whenever it runs.
@@ -68,6 +80,7 @@ inline pid_t StartProgram(const std::string& folder, const std::string& log, con
     if (FILE* out = freopen(log.c_str(), "w", stderr)) dup2(fileno(out), 1);
     setenv("TZ", "Asia/Shanghai", 1);
     setenv("VX_CLOCK", chinaClock.c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no desktop session's bus on the test's display
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv("QT_SCALE_FACTOR", "1", 1);
