@@ -1,6 +1,7 @@
 #pragma once
 // Driving the installed program as an outside process: shell commands, files it reads, its windows as the display
 // server lists them (xdotool), and the account the shipped settings give the account library.
+#include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,18 +75,37 @@ inline void KeepClockCheckLocal(const std::string& cfgFolder) {
 // clock starts at chinaClock ("YYYY-MM-DD HH:MM:SS", China time) and runs on, so the test's day and hour are the
 // same whenever it runs.
 inline pid_t StartProgram(const std::string& folder, const std::string& log, const std::string& chinaClock) {
+    // The test's own servers run threads that allocate: a forked child that allocated before its exec could wait
+    // for ever on a lock one of them held at the fork. Everything the child needs is made here, before the fork.
+    const std::map<std::string, std::string> set = {{"TZ", "Asia/Shanghai"},    {"VX_CLOCK", chinaClock},
+                                                    {"QT_QPA_PLATFORM", "xcb"}, {"QT_ENABLE_HIGHDPI_SCALING", "0"},
+                                                    {"QT_SCALE_FACTOR", "1"},   {"ASAN_OPTIONS", "detect_leaks=0"}};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        // No desktop session's bus on the test's display.
+        if (!set.count(name) && name != "DBUS_SESSION_BUS_ADDRESS") environment.push_back(text);
+    }
+    for (const auto& [name, value] : set) environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* const argv[] = {const_cast<char*>("vexan"), nullptr};
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
     const pid_t pid = fork();
-    if (pid != 0) return pid;
+    if (pid != 0) {
+        if (out >= 0) close(out);
+        return pid;
+    }
+    // Only system calls from here on.
     if (chdir(folder.c_str()) != 0) _exit(127);
-    if (FILE* out = freopen(log.c_str(), "w", stderr)) dup2(fileno(out), 1);
-    setenv("TZ", "Asia/Shanghai", 1);
-    setenv("VX_CLOCK", chinaClock.c_str(), 1);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no desktop session's bus on the test's display
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    setenv("QT_SCALE_FACTOR", "1", 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    execl("./vexan", "vexan", static_cast<char*>(nullptr));
+    if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+    }
+    execve("./vexan", argv, envp.data());
     _exit(127);
 }
 

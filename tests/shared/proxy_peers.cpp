@@ -92,6 +92,10 @@ LaunchEnd Launch(const std::vector<std::string>& argv, uint16_t port, const std:
         return LaunchEnd::Failed;
     }
     std::string log = dir + "/peer.log";
+    // The child only makes system calls: the test's threads may hold the allocator's lock at the fork.
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
         why = "fork failed";
@@ -104,9 +108,6 @@ LaunchEnd Launch(const std::vector<std::string>& argv, uint16_t port, const std:
             dup2(out, 1);
             dup2(out, 2);
         }
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
         execv(args[0], args.data());
         _exit(127);
     }
