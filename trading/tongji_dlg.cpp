@@ -36,6 +36,11 @@ namespace {
 
 constexpr size_t kLibraryTextLimit = 4096;
 
+// The ranges' clock: the layer's, which tests set.
+time_t Now() {
+    return time_t(VxNowUtcMillis() / 1000);
+}
+
 void DateText(time_t t, char (&out)[16]) {
     struct tm local {};
     localtime_r(&t, &local);
@@ -68,7 +73,6 @@ std::string PickerText(TXPDateTimePicker* picker) {
 }  // namespace
 
 TTongJiDlg::TTongJiDlg(TComponent* owner) : TForm(owner) {
-    Now = [] { return time_t(VxNowUtcMillis() / 1000); };
     SetText("交易及账户报告");
     SetPosition(poScreenCenter);
     SetColor(clWhite);

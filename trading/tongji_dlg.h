@@ -3,7 +3,6 @@
 #pragma once
 
 #include <ctime>
-#include <functional>
 #include <string>
 
 #include "trading/settle_statements.h"
@@ -52,9 +51,6 @@ class TTongJiDlg : public TForm {
     char CurrentStatementDate[16] = {};
 
     StatementLists Lists;
-    // The clock of the ranges: the layer's clock, which tests set; a test may also give its own.
-    std::function<time_t()> Now;
-
     // Where the run's files go: the account's folder (empty while the library names no plain account).
     std::string AccountFolder() const;
 

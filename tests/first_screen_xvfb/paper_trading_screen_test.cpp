@@ -34,8 +34,8 @@ constexpr int kSecondX = 980;
 constexpr int kLoginX = 920, kLoginY = 983;
 // The notice and statement pages' 确认 (认可 on a notice) below their text.
 constexpr int kConfirmX = 924, kConfirmY = 1018;
-// The text of the login's notice and statement pages.
-constexpr int kPageTextLeft = 500, kPageTextTop = 835, kPageTextRight = 1400, kPageTextBottom = 1000;
+// The text box of the login's notice and statement pages, inside its frame and left of its scroll bar.
+constexpr int kPageTextLeft = 2, kPageTextTop = 842, kPageTextRight = 1890, kPageTextBottom = 1000;
 // Panel A on the trading pages.
 constexpr int kContractX = 170, kContractY = 852;
 constexpr int kVolumeX = 192, kPriceX = 382, kVolumeY = 879;
@@ -84,6 +84,22 @@ int ListRows(const Grab& g, const Rect& r) {
         if (line && white + grey < r.right - r.left) ink = true;
     }
     return rows + ink;
+}
+
+// The login pages' text box is up: white nearly all over, where the login page shows its face and its form.
+bool PageTextBoxShown(const Grab& g) {
+    const int area = (kPageTextRight - kPageTextLeft) * (kPageTextBottom - kPageTextTop);
+    return g.Count(0xFFFFFF, kPageTextLeft, kPageTextTop, kPageTextRight, kPageTextBottom) > area * 85 / 100;
+}
+
+// The text painted in the login pages' text box: its dark pixels. None while a page is shown before its text is
+// laid out and painted.
+int PageInk(const Grab& g) {
+    int ink = 0;
+    for (int y = kPageTextTop; y < kPageTextBottom; ++y)
+        for (int x = kPageTextLeft; x < kPageTextRight; ++x)
+            if (const uint32_t c = g.At(x, y); (c & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c >> 16) < 0x60) ++ink;
+    return ink;
 }
 
 // The broker's books as its control port reads them out, a line a record.
@@ -292,17 +308,20 @@ class PaperTradingScreen : public ScreenSession {
                      contracts = Calls(journal, "QueryContract").size(),
                      details = Calls(journal, "QueryInvestorPositionDetail").size(),
                      logins = Calls(journal, "TradeInitialize").size(), settled = Calls(journal, "Settle").size();
-        // A page of the login's steps is up once its 确认 stands where the login page has none and its text is not
-        // the page's before.
+        // A page of the login's steps is up once its 确认 stands where the login page has none, its text box over
+        // the login form, and its own text painted: text in the box, other than the page's before. A page shows a
+        // moment before its text is laid out, and the statements' lines stand at the box's left: a page taken while
+        // still empty, or compared with the last one in part of the box only, made the next page look like it.
         auto pageAfter = [&](const std::string& name, const Grab& before, Grab& shown) {
             ASSERT_TRUE(GrabUntil(
                 name, shown,
                 [&](const Grab& g) {
                     return g.Differing(login, kConfirmX - 30, kConfirmY - 8, kConfirmX + 30, kConfirmY + 8) > 50 &&
+                           PageTextBoxShown(g) && PageInk(g) > 200 &&
                            g.Differing(before, kPageTextLeft, kPageTextTop, kPageTextRight, kPageTextBottom) > 50;
                 },
-                30))
-                << "no " << name << " page with its 确认";
+                60))
+                << "no " << name << " page with its 确认 and its text";
         };
         // A statement the broker settled after the last login waits in the book for its confirmation.
         const bool waiting = ReadPath(tree_.Program() + "/simtrader.acc").find("\tunconfirmed\t") != std::string::npos;

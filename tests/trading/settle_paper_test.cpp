@@ -46,8 +46,7 @@ class PaperStatements : public ::testing::TestWithParam<int> {
         });
         dlg_ = std::make_unique<TTongJiDlg>(nullptr);
         TongJiDlg = dlg_.get();
-        // Monday 2026-01-05, the paper broker's trading day.
-        dlg_->Now = [] { return time_t(vxtest::TestClock::ChinaLocalToUtcMillis(2026, 1, 5, 12, 0, 0) / 1000); };
+        // Monday 2026-01-05 on the layer's clock, the paper broker's trading day.
         dlg_->TodayTradingDay = 20260105;
         dlg_->Show();
     }
@@ -142,7 +141,6 @@ TEST_F(PaperStatements, TheDayTheBrokerSettledBecomesTheReport) {
         TraderApi.GetTradeDate(day);
         return strcmp(day, "20260106") == 0;
     }));
-    dlg_->Now = [] { return time_t(vxtest::TestClock::ChinaLocalToUtcMillis(2026, 1, 6, 12, 0, 0) / 1000); };
     dlg_->TodayTradingDay = 20260106;
     Events().clear();
     vxtest::Click(dlg_->XPButton1->Handle, 10, 10);

@@ -69,8 +69,7 @@ class SettlementDialog : public ::testing::Test {
         });
         dlg = std::make_unique<TTongJiDlg>(nullptr);
         TongJiDlg = dlg.get();
-        // Wednesday 2026-12-16 at noon; the trading day is that day.
-        dlg->Now = [] { return time_t(vxtest::TestClock::ChinaLocalToUtcMillis(2026, 12, 16, 12, 0, 0) / 1000); };
+        // The trading day is the clock's day.
         dlg->TodayTradingDay = 20261216;
         dlg->Show();
     }

@@ -60,7 +60,6 @@ TEST(SettlementDialogScreen, AWeekOfPaperStatementsShowsTheReportAndItsChart) {
     {
         auto dlg = std::make_unique<TTongJiDlg>(nullptr);
         TongJiDlg = dlg.get();
-        dlg->Now = [] { return time_t(vxtest::TestClock::ChinaLocalToUtcMillis(2026, 1, 5, 12, 0, 0) / 1000); };
         dlg->TodayTradingDay = 20260105;
         bool shown = false;
         dlg->CppWebBrowser1->OnDocumentComplete = [&](TObject*, const std::u16string&) { shown = true; };
