@@ -56,8 +56,8 @@ TEST(DayServing, LeftRunningIntoANewTradingDayItListsThatDaysContractsAsAFreshSt
         const char* goneAfter;  // a contract the new day no longer lists (empty: none)
     };
     for (const Case& c : std::vector<Case>{
-             {"the expiring month's evening", ChinaTime(2026, 12, 15, 17, 59), ChinaTime(2026, 12, 15, 18, 0),
-              20261215, 20261216, "cu2612"},
+             {"the expiring month's evening", ChinaTime(2026, 12, 15, 17, 59), ChinaTime(2026, 12, 15, 18, 0), 20261215,
+              20261216, "cu2612"},
              {"a month's end", ChinaTime(2026, 12, 31, 14, 55), ChinaTime(2027, 1, 4, 10, 0), 20261231, 20270104, ""},
          }) {
         SCOPED_TRACE(c.what);
