@@ -15,10 +15,11 @@
 // area logged in, through an afternoon's trading session on an injected clock: the simulator's feed clock, the
 // broker's time of day and the program's own clock (a frozen clock the benchmark moves on a second at a time, read
 // from a file by libfaketime) advance together, the feed pushes each simulated second's records, and every few
-// simulated seconds a one-lot buy of cu2601 at the broker's ask is typed into panel A, sent and filled. Figures: the
-// program's resident memory (rss) at the start and after each ten simulated minutes, the peak seen during the session,
-// the kernel's high-water mark since start (which includes the paper library's check of the trading password at the
-// login, 64 MiB for a moment), the anonymous share at the end, the orders filled and the quote records pushed.
+// simulated seconds a one-lot buy of the board's first contract at the broker's ask is typed into panel A, sent and
+// filled. Figures: the program's resident memory (rss) at the start and after each ten simulated minutes, the peak seen
+// during the session, the kernel's high-water mark since start (which includes the paper library's check of the trading
+// password at the login, 64 MiB for a moment), the anonymous share at the end, the orders filled and the quote records
+// pushed.
 //
 // Run it on a release build under a display server: DISPLAY=:N build/release/bench/whole_program_bench (the trading
 // session alone: --benchmark_filter=BM_ProgramMemoryWhileTrading; it needs libfaketime).
@@ -314,6 +315,9 @@ class ProgramSession {
         options.login.libraryAccount =
             outside::AddBridgeAccount(options.login.accounts, VX_SOURCE_DIR "/dist/cfg/usersetting.ini");
         options.library = &accounts_;
+        // A trading session's market is its day's, as the paper broker beside it lists and quotes it (the program
+        // runs it on the clock's day): the board, the history and the broker then follow one walk of each contract.
+        if (trading_.elapsedMs) options.tradingDate = int(kSessionDay);
         if (!sim_.Start(options)) {
             Fail("the simulator could not listen");
             return;
@@ -444,9 +448,10 @@ class ProgramSession {
             setenv("FAKETIME_TIMESTAMP_FILE", clockFile_.c_str(), 1);
             setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
             setenv("FAKETIME_CACHE_DURATION", "1", 1);
+            setenv("VX_SIM_MARKET_DAY", "clock", 1);
             program_ = outside::StartProgram(program, log, "");
-            for (const char* name :
-                 {"LD_PRELOAD", "FAKETIME_TIMESTAMP_FILE", "FAKETIME_DONT_FAKE_MONOTONIC", "FAKETIME_CACHE_DURATION"})
+            for (const char* name : {"LD_PRELOAD", "FAKETIME_TIMESTAMP_FILE", "FAKETIME_DONT_FAKE_MONOTONIC",
+                                     "FAKETIME_CACHE_DURATION", "VX_SIM_MARKET_DAY"})
                 unsetenv(name);
         } else {
             program_ = outside::StartProgram(program, log, kSessionClock);
@@ -715,12 +720,13 @@ std::string TradingLogIn(ProgramSession& session) {
     return {};
 }
 
-// One lot of cu2601 bought at the broker's ask from panel A, confirmed in its box; waits for its fill, the fills
-// the books hold after it.
+// One lot of the board's first contract bought at the broker's ask from panel A, confirmed in its box; waits for its
+// fill, the fills the books hold after it.
 bool BuyOneLot(ProgramSession& session, int fills, std::string& why) {
-    std::istringstream quote(session.Broker().Send("quote cu2601"));
+    const std::string& code = session.Members()[0].code;
+    std::istringstream quote(session.Broker().Send("quote " + code));
     std::string bid, ask;
-    if (!std::getline(quote, bid, '|') || !std::getline(quote, ask, '|')) return why = "no quote of cu2601", false;
+    if (!std::getline(quote, bid, '|') || !std::getline(quote, ask, '|')) return why = "no quote of " + code, false;
     Click(kVolumeX, kVolumeY);
     Keys("ctrl+a");
     Type("1");
@@ -764,7 +770,7 @@ void BM_ProgramMemoryWhileTrading(benchmark::State& state) {
         return state.SkipWithError("the broker's control port did not answer");
     Click(kContractX, kContractY);
     Keys("ctrl+a");
-    Type("cu2601");
+    Type(session.Members()[0].code);
     Keys("Return");
     int fills = Lines(session.Broker().Send("books"), "trade");
     const int firstFills = fills;

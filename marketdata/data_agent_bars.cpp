@@ -233,6 +233,17 @@ bool CDataAgent::BuildBars(bool loadHistory, bool extend, bool downloaded) {
         lastHistoryDate = extended.ToPacked().Value();
     }
 
+    // A week, month, quarter or group of days whose history ends on the day under way holds a stored bar of that day
+    // (a snapshot from when it was fetched): the quote adds the day as it stands, so the snapshot's volume and amount
+    // come out of the base the day is added to, once, when the history is loaded.
+    if (loadHistory && !todayOnly && dayOrLonger && code != kBarsDay && lastHistoryDate == today.Value()) {
+        BarRecord stored[2] = {};
+        if (m->FindDayBar(item->code, today, stored)) {
+            lastHistoryVolume -= stored[1].volume / unit;
+            lastHistoryAmount -= stored[1].amount;
+        }
+    }
+
     if (points && sourceCount > 0 && m->IsDormantOrRunning() && !BarAgentsHistoryOnly &&
         (historyCount == 0 || lastHistoryDate <= today.Value())) {
         if (!dayOrLonger) {
@@ -252,7 +263,7 @@ bool CDataAgent::BuildBars(bool loadHistory, bool extend, bool downloaded) {
                 merge = (code == kBarsWeek && PackedDateTime::IsSameWeek(today, last)) ||
                         (code == kBarsMonth && PackedDateTime::IsSameMonth(today, last)) ||
                         (code == kBarsQuarter && PackedDateTime::IsSameQuarter(today, last)) ||
-                        (code == kBarsNDays && historyDone == 0);
+                        (code == kBarsNDays && (historyDone == 0 || lastHistoryDate == today.Value()));
             }
             // A stored bar of the day under way is a snapshot from when it was fetched (or a file kept from an
             // earlier start): the quote holds the day as it stands, so the day's bar is the quote's.
@@ -276,7 +287,7 @@ bool CDataAgent::BuildBars(bool loadHistory, bool extend, bool downloaded) {
                 bar.low = std::min(bar.low, low);
                 bar.close = quote.last;
                 bar.volume = quote.totalVolume / unit + lastHistoryVolume;
-                bar.openInterest = quote.openInterest / unit;
+                bar.openInterest = unitOpenInterest ? quote.openInterest / unit : quote.openInterest;
                 bar.amount = static_cast<float>(quote.amount + lastHistoryAmount);
             } else {
                 if (historyCount >= capacity) DropOldest(*this, bars, historyCount - capacity + 1);

@@ -97,6 +97,59 @@ TEST_F(BarAgentTest, HistoryHoldingTodaysDayBarIsNotCountedTwice) {
     EXPECT_EQ(view.Codes(), std::vector<WPARAM>{0});
 }
 
+// A week, a month or a group of N days that takes in the day under way counts the day once, from the quote, whether
+// the day file holds a bar of the day fetched earlier (a snapshot, already in the group the history ends on) or not;
+// volumes in the same unit as the quote's, whatever the instrument's volume unit.
+TEST_F(BarAgentTest, AGroupHoldingTodayCountsTheDayOnceWithOrWithoutItsStoredBar) {
+    struct Case {
+        const char* what;
+        DataAgentType type;
+        int period;
+        int count;
+        double lastVolume;
+        float historyAmount;  // the group's amount before the day
+    };
+    // Friday 3/8 1000 lots, Monday 3/11 500; the quote's day 30 lots at 118.
+    for (const Case& c : std::vector<Case>{
+             {"week", kAgentWeekBars, 1, 2, 530, 5e4f},
+             {"month", kAgentMonthBars, 1, 1, 1530, 1.5e5f},
+             {"two days", kAgentDayBars, 2, 2, 30, 0},
+         }) {
+        for (int unit : {1, 10}) {
+            for (bool stored : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (stored ? ", today's bar stored" : ", no bar of today") + ", unit " +
+                             std::to_string(unit));
+                std::vector<BarRecord> history{Bar(Day(3, 8), 100, 110, 90, 105, 1000 * unit, 1e5),
+                                               Bar(Day(3, 11), 106, 120, 100, 115, 500 * unit, 5e4)};
+                if (stored) history.push_back(Bar(Day(3, 12), 116, 119, 114, 117, 999 * unit, 9e4));
+                DayFile(history);
+                GetNameItem(Stock(0))->volumeUnit = uint16_t(unit);
+                AgentWindow view;
+                int a = Request(0, c.type, c.period, view);
+                QuoteRecord& q = Quote(0);
+                q.open = 116;
+                q.high = 125;
+                q.low = 112;
+                Deal(0, 118, 30 * unit);
+                const CDataAgent& agent = Agent(a);
+                ASSERT_EQ(agent.count, c.count);
+                const BarRecord& last = Bars(agent)[agent.count - 1];
+                EXPECT_EQ(last.time, Day(3, 12).Value());
+                EXPECT_EQ(+last.close, 118);
+                EXPECT_EQ(+last.high, 125);
+                EXPECT_EQ(+last.volume, c.lastVolume);
+                EXPECT_FLOAT_EQ(last.amount, c.historyAmount + 118.0f * 30 * float(unit));
+                // The next deal rebuilds the group from the same base.
+                Deal(0, 119, 5 * unit);
+                EXPECT_EQ(+Bars(Agent(a))[Agent(a).count - 1].volume, c.lastVolume + 5);
+                DataAgentRelease(a, view.Id(), 0);
+                Quote(0) = QuoteRecord{};
+                GetNameItem(Stock(0))->volumeUnit = 1;
+            }
+        }
+    }
+}
+
 // The newest day bar is the quote's to the price unit, whether the history ends the day before or holds a bar of the
 // day fetched earlier (a snapshot, or a file kept from a start earlier in the day, whose range differs).
 TEST_F(BarAgentTest, TheNewestDayBarIsTheQuotesWhateverTheStoredBarOfTheDay) {

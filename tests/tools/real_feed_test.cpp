@@ -623,6 +623,33 @@ TEST(RealtimeFeed, TheMarketClockFollowsItsClockNotTheRecordsPushed) {
 // --rate N is N quote records in each second of the feed's clock, however unevenly the pushes fall in it (a late
 // wake-up sends what the clock owes by then); contracts that have fewer give all they have, and what they could
 // not give is not sent in a burst later.
+// A wall clock stepped forward (an NTP step, a faked clock moved on to the evening) or a long stall owes a client no
+// more than ten seconds of records: the feed goes on from the new moment, as one started then would, instead of
+// making every record of the hours skipped while it holds the feed.
+TEST(RealtimeFeed, AClockSteppedForwardOwesAtMostTenSecondsOfRecords) {
+    marketgen::SyntheticMarket market(7, 20260105);
+    uint64_t ms = 0;
+    FeedOptions options;
+    options.recordsPerSecond = 200;
+    options.time = 93000;
+    options.elapsedMs = [&ms] { return ms; };
+    RealtimeFeed feed(market, options);
+    std::vector<std::pair<uint16_t, uint16_t>> stocks;
+    for (uint16_t i = 0; i < 10; ++i) stocks.push_back({1000, i});
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody(stocks)));
+    auto quotesAt = [&](uint64_t at) {
+        ms = at;
+        int quotes = 0;
+        feed.DueFrames(0, &quotes);
+        return quotes;
+    };
+    EXPECT_EQ(quotesAt(0), 0);
+    EXPECT_EQ(quotesAt(1000), 200);
+    // Ten minutes on at once: 120,000 records by the rate.
+    EXPECT_EQ(quotesAt(601000), 2000);
+    EXPECT_EQ(quotesAt(602000), 200) << "the second after the step is paced as any other";
+}
+
 TEST(RealtimeFeed, TheRateIsThatManyQuoteRecordsInEachSecondOfTheClock) {
     struct Case {
         int rate;

@@ -16,12 +16,11 @@
 #include <sstream>
 #include <string>
 
-#include "tools/marketgen/trading_day.h"
 #include "tools/quotesim/account_server.h"
+#include "tools/quotesim/day_serving.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
-#include "tools/quotesim/served_blocks.h"
 
 namespace {
 
@@ -92,15 +91,8 @@ int main(int argc, char** argv) {
     quotesim::AccountServer accounts;
     Accounts testAccounts;
     quotesim::FeedOptions feedOptions;
-    // The live feed runs on the wall clock in China time.
-    const time_t chinaNow = time(nullptr) + 8 * 3600;
-    tm parts;
-    gmtime_r(&chinaNow, &parts);
-    feedOptions.date = uint32_t((parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday);
-    feedOptions.time = uint32_t(parts.tm_hour * 10000 + parts.tm_min * 100 + parts.tm_sec);
-    // The history runs to the clock's trading day, as the paper broker keeps it, so the live bars follow it.
-    options.tradingDate =
-        marketgen::TradingDayOf(int(feedOptions.date), parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec);
+    // The live feed runs on the wall clock in China time; the market and its history are its trading day's, as the
+    // paper broker keeps it, so the live bars follow it (set at each start, see DayServing).
     // A new real-time message (and its pop-up) every that many seconds; 0: the three of the start alone.
     int messageEvery = 0;
     for (int i = 1; i < argc; ++i) {
@@ -146,40 +138,45 @@ int main(int argc, char** argv) {
     // Blocked before the serving thread starts, so only sigwait below sees them.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    quotesim::QuoteSim sim;
-    if (!sim.Start(options)) {
+    auto messages = std::make_shared<quotesim::MessageSchedule>(messageEvery);
+    feedOptions.messages = messages;
+    // The day's market, files and feed; a new trading day starts them again on the same ports.
+    quotesim::DayServing serving({options, feedOptions, {}});
+    if (!serving.Start()) {
         fprintf(stderr, "quotesim: cannot listen on 127.0.0.1 ports %u and %u\n", options.infoPort,
                 options.realtimePort);
         return 1;
     }
-    auto catalog = std::make_shared<quotesim::DownloadCatalog>();
-    const auto served = quotesim::AddSystemFiles(*catalog, sim.Market(), options.serveDir);
     bool shipped = false;
-    for (const std::string& name : served) shipped = shipped || name.find("_option.xml") == std::string::npos;
+    for (const std::string& name : serving.Served()) shipped = shipped || name.find("_option.xml") == std::string::npos;
     if (!options.serveDir.empty() && !shipped)
         fprintf(stderr, "quotesim: no system file found in %s\n", options.serveDir.c_str());
-    quotesim::AddExchangeBlocks(*catalog, sim.Market());
-    quotesim::ServeDownloads(sim, catalog);
-    auto messages = std::make_shared<quotesim::MessageSchedule>(messageEvery);
-    quotesim::ServeMessages(sim, messages);
-    feedOptions.messages = messages;
-    quotesim::RealtimeFeed feed(sim.Market(), feedOptions);
-    feed.Serve(sim);
     if (!accounts.Start(quotesim::kDefaultAccountPort)) {
         // Whatever holds the port would answer the terminal's logins in the simulator's place.
         fprintf(stderr, "quotesim: cannot listen on 127.0.0.1 port %u for the account server\n",
                 quotesim::kDefaultAccountPort);
-        feed.Stop();
-        sim.Stop();
+        serving.Stop();
         return 1;
     }
     // The line a starter waits for: every port is the simulator's own from here on.
     printf("quotesim: ready\n");
     fflush(stdout);
-    int received = 0;
-    sigwait(&signals, &received);
+    const timespec second{1, 0};
+    for (;;) {
+        if (sigtimedwait(&signals, nullptr, &second) > 0) break;
+        const int day = serving.TradingDay();
+        if (!serving.FollowClock()) {
+            fprintf(stderr, "quotesim: cannot listen again on 127.0.0.1 ports %u and %u for the new trading day\n",
+                    options.infoPort, options.realtimePort);
+            accounts.Stop();
+            return 1;
+        }
+        if (serving.TradingDay() != day) {
+            printf("quotesim: trading day %d\n", serving.TradingDay());
+            fflush(stdout);
+        }
+    }
     accounts.Stop();
-    feed.Stop();
-    sim.Stop();
+    serving.Stop();
     return 0;
 }

@@ -579,6 +579,9 @@ std::vector<std::string> RealtimeFeed::DueFrames(int client, int* quotes) {
     // owed later, so a quiet spell never ends in a burst.
     const uint64_t target = ms > state.pacedSince ? (ms - state.pacedSince) * rate / 1000 : 0;
     if (target <= state.paced) return {};
+    // A wall clock stepped forward, or a long stall, owes no more than ten seconds: the feed goes on from the new
+    // moment rather than making every record of the time skipped while it holds the lock.
+    state.paced = std::max(state.paced, target - std::min(target, 10 * rate));
     const int wanted = int(std::min<uint64_t>(target - state.paced, uint64_t(std::numeric_limits<int>::max())));
     state.paced = target;
     return FramesOf(state, wanted, true, quotes);
