@@ -189,7 +189,11 @@ void BM_TrendTenDaysSevenOverlaysRepaint(benchmark::State& state) {
     if (chart->OverlayCount() != 7 || chart->MultiTrend.GetDayCount() != 10 || !oldest ||
         oldest->GetPointCount() != kDayPoints || oldest->GetOverlayPointCount(6) != kDayPoints)
         return state.SkipWithError("the ten days and their overlays were not loaded");
+    const uint64_t stampsBefore = chart->HistoryStampReads();
     for (auto _ : state) benchmark::DoNotOptimize(chart->LayoutAndPaint(true));
+    // The overlays' history files' stamps read a paint: one each is enough.
+    state.counters["stamps"] = static_cast<double>(chart->HistoryStampReads() - stampsBefore) /
+                               static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 BENCHMARK(BM_TrendTenDaysSevenOverlaysRepaint)->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,14 @@ OverlayDayCache::Stamp OverlayDayCache::StampOf(const STKPTR& overlay) {
                                       data.ftLastWriteTime.dwLowDateTime)};
 }
 
+OverlayDayCache::Stamp OverlayDayCache::StampThisPass(const STKPTR& overlay) const {
+    for (const auto& [key, stamp] : stamps_)
+        if (key == overlay.ToInt()) return stamp;
+    ++stampReads_;
+    stamps_.emplace_back(overlay.ToInt(), StampOf(overlay));
+    return stamps_.back().second;
+}
+
 OverlayDayCache::Entry* OverlayDayCache::Find(const _TickData& day, int slot) {
     for (Entry& e : entries_)
         if (e.day == &day && e.slot == slot) return &e;
@@ -29,7 +37,7 @@ int OverlayDayCache::Kept(const _TickData& day, const STKPTR& viewContract, cons
         if (e.day != &day || e.slot != slot) continue;
         const bool same = e.buffer == day.GetOverlayPoints(slot) && e.date == day.date.ToPacked().Value() &&
                           e.viewContract == viewContract.ToInt() && e.overlay == overlay.ToInt() && e.stamp.size >= 0 &&
-                          e.stamp == StampOf(overlay);
+                          e.stamp == StampThisPass(overlay);
         return same ? e.count : -1;
     }
     return -1;
@@ -42,13 +50,20 @@ void OverlayDayCache::Keep(const _TickData& day, const STKPTR& viewContract, con
         if (e) *e = entries_.back(), entries_.pop_back();
         return;
     }
+    // Read afresh after a load, which may have fetched the file; the later days of the pass see the same stamp.
+    ++stampReads_;
+    const Stamp stamp = StampOf(overlay);
+    bool noted = false;
+    for (auto& [key, s] : stamps_)
+        if (key == overlay.ToInt()) s = stamp, noted = true;
+    if (!noted) stamps_.emplace_back(overlay.ToInt(), stamp);
     const Entry kept{&day,
                      day.GetOverlayPoints(slot),
                      day.date.ToPacked().Value(),
                      viewContract.ToInt(),
                      overlay.ToInt(),
                      slot,
-                     StampOf(overlay),
+                     stamp,
                      count};
     if (e)
         *e = kept;

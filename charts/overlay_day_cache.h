@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/date_time_parts.h"
@@ -21,6 +22,10 @@ class OverlayDayCache {
     // Starts over when the days shown are not the ones seen last (a day freed may leave its address to a new one).
     void Expect(const std::vector<const _TickData*>& days);
     void Clear() { entries_.clear(); }
+    // A new paint: the history files' stamps are read again, once each, at their first check.
+    void NewPass() { stamps_.clear(); }
+    // The history files' stamps read from disk, for measuring.
+    uint64_t StampReads() const { return stampReads_; }
 
   private:
     struct Stamp {
@@ -38,7 +43,11 @@ class OverlayDayCache {
         int count;
     };
     static Stamp StampOf(const STKPTR& overlay);
+    // The overlay's stamp as read once this pass: every past day of a chart checks the same file.
+    Stamp StampThisPass(const STKPTR& overlay) const;
     Entry* Find(const _TickData& day, int slot);
     std::vector<Entry> entries_;
+    mutable std::vector<std::pair<uint32_t, Stamp>> stamps_;
+    mutable uint64_t stampReads_ = 0;
     std::vector<const _TickData*> days_;
 };

@@ -105,6 +105,8 @@ class TRendForm : public TDrawView, public TrendDayView {
     int LayoutAndPaint(bool reloadTicks);
     // Layouts painted, for tests.
     uint32_t paintCount = 0;
+    // The overlays' history files' stamps read from disk, for measuring.
+    uint64_t HistoryStampReads() const { return overlayDays.StampReads(); }
     void PaintTrend();
     void PaintTick();
     // Price rows of the day in price steps to y, as the day places prices; for the marks and the estimate.

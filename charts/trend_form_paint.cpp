@@ -229,6 +229,7 @@ void TRendForm::LoadShownDays(const STKPTR& contract) {
     std::vector<const _TickData*> shown;
     for (int d = 0; d < n; ++d) shown.push_back(MultiTrend.GetDay(d));
     overlayDays.Expect(shown);
+    overlayDays.NewPass();
     const _TickData* newest = MultiTrend.GetDay(n - 1);
     for (int d = n - 2; d >= 0; --d) LoadPastDayOverlays(*MultiTrend.GetDay(d), *newest, contract);
 }
