@@ -97,15 +97,14 @@ enum ColorSlot : int {
 // The font slots by their users (slot n is key FONT(n+1)); a slot shared by unrelated users has a name for each.
 enum FontSlot : int {
     kFontStripName = 0,
-    kFontTextView = 1,        // F10 text view, message view
-    kFontViewFirst = 2,       // 2 to 4: the shared view fonts
-    kFontPanelTitle = 2,      // 2 to 5 also the chart side panel's own: its title,
-    kFontPanelLabel = 3,      // its labels, the deal list's header and the related list's names,
-    kFontPanelValue = 4,      // its figures,
-    kFontPanelBestPrice = 5,  // and its first bid and ask rows
-    kFontViewBidAsk = 4,      // the last view font: the bid/ask font's face, the trend chart's price labels
-    kFontTrend = 5,           // trend chart, its time labels, indicator scales and drawing
-    kFontChart = 6,           // candlestick and trend charts
+    kFontTextView = 1,    // F10 text view, message view
+    kFontViewFirst = 2,   // 2 to 4: the shared view fonts
+    kFontPanelTitle = 2,  // 2 to 4 also the chart side panel's own: its title,
+    kFontPanelLabel = 3,  // its labels, the deal list's header and the related list's names,
+    kFontPanelValue = 4,  // and its figures (its best bid and ask take the enlarged bid/ask font)
+    kFontViewBidAsk = 4,  // the last view font: the bid/ask font's face, the trend chart's price labels
+    kFontTrend = 5,       // trend chart, its time labels, indicator scales and drawing
+    kFontChart = 6,       // candlestick and trend charts
     kFontStripTime = 7,
     kFontStripPriceLead = 8,   // the leading digits of a strip price
     kFontChartLegend = 8,      // the charts' legends, tick list and composite captions

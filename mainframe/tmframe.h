@@ -609,6 +609,8 @@ class TMFrame : public TForm {
     // The item "自选板块" at the end of "板块", made again from the block table: one item per user block, and no
     // item while the user has none (mainframe/tmframe_after_login.cpp).
     void BuildUserBlockMenu();
+    // The whole of "板块": the block tree, the server blocks by group, the other groups and "自选板块".
+    void BuildBlockMenu();
     // Menus (mainframe/tmframe_menus.cpp): a block item of "板块" (Tag: the block id) and an item of the block tree
     // (Tag: its tree node).
     void NClick(TObject* Sender);

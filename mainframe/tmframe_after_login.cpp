@@ -130,14 +130,7 @@ bool AddBlockGroups(TMFrame& frame, int kind, bool serverBlocksOnly) {
 
 // The block menu: the user market tree, the server blocks by group, the other groups, the user blocks.
 void BuildBlockMenu(TMFrame& frame) {
-    auto* templateItem = new TMenuItem(&frame);
-    templateItem->OnClick = [f = &frame](TObject* sender) { f->OnBlockTreeClick(sender); };
-    CBlockTreeMgr::Instance()->BuildMenu(frame.N2, templateItem);
-    delete templateItem;
-    frame.N2->Add(NewItem(&frame, "-"));
-    if (AddBlockGroups(frame, kGroupBlockType, true)) frame.N2->Add(NewItem(&frame, "-"));
-    AddBlockGroups(frame, 1, false);
-    frame.BuildUserBlockMenu();
+    frame.BuildBlockMenu();
 }
 
 // The view tool groups hidden; the page menu and bar from the last page.
@@ -378,6 +371,21 @@ const AfterLoginSteps& CreationSteps() {
 
 void TMFrame::CreateAfterLogin() {
     CreationSteps().RunAll(*this);
+}
+
+// Made whole from the tables each time: the blocks and the market tree may arrive or be read again after the first
+// build (a market reloaded by the server), and a menu built before them would lack their items.
+void TMFrame::BuildBlockMenu() {
+    if (!N2) return;
+    N2->Clear();
+    auto* templateItem = new TMenuItem(this);
+    templateItem->OnClick = [this](TObject* sender) { OnBlockTreeClick(sender); };
+    CBlockTreeMgr::Instance()->BuildMenu(N2, templateItem);
+    delete templateItem;
+    N2->Add(NewItem(this, "-"));
+    if (AddBlockGroups(*this, kGroupBlockType, true)) N2->Add(NewItem(this, "-"));
+    AddBlockGroups(*this, 1, false);
+    BuildUserBlockMenu();
 }
 
 void TMFrame::BuildUserBlockMenu() {

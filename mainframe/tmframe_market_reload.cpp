@@ -63,6 +63,7 @@ void TMFrame::ReloadMarket(int m) {
     for (ViewKind kind : {ViewKind::Trend, ViewKind::KLine})
         ForEachCell(kind, [&](int cell) { Page->ChartBeforeMarketReload(cell); });
     BlockReloadAll();
+    BuildBlockMenu();
     RefreshOpenPickerMarketTree();
     for (int v = 0; v < market->info.varietyCount && v < kMaxVarieties; ++v)
         DataAgentReloadMarket(uint8_t(m), uint8_t(v));

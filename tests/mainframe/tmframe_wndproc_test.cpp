@@ -29,6 +29,7 @@
 #include "testing/harness.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/login_form_answer.h"
+#include "tests/shared/market_fixture.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "tests/shared/watched_subscription.h"
@@ -295,6 +296,65 @@ void MarkStrip(TMFrame& frame) {
 void ReadStripMarks(TMFrame& frame, StyleLog& log) {
     log.measured = frame.DrawGrid1->DefaultRowHeight != 1;
     log.resized = frame.DrawGrid1->Width != 3;
+}
+
+// A frame over one market, so the server can reload it.
+class FrameOverAMarket : public testing::Test {
+  protected:
+    FrameOverAMarket() : markets_({vxtest::MarketSetup{}}), user_(markets_.Tree().User()) {
+        std::filesystem::copy(vxtest::ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+        markets_.NameTable("mkt", {{"IF2401", "沪深2401"}});
+        EXPECT_TRUE(markets_.Init());
+        vxtest::AnswerLoginForm();
+        frame_ = new TMFrame(nullptr);
+    }
+    ~FrameOverAMarket() override {
+        CloseTestFrame(frame_, true);
+        vxtest::InstallDefaultModalFormResponder();
+        ESockWnd::DeleteShared();
+    }
+    LRESULT Send(UINT message, WPARAM w, LPARAM l) { return SendMessageA(frame_->GetHandle(), message, w, l); }
+
+    vxtest::MarketTree markets_;
+    nettest::ScopedUserPath user_;
+    TMFrame* frame_ = nullptr;
+};
+
+// A market the server reloads reads the blocks again; "板块" is made whole from what was read, whatever came before
+// it was first built, and a second reload adds nothing twice.
+TEST_F(FrameOverAMarket, AMarketReloadMakesTheBlockMenuWholeFromTheBlocksReadAgain) {
+    ASSERT_GT(int(MarketCount), 0);
+    const auto captions = [&](TMenuItem* menu) {
+        std::vector<std::string> list;
+        for (int i = 0; menu && i < menu->Count; ++i) list.push_back(AnsiString(menu->Items[i]->Caption).c_str());
+        return list;
+    };
+    const auto mine = [&]() -> TMenuItem* {
+        for (int i = 0; i < frame_->N2->Count; ++i)
+            if (AnsiString(frame_->N2->Items[i]->Caption) == "自选板块") return frame_->N2->Items[i];
+        return nullptr;
+    };
+    // The user's block file gains a block after the menu was built.
+    BlockGroupRecord* group = BlockFindUserGroup();
+    ASSERT_NE(group, nullptr);
+    BlockRecord* block = BlockAllocate();
+    ASSERT_NE(block, nullptr);
+    CopyBlockName(block->name, "新能源");
+    block->groupId = group->groupId;
+    block->position = group->blockCount;
+    group->blockIds[group->blockCount++] = block->blockId;
+    BlockSaveUserGroup();
+    const std::vector<std::string> before = captions(mine());
+
+    Send(WM_SERVER_PUSH, MAKEWPARAM(0, kServerPushMarketReload), 0);
+    ASSERT_NE(mine(), nullptr) << "the reloaded user block has its item";
+    std::vector<std::string> expected = before;
+    expected.push_back("新能源");
+    EXPECT_EQ(captions(mine()), expected);
+    const std::vector<std::string> whole = captions(frame_->N2);
+    Send(WM_SERVER_PUSH, MAKEWPARAM(0, kServerPushMarketReload), 0);
+    EXPECT_EQ(captions(frame_->N2), whole);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_list_view.h"
@@ -191,6 +192,41 @@ TEST_F(OrderPanelsOnScreen, TheBuyBandFollowsTheLinkedContractsQuotesUnderTheGre
 }
 
 // The offset box draws each word in the colour of its place in the list, whatever the word.
+// The opposite prices over 买入 and 卖出 outlive the area floated by its button, docked again, and sized by the
+// splitter above it.
+TEST_F(OrderPanelsOnScreen, TheBuyAndSellPricesStayThroughFloatingDockingAndSizingTheArea) {
+    OpenArea(0);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(frame_->Panel1012->Handle) != 0; }));
+    LinkRebar();
+    PushQuote(3500000, 3501000);
+    ASSERT_EQ(AnsiString(frame_->XPButton1032->Hint), "^3501.00");
+    const auto click = [&](TWinControl* c) {
+        vxtest::Click(c->GetHandle(), c->Width / 2, c->Height / 2);
+        vxtest::Drain(frame_->GetHandle());
+    };
+    const auto prices = [&](const char* after) {
+        EXPECT_EQ(Text(frame_->XPEdit1002), "对手价") << after;
+        EXPECT_EQ(AnsiString(frame_->XPButton1032->Hint), "^3501.00") << after;
+        EXPECT_EQ(AnsiString(frame_->XPButton1033->Hint), "^3500.00") << after;
+    };
+    click(frame_->XPButtonCmdFloat);
+    ASSERT_TRUE(PumpUntil([&] { return frame_->Panel7->Align == alNone; }));
+    prices("floated");
+    click(frame_->XPButtonCmdFloat);
+    ASSERT_TRUE(PumpUntil([&] { return frame_->Panel7->Align == alBottom; }));
+    prices("docked again");
+    const int height = frame_->Panel7->Height;
+    TControl* splitter = frame_->Splitter2;
+    ASSERT_TRUE(splitter->Visible);
+    HWND parent = splitter->Parent->GetHandle();
+    const int x = splitter->Left + splitter->Width / 2, y = splitter->Top + splitter->Height / 2;
+    vxtest::MouseDown(parent, x, y);
+    vxtest::MouseMove(parent, x, y - 60, MK_LBUTTON);
+    vxtest::MouseUp(parent, x, y - 60);
+    ASSERT_TRUE(PumpUntil([&] { return frame_->Panel7->Height != height; }));
+    prices("sized");
+}
+
 TEST_F(OrderPanelsOnScreen, TheOffsetItemsAreDrawnInTheColoursOfTheirPlaces) {
     TComboBox* box = frame_->ComboBox1002;
     for (const char* word : {"转今优先", "转昨"}) box->Items->Add(word);
