@@ -323,6 +323,8 @@ void TTechForm::DrawNewLine(int armed, int pane, int x, int y) {
         SaveLines();
         currentLine = lineCount;
         lineEditState = 0;
+        // What was drawn while placing it stands only on the window: the picture takes the line in.
+        RedrawChart(true);
     } else {
         cursorKind = 1;
     }

@@ -135,6 +135,28 @@ TEST_F(TechToolBox, DrawnAnchorsStayOnTheirBarsThroughZoomAndPeriod) {
     stays("reopened");
 }
 
+// The click that places a line redraws the whole chart: the line drawn while placing it stood only on the window.
+TEST_F(TechToolBox, TheClickThatPlacesALineRedrawsTheWholeChart) {
+    MVCDATA_16 record = Record(1, {"K"});
+    TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
+    ASSERT_NE(chart, nullptr);
+    const RECT pane = chart->paneRects[0];
+    const int y0 = pane.top + (pane.bottom - pane.top) / 3, y1 = pane.top + (pane.bottom - pane.top) * 2 / 3;
+    const int slot0 = static_cast<int>(chart->Strip().FirstVisible()) + 5;
+    frame.armed = LTK_DDLINE;
+    Click(chart->GetHandle(), chart->Strip().SlotCentre(slot0), y0);
+    vxtest::Drain(chart->GetHandle());
+    MouseMove(chart->GetHandle(), chart->Strip().SlotCentre(slot0 + 12), y1);
+    vxtest::Drain(chart->GetHandle());
+    ASSERT_EQ(chart->lines[0]->state, LINE_DRAWING);
+    const uint32_t redraws = chart->redrawCount;
+    Click(chart->GetHandle(), chart->Strip().SlotCentre(slot0 + 12), y1);
+    vxtest::Drain(chart->GetHandle());
+    ASSERT_EQ(chart->lineCount, 1u);
+    ASSERT_EQ(chart->lines[0]->state, LINE_PLACED);
+    EXPECT_GT(chart->redrawCount, redraws);
+}
+
 TEST_F(TechToolBox, LuoliButtonShowsAndHidesTheChartsLuoliText) {
     TTechForm* chart = Open(Ref(kStock, 0), 8);
     ASSERT_NE(chart, nullptr);
