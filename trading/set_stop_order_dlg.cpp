@@ -296,6 +296,12 @@ void TSetStopOrderDlg::Notice(int code) {
 }
 
 void TSetStopOrderDlg::XPEdit1Exit(TObject* Sender) {
+    // The focus already stands where it goes: 取消 drops the edit under way, neither taking nor checking its text
+    // (a price the market has since passed would put a warning over the dialog and hold the click).
+    if (XPButton2 && XPButton2->HandleAllocated() && GetFocus() == XPButton2->Handle) {
+        HideEditors();
+        return;
+    }
     const int row = SelectedRow();
     if (row < 0 || !list_ || !list_->Node(row)) return;
     TListItem* item = XPListView1->Items->Item[row];

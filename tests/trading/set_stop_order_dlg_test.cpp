@@ -126,6 +126,28 @@ TEST_F(StopDialogForm, APriceTypedInACellAndConfirmedByEnterIsSaved) {
     }
 }
 
+// 取消 clicked while a cell's editor holds a price the market has passed: the edit is dropped without a warning and
+// the dialog closes at once.
+TEST_F(StopDialogForm, CancelWithAPassedPriceInACellClosesWithoutAWarning) {
+    InvestorPosition_Lite& p = Add('2', 3);
+    MessageBoxes boxes;
+    SetModalFormResponder([&](TCustomForm* f) {
+        auto& d = *static_cast<TSetStopOrderDlg*>(f);
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(d.XPListView1->Handle); }));
+        const POINT at = Cell(d, 0, 2);
+        Click(d.XPListView1->Handle, at.x, at.y);
+        EXPECT_TRUE(PumpUntil([&] { return d.XPPriceEdit1->Visible && d.XPPriceEdit1->Focused(); }));
+        for (const char* k = "3005"; *k; ++k) PressKey(d.XPPriceEdit1->Handle, *k, std::string(1, *k));
+        Click(d.XPButton2->Handle, 30, 12);
+        EXPECT_TRUE(PumpUntil([&] { return d.ModalResult != mrNone; }));
+        vxtest::Drain(d.Handle);
+        return mrNone;
+    });
+    ShowStopOrderDialog(area_, nullptr, &p);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Asked()[0].textGbk : "");
+    EXPECT_TRUE(p.stopList == nullptr || p.stopList->Head() == nullptr || p.stopList->Head()->stop == 0);
+}
+
 TEST_F(StopDialogForm, ARefusedSaveKeepsTheDialogOpenAndCancelChangesNothing) {
     InvestorPosition_Lite& p = Add('3', 2);
     ASSERT_TRUE(
