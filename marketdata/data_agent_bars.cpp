@@ -268,17 +268,21 @@ bool CDataAgent::BuildBars(bool loadHistory, bool extend, bool downloaded) {
             // A stored bar of the day under way is a snapshot from when it was fetched (or a file kept from an
             // earlier start): the quote holds the day as it stands, so the day's bar is the quote's.
             const bool storedToday = code == kBarsDay && historyCount > 0 && lastHistoryDate == today.Value();
-            if (storedToday) {
-                BarRecord& bar = bars[historyCount - 1];
+            // The day's prices and amount as the quote holds them.
+            auto dayFromQuote = [&](BarRecord& bar) {
                 bar.time = today.Value();
                 bar.open = open;
                 bar.high = high;
                 bar.low = low;
                 bar.close = quote.last;
                 bar.settlement = quote.averagePrice ? quote.averagePrice : quote.last;
+                bar.amount = static_cast<float>(quote.amount);
+            };
+            if (storedToday) {
+                BarRecord& bar = bars[historyCount - 1];
+                dayFromQuote(bar);
                 bar.volume = quote.totalVolume / unit;
                 bar.openInterest = unitOpenInterest ? quote.openInterest / unit : quote.openInterest;
-                bar.amount = static_cast<float>(quote.amount);
             } else if (merge) {
                 // Rebuilt from the history bar's own volume and amount each time, so the day never counts twice.
                 BarRecord& bar = bars[historyCount - 1];
@@ -293,15 +297,10 @@ bool CDataAgent::BuildBars(bool loadHistory, bool extend, bool downloaded) {
                 if (historyCount >= capacity) DropOldest(*this, bars, historyCount - capacity + 1);
                 BarRecord& bar = bars[historyCount];
                 memset(&bar, 0, sizeof bar);
-                bar.time = today.Value();
-                bar.open = open;
-                bar.high = high;
-                bar.low = low;
-                bar.close = quote.last;
-                bar.settlement = quote.averagePrice ? quote.averagePrice : quote.last;
+                dayFromQuote(bar);
+                // Divided by the unit with the day's layer below.
                 bar.volume = quote.totalVolume;
                 bar.openInterest = quote.openInterest;
-                bar.amount = static_cast<float>(quote.amount);
                 dayBars = 1;
             }
         }
