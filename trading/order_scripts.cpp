@@ -17,6 +17,7 @@
 #include "marketdata/stkptr.h"
 #include "trading/insert_order.h"
 #include "trading/pending_orders.h"
+#include "trading/position_figures.h"
 #include "trading/trade_events_view.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_log.h"
@@ -34,10 +35,6 @@ namespace {
 
 constexpr double kSet = 0.0001;
 constexpr uint32_t kNoNumberMs = 20000;
-
-int32_t OrZero(int32_t value) {
-    return value == InvalidQuoteValue ? 0 : value;
-}
 
 bool NoWait(const OrderScript& s) {
     return s.waitSeconds < 0 || (s.waitSeconds == 0 && GetTimeOut(s) <= 0);
@@ -96,18 +93,14 @@ bool GetActionOnLimit(const OrderScript& step) {
 
 bool ReadScriptQuote(uint32_t stkptr, ScriptQuote& quote) {
     quote = {};
-    const STKPTR p(stkptr);
-    const NAMEITEM* item = GetNameItem(p);
-    if (!item || p.market >= MarketCount) return false;
-    const TMarketData* m = GetMarket(p.market);
-    if (!m || !m->quotes || p.index >= m->instrumentCount) return false;
-    const QuoteRecord& q = m->quotes[p.index];
-    const double divisor = item->divisor ? item->divisor : 1000;
-    quote.bid = OrZero(q.bid[0].price) / divisor;
-    quote.ask = OrZero(q.ask[0].price) / divisor;
-    quote.last = OrZero(q.last) / divisor;
-    quote.upper = OrZero(q.limitUp) / divisor;
-    quote.lower = OrZero(q.limitDown) / divisor;
+    double divisor = 1000;
+    const QuoteRecord* q = ContractQuote(stkptr, divisor);
+    if (!q) return false;
+    quote.bid = QuotePrice(q->bid[0].price, divisor);
+    quote.ask = QuotePrice(q->ask[0].price, divisor);
+    quote.last = QuotePrice(q->last, divisor);
+    quote.upper = QuotePrice(q->limitUp, divisor);
+    quote.lower = QuotePrice(q->limitDown, divisor);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common_calculator.h"
 #include "core/order_codes.h"
 #include "core/text_case.h"
 #include "marketdata/market_data.h"
@@ -92,18 +93,29 @@ void SumTradesForPosition(const EArray<Trade_Lite>& trades, const char* code, ch
     average = value / double(sum);
 }
 
-bool ReadPositionQuote(uint32_t stkptr, PositionQuote& quote) {
+const QuoteRecord* ContractQuote(uint32_t stkptr, double& divisor) {
     const STKPTR p(stkptr);
     const NAMEITEM* item = GetNameItem(p);
-    if (!item || p.market >= MarketCount) return false;
+    if (!item || p.market >= MarketCount) return nullptr;
     const TMarketData* m = GetMarket(p.market);
-    if (!m || !m->quotes || p.index >= m->instrumentCount) return false;
-    const QuoteRecord& q = m->quotes[p.index];
-    const double divisor = item->divisor ? item->divisor : 1000;
-    quote.last = q.last / divisor;
-    quote.prevClose = q.prevClose / divisor;
-    quote.prevSettlement = q.prevSettlement / divisor;
-    quote.settlement = q.settlement / divisor;
+    if (!m || !m->quotes || p.index >= m->instrumentCount) return nullptr;
+    divisor = item->divisor ? item->divisor : 1000;
+    return &m->quotes[p.index];
+}
+
+double QuotePrice(int32_t value, double divisor) {
+    return value == InvalidQuoteValue ? 0 : value / divisor;
+}
+
+bool ReadPositionQuote(uint32_t stkptr, PositionQuote& quote) {
+    double divisor = 1000;
+    const QuoteRecord* q = ContractQuote(stkptr, divisor);
+    if (!q) return false;
+    // A field the feed has not filled yet reads 0, so the previous close stands in for a last price not yet dealt.
+    quote.last = QuotePrice(q->last, divisor);
+    quote.prevClose = QuotePrice(q->prevClose, divisor);
+    quote.prevSettlement = QuotePrice(q->prevSettlement, divisor);
+    quote.settlement = QuotePrice(q->settlement, divisor);
     return true;
 }
 

@@ -27,6 +27,12 @@ bool SameCodeField(const char (&field)[32], const char* code);
 void SumTradesForPosition(const EArray<Trade_Lite>& trades, const char* code, char direction, char hedgeFlag,
                           int todayOnly, const InvestorPosition_Lite& position, int32_t& volume, double& average);
 
+struct QuoteRecord;
+// The live quote of a contract and its price scale; null when the contract has none.
+const QuoteRecord* ContractQuote(uint32_t stkptr, double& divisor);
+// A quote field as a price: 0 where the feed has not filled it.
+double QuotePrice(int32_t value, double divisor);
+
 // Prices of a quote, already divided by the contract's price scale.
 struct PositionQuote {
     double last = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common_calculator.h"
 #include "core/logger_library.h"
 #include "core/login_result.h"
 #include "core/user_path.h"
@@ -447,7 +448,7 @@ TEST(PositionRow, ShowsTheClosablePartAndTheProfitsAtTheQuote) {
     hooks.calls.clear();
 
     area.Book().Update(MakeTrade({"cu2405", '0', '0', 1, 70300}));
-    quote.last = 0;
+    quote.last = InvalidQuoteValue;  // no deal yet on the feed
     area.Book().Update(MakeTrade({"cu2405", '1', '1', 1, 70600}));
     std::string calls;
     for (const std::string& c : hooks.calls) calls += c + ";";
