@@ -131,6 +131,7 @@ void TEdtBlk::Button4Click(TObject*) {
     BlockSaveUserGroup();
     ListBox1->Items->Strings[item] = BlockNameText(block->name);
     ListBox1->ItemIndex = item;  // a replaced item loses its selection
+    RebuildUserBlockMenu();      // the block may have a new name
     if (QuoteBoardServices* services = GetQuoteBoardServices())
         services->NotifyViews(ViewCommand::BlocksChanged, STKPTR(uint8_t(255), uint8_t(255), uint16_t(0xFFFF)),
                               block->blockId, 0);

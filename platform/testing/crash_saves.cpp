@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -28,7 +29,39 @@ void Spin(std::chrono::microseconds length) {
     }
 }
 
+// The process's threads, each as "id name".
+std::vector<std::string> Threads() {
+    std::vector<std::string> threads;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error)) {
+        std::ifstream comm(it->path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        threads.push_back(it->path().filename().string() + " " + name);
+    }
+    return threads;
+}
+
 }  // namespace
+
+pid_t ForkAlone(std::string& why, int limitMs) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's background thread, started with the process's first other thread, never ends; its runtime
+    // holds its own locks across a fork.
+    constexpr size_t kAlone = 2;
+#else
+    constexpr size_t kAlone = 1;
+#endif
+    if (!WaitFor([] { return Threads().size() <= kAlone; }, limitMs)) {
+        why = "other threads are running, so a forked child could hang on a lock one of them holds:";
+        for (const std::string& thread : Threads()) why += " [" + thread + "]";
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child < 0) why = "no fork";
+    return child;
+}
 
 std::vector<std::string> KillDuringSaves(const std::string& nativePath, int rounds, uint32_t seed,
                                          const std::function<void(uint32_t save)>& save,
@@ -39,8 +72,13 @@ std::vector<std::string> KillDuringSaves(const std::string& nativePath, int roun
     for (int round = 0; round < rounds; ++round) {
         int ready[2];
         if (pipe(ready) != 0) return {"no pipe"};
-        const pid_t child = fork();
-        if (child < 0) return {"no fork"};
+        std::string why;
+        const pid_t child = ForkAlone(why);
+        if (child < 0) {
+            close(ready[0]);
+            close(ready[1]);
+            return {why};
+        }
         if (child == 0) {
             close(ready[0]);
             for (uint32_t n = 0;; ++n) {

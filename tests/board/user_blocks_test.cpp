@@ -243,7 +243,7 @@ TEST_F(UserBlocks, NewChangedAndDeletedUserBlocksAreSavedAndTold) {
     EXPECT_EQ(boardServices.menuBuilds, 1);
     EXPECT_TRUE(boardServices.notices.empty()) << "a new block only rebuilds the menu";
 
-    // 修改: the selected block renamed; the views are told the block list changed.
+    // 修改: the selected block renamed, in the menu too; the views are told the block list changed.
     SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
         auto* editor = dynamic_cast<TModiBk*>(form);
         if (!editor) return mrCancel;
@@ -255,6 +255,7 @@ TEST_F(UserBlocks, NewChangedAndDeletedUserBlocksAreSavedAndTold) {
     const int id = Id("OldCu");
     ASSERT_GE(id, 0);
     EXPECT_EQ(Items(picker.ListBox1).back(), "OldCu");
+    EXPECT_EQ(boardServices.menuBuilds, 2);
     ASSERT_EQ(boardServices.notices.size(), 1u);
     EXPECT_EQ(boardServices.notices[0].code, 10);
     EXPECT_EQ(boardServices.notices[0].a, id);
@@ -268,7 +269,7 @@ TEST_F(UserBlocks, NewChangedAndDeletedUserBlocksAreSavedAndTold) {
     EXPECT_EQ(host.blockChanges, std::vector<int>{id});
     EXPECT_EQ(BlockFindByName("OldCu"), nullptr);
     EXPECT_EQ(UserFile("blocks.ini").find("OldCu"), std::string::npos);
-    EXPECT_EQ(boardServices.menuBuilds, 2);
+    EXPECT_EQ(boardServices.menuBuilds, 3);
 }
 
 TEST_F(UserBlocks, NoNewBlockAtTheTableLimit) {

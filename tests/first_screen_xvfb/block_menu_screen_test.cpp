@@ -27,8 +27,8 @@ constexpr int kUserBlocksY = kMenuBorder + 16 * kMenuItem + 2 * kSeparator + kMe
 // 板块's 期货板块, after the market tree's fifteen items and a separator; its third block, 郑州商品期交所.
 constexpr int kFuturesGroupY = kMenuBorder + 15 * kMenuItem + kSeparator + kMenuItem / 2;
 constexpr int kZhengzhouItem = 2;
-// In the block list: 新建 and 确定.
-constexpr int kNewX = 8 + 35, kNewY = 292 + 11, kListOkX = 405 + 35, kListOkY = 292 + 11;
+// In the block list: 新建, 修改 and 确定.
+constexpr int kNewX = 8 + 35, kChangeX = 84 + 35, kNewY = 292 + 11, kListOkX = 405 + 35, kListOkY = 292 + 11;
 // In the block editor: the name, the code, the market tree's rows (16 pixels from the first), 添加 and 确定.
 constexpr int kNameX = 70 + 80, kNameY = 8 + 10, kCodeX = 388 + 45, kCodeY = 8 + 10;
 constexpr int kTreeX = 420, kTreeFirstY = 67, kTreeRow = 16;
@@ -170,6 +170,57 @@ TEST_F(BlockMenuScreen, AUserBlockMadeInTheEditorShowsOnTheBoardAndStaysInTheStr
     Grab again;
     EXPECT_TRUE(GrabUntil("strip_after_restart", again, FourCards(), 60))
         << "the strip's block was lost at the restart";
+}
+
+// 板块设置(&B) > 修改 on the shipped block, renamed to a longer name and given a contract: 板块 > 自选板块 lists it
+// under that name at once, so its drop-down grows wider, with no restart.
+TEST_F(BlockMenuScreen, ABlockRenamedInTheEditorTakesItsNewNameInTheBlockMenuAtOnce) {
+    Window frame;
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    ASSERT_NO_FATAL_FAILURE(HideTradingArea());
+    // 板块 > 自选板块 with the shipped block; Esc twice closes the drop-downs.
+    auto openUserBlocks = [&](const char* name, Window& mine) {
+        Window blocks;
+        ASSERT_NO_FATAL_FAILURE(OpenMenu(frame, kBlocksX, blocks));
+        MoveTo(blocks.x + 40, blocks.y + kUserBlocksY);
+        Click(blocks.x + 40, blocks.y + kUserBlocksY);
+        ASSERT_TRUE(WaitForOther({frame.id, blocks.id}, 30, kMenuItem, mine)) << "no 自选板块";
+        GrabScreen(name);
+        EXPECT_EQ(mine.height, 2 * kMenuBorder + kMenuItem) << "自选板块 lists the one block";
+        Key("Escape");
+        Key("Escape");
+        ASSERT_TRUE(WindowGone(mine.id));
+        ASSERT_TRUE(WindowGone(blocks.id));
+    };
+    Window before;
+    ASSERT_NO_FATAL_FAILURE(openUserBlocks("user_blocks_before_rename", before));
+
+    // 工具 > 板块设置(&B) > 修改 on the first block, selected as the list opens; the new name over the old.
+    Window tools, list, editor;
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(frame, kToolsX, tools));
+    const int setupY = tools.y + kMenuBorder + kBlockSetupItem * kMenuItem + kMenuItem / 2;
+    MoveTo(tools.x + 40, setupY);
+    Click(tools.x + 40, setupY);
+    ASSERT_TRUE(WaitForPopup(frame, 700, 500, list, 20, 300, 200)) << "no block list";
+    Click(list.x + kChangeX, list.y + kNewY);
+    ASSERT_TRUE(WaitForOther({frame.id, list.id}, 500, 250, editor)) << "no block editor";
+    Click(editor.x + kNameX, editor.y + kNameY);
+    Key("ctrl+a");
+    Type("RenamedLongName");
+    // The shipped block is empty and 确定 takes no empty block: the first contract of 上海期货交易所's first variety.
+    Click(editor.x + kTreeX, editor.y + kTreeFirstY + kFuturesExchangeRow * kTreeRow);
+    Key("Right");
+    Key("Down");
+    Click(editor.x + kAddX, editor.y + kAddY);
+    GrabScreen("renaming_editor");
+    Click(editor.x + kEditorOkX, editor.y + kEditorOkY);
+    ASSERT_TRUE(WindowGone(editor.id)) << "the editor stayed";
+    Click(list.x + kListOkX, list.y + kListOkY);
+    ASSERT_TRUE(WindowGone(list.id)) << "the block list stayed";
+
+    Window after;
+    ASSERT_NO_FATAL_FAILURE(openUserBlocks("user_blocks_after_rename", after));
+    EXPECT_GT(after.width, before.width) << "自选板块 still lists the old name";
 }
 
 // The board's block tabs along its bottom, under the trading area's place: tabs of "^" and seven Chinese

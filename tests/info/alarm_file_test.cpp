@@ -12,6 +12,7 @@
 
 #include "info/alarm_engine.h"
 #include "tests/info/alarm_fixture.h"
+#include "testing/crash_saves.h"
 #include "testing/harness.h"
 
 using vxtest::kUnset;
@@ -174,8 +175,9 @@ TEST_F(AlarmFile, EveryChangeIsOnDiskBeforeAKillCanLoseIt) {
         int changed[2], never[2];
         ASSERT_EQ(pipe(changed), 0);
         ASSERT_EQ(pipe(never), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
+        std::string why;
+        const pid_t child = vxtest::ForkAlone(why);
+        ASSERT_GE(child, 0) << why;
         if (child == 0) {
             TAlarm alarm(nullptr, &clock);
             c.change(alarm);

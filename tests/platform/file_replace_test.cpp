@@ -2,9 +2,11 @@
 // a failed write, and a save killed half-way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,5 +120,26 @@ TEST(FileReplace, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
         tree.Cfg() + "/order.dat", 60, 27,
         [&](uint32_t save) { VxReplaceFileWhole("..\\cfg\\order.dat", versions[save % 2].data(), size); },
         [&](const std::string& bytes) { return bytes == versions[0] || bytes == versions[1]; });
+    EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// The killed saves' children are forked only while the process has one thread: with another one running nothing is
+// forked and the thread is named; once it has ended the saves run.
+TEST(FileReplace, NoSaveChildIsForkedWhileAnotherThreadRuns) {
+    std::promise<void> end;
+    std::thread other([ended = end.get_future()] { ended.wait(); });
+    std::string why;
+    const pid_t child = vxtest::ForkAlone(why, 0);
+    if (child == 0) _exit(0);
+    if (child > 0) waitpid(child, nullptr, 0);
+    end.set_value();
+    other.join();
+    EXPECT_EQ(child, -1);
+    EXPECT_NE(why.find("other threads are running"), std::string::npos) << why;
+
+    vxtest::RuntimeTree tree;
+    auto failures = vxtest::KillDuringSaves(
+        tree.Cfg() + "/order.dat", 2, 5, [](uint32_t) { VxReplaceFileWhole("..\\cfg\\order.dat", "new", 3); },
+        [](const std::string& bytes) { return bytes == "new"; });
     EXPECT_TRUE(failures.empty()) << failures.front();
 }
