@@ -1,8 +1,5 @@
-// The same evening started again: the program and the simulator stopped after the day's close and started again a few
-// minutes later on the same tree (the morning's chart files kept), each simulator run as the quotesim program runs
-// it, on its own wall clock. A stock's candlestick chart must show the same last bar and the same quote at both
-// starts, and the same as a start whose chart files were never written: the day under way is the quote's, whatever
-// the morning left in the files, and a simulator started again on the same day serves the same day.
+// The program against the simulator as the quotesim program runs it, on a wall clock of its own that starts at a
+// chosen time of the session's day: the evening's starts again on the morning's files, and the night's open.
 #ifdef VX_FIRST_SCREEN_TESTS
 
 #include <chrono>
@@ -22,11 +19,15 @@ using namespace screen;
 namespace fs = std::filesystem;
 
 constexpr const char* kStock = "600001";
+// Copper trades a night session, 21:00 to 01:00, the first of its trading day.
+constexpr const char* kNightContract = "cu2702";
 // The chart page, above the trading area that stays below it, right of nothing that moves after the close.
 constexpr int kPageLeft = 0, kPageTop = 60, kPageRight = 1500, kPageBottom = 800;
 // The cursor box down the chart's left, the figures of the bar under the crosshair: date, change, close, open, high,
 // low, volume and turnover.
 constexpr int kBoxLeft = 26, kBoxTop = 100, kBoxRight = 90, kBoxBottom = 368;
+// The trend chart's price pane, between the axes and above the volume bars.
+constexpr int kTrendLeft = 115, kTrendTop = 108, kTrendRight = 1500, kTrendBottom = 596;
 // The newest quote's time in brackets in the chart's title row, which is the clock's at each start.
 constexpr int kClockLeft = 205, kClockTop = 68, kClockRight = 280, kClockBottom = 92;
 // The title row's text above the line where the crosshair begins.
@@ -43,7 +44,7 @@ uint32_t PackedDay(uint32_t yyyymmdd) {
     return (yyyymmdd / 10000) << 20 | (yyyymmdd / 100 % 100) << 16 | (yyyymmdd % 100) << 11;
 }
 
-class EveningRestartScreen : public ScreenSession {
+class ServedDayScreen : public ScreenSession {
   protected:
     void TearDown() override {
         if (day_) day_->Stop();
@@ -155,7 +156,11 @@ class EveningRestartScreen : public ScreenSession {
     std::unique_ptr<quotesim::DayServing> day_;
 };
 
-TEST_F(EveningRestartScreen, ADayChartStartedAgainTheSameEveningShowsTheSameLastBarAndQuote) {
+// The same evening started again: the program and the simulator stopped after the day's close and started again a few
+// minutes later on the same tree (the morning's chart files kept). A stock's candlestick chart shows the same last bar
+// and the same quote at both starts, and the same as a start whose chart files were never written; the day file's
+// bar of the day is the quote's day.
+TEST_F(ServedDayScreen, ADayChartStartedAgainTheSameEveningShowsTheSameLastBarAndQuote) {
     // The morning writes the chart's files with the day's bar as it stood at 10:00.
     Grab morning, morningCursor;
     ASSERT_NO_FATAL_FAILURE(ChartAt(100000, "morning", morning, morningCursor));
@@ -190,6 +195,43 @@ TEST_F(EveningRestartScreen, ADayChartStartedAgainTheSameEveningShowsTheSameLast
         << "the last bar or the quote differs between the kept files and none";
     // And the morning's last bar was another one: the box compared holds the figures that moved since.
     EXPECT_GT(FiguresDiffering(morningCursor, freshCursor), 0) << "the cursor box compared holds no figures";
+}
+
+// Across 21:00: the trend chart of a night contract opened a moment before the night's open draws the night's first
+// minutes at the left of its plot, where its trading day begins, and nothing past them: not the day before run on,
+// nor a line flat to the morning.
+TEST_F(ServedDayScreen, ANightContractsTrendBeginsItsDayAtTheLeftWithTheNightsOpen) {
+    ASSERT_NO_FATAL_FAILURE(ServeDayAt(205945));
+    Window frame;
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    Grab trend;
+    ASSERT_NO_FATAL_FAILURE(OpenTrendChart(frame, kNightContract, trend, "night"));
+    MoveTo(1800, 1000);
+    // The average line's columns in the price pane (the price line is drawn in the grid's white), the axes' figures
+    // and the line's caption above the pane left out.
+    const uint32_t line = SchemeColour(44);
+    int left = -1, right = -1;
+    auto lineColumns = [&](const Grab& g) {
+        left = right = -1;
+        for (int x = kTrendLeft; x < kTrendRight; ++x)
+            if (g.Count(line, x, kTrendTop, x + 1, kTrendBottom) > 0) {
+                if (left < 0) left = x;
+                right = x;
+            }
+    };
+    Grab night;
+    // Each minute of the day's 465 is some 3 pixels wide: the first minutes of the night stand within a few tens of
+    // pixels of the left.
+    EXPECT_TRUE(GrabUntil(
+        "night_open", night,
+        [&](const Grab& g) {
+            lineColumns(g);
+            return left >= 0 && left < kTrendLeft + 20 && right - left >= 3;
+        },
+        180))
+        << "no night minutes at the trend's left: the line runs " << left << " to " << right;
+    EXPECT_LT(right - left, 40) << "the line runs past the night's first minutes";
+    ASSERT_TRUE(StopProgram());
 }
 
 }  // namespace
