@@ -176,10 +176,12 @@ void ShellState::OnMarketState(LPARAM lParam) {
     // The event is posted while the records that follow it are applied at once, so the day's first quotes can be
     // in before it is handled: those belong to the day that opens and stay.
     ResetMarketDay(index, market->ClockDay());
-    if (RefetchesCodeTable(market->info.kind))
-        market->codeTableRefresh = 1;
-    else
-        frame_.UpdateSubscription(false);
+    // A server sends an instrument's base fields (previous close and settlement, open, limits) once a subscription,
+    // and a new day's may have come before the clock record that turned the day, so the reset cleared them: the
+    // subscription goes again at once, whose answer starts with them. A market whose list may change with the day
+    // also takes its code table again later.
+    if (RefetchesCodeTable(market->info.kind)) market->codeTableRefresh = 1;
+    frame_.UpdateSubscription(false);
 }
 
 void ShellState::ResetMarketDay(int m, uint32_t keepDay) {

@@ -203,11 +203,7 @@ void ScreenSession::SetUp() {
     fs::create_directories(tree_.User());
     fs::permissions(tree_.User(), fs::perms::owner_all);
 
-    quotesim::Options options;
-    options.serveDir = VX_SOURCE_DIR "/dist/cfg";
-    options.login.accounts[kUser] = kPassword;
-    options.login.libraryAccount = AddBridgeAccount(options.login.accounts, VX_SOURCE_DIR "/dist/cfg/usersetting.ini");
-    options.library = &accounts_;
+    const quotesim::Options options = SimOptions();
     ASSERT_TRUE(sim_.Start(options));
     auto catalog = std::make_shared<quotesim::DownloadCatalog>();
     quotesim::AddSystemFiles(*catalog, sim_.Market(), options.serveDir);
@@ -226,8 +222,21 @@ void ScreenSession::SetUp() {
     accounts_.AddAccount(kUser, kPassword);
     ASSERT_TRUE(accounts_.Start());
 
-    const std::string info = std::to_string(sim_.Port(Channel::Info));
-    const std::string realtime = std::to_string(sim_.Port(Channel::Realtime));
+    WriteServerIni(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
+}
+
+quotesim::Options ScreenSession::SimOptions() {
+    quotesim::Options options;
+    options.serveDir = VX_SOURCE_DIR "/dist/cfg";
+    options.login.accounts[kUser] = kPassword;
+    options.login.libraryAccount = AddBridgeAccount(options.login.accounts, VX_SOURCE_DIR "/dist/cfg/usersetting.ini");
+    options.library = &accounts_;
+    return options;
+}
+
+void ScreenSession::WriteServerIni(uint16_t infoPort, uint16_t realtimePort) {
+    const std::string info = std::to_string(infoPort);
+    const std::string realtime = std::to_string(realtimePort);
     const std::string login = std::to_string(accounts_.Port());
     tree_.WriteFile("vexa/program/SERVER.INI",
                     "[Server]\r\nAddress=127.0.0.1\r\nPort=" + info + "\r\nPort2=" + realtime +

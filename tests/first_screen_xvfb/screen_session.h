@@ -104,6 +104,11 @@ class ScreenSession : public testing::Test {
     // nginx's log of what it answered ("GET /path HTTP/1.1" status), one line per request.
     std::string InfoSiteLog() const;
 
+    // The simulator's options: the shipped settings served, the test account and the account library's.
+    quotesim::Options SimOptions();
+    // The program folder's SERVER.INI naming the simulator's ports and the account server's.
+    void WriteServerIni(uint16_t infoPort, uint16_t realtimePort);
+
     void StartProgram();
     // Starts the program, logs in through the login form and waits for the main window over the screen.
     void StartAndLogIn(Window& frame);

@@ -530,5 +530,10 @@ TEST_F(NightShellEndToEnd, ANightContractsTrendAndDealsRunOnFromTheOpenAtTheirOw
     const TickTime last = TickTime::FromValue(static_cast<const TickRecord*>(buffer)[count - 1].time);
     EXPECT_EQ(int(last.hour), 21);
     EXPECT_LE(int(last.hour) * 60 + int(last.minute), clockMinutes());
+    // The night's quote keeps the day's base figures the market's new day brought: the previous settlement its
+    // change counts from and the night's open.
+    const QuoteRecord& quote = market->quotes[stock.index];
+    EXPECT_GT(quote.prevSettlement, 0) << "昨结 lost at the night's open";
+    EXPECT_GT(quote.open, 0) << "今开 lost at the night's open";
     DataAgentRelease(deals, intptr_t(form_), 0);
 }

@@ -207,7 +207,7 @@ TEST_F(ShellQuotes, MidnightChinaTimeResetsTheAlarmsDailyStateOnce) {
     EXPECT_EQ(frame_.subscriptions, std::vector<bool>{true});
 }
 
-TEST_F(ShellQuotes, ANewTradingDayRefetchesTheCodeTablesOfStockFuturesAndSpotMarketsAndResubscribesTheOthers) {
+TEST_F(ShellQuotes, ANewTradingDayResubscribesAtOnceAndRefetchesTheCodeTablesOfStockFuturesAndSpotMarkets) {
     frame_.page.cells = {Cell{}, Cell{true, ViewKind::Trend, Ref(kForex, 0)},
                          Cell{true, ViewKind::KLine, Ref(kFutures, 0)}};
     struct Case {
@@ -220,10 +220,10 @@ TEST_F(ShellQuotes, ANewTradingDayRefetchesTheCodeTablesOfStockFuturesAndSpotMar
     };
     const std::vector<Case> cases = {
         {kFutures, 1, 0, false, 0, {}},          // no new day, nothing pending: nothing
-        {kFutures, 2, 0, true, 1, {}},           // new day
-        {kStocks, 0, 1, true, 1, {}},            // a pending new day under any state
-        {kSpot, 2, 0, true, 1, {}},              //
-        {kForex, 2, 0, true, 0, {false}},        // other kinds resubscribe completely
+        {kFutures, 2, 0, true, 1, {false}},      // new day: the code table later, the base fields at once
+        {kStocks, 0, 1, true, 1, {false}},       // a pending new day under any state
+        {kSpot, 2, 0, true, 1, {false}},         //
+        {kForex, 2, 0, true, 0, {false}},        // other kinds keep their code table
         {kMarketSlots - 1, 2, 0, false, 0, {}},  // a market the table does not hold
     };
     for (const Case& c : cases) {
