@@ -997,6 +997,42 @@ TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
     }
 }
 
+// No night session is held on the evening before a holiday: crude oil at 21:30 trades on a plain evening and on a
+// Friday's, and not on New Year's Eve nor the evening before the Spring Festival.
+TEST(RealtimeFeed, NoNightSessionTradesOnTheEveningBeforeAHoliday) {
+    struct Case {
+        uint32_t date;
+        bool trades;
+    };
+    for (const Case& c : {Case{20261230, true}, Case{20261218, true}, Case{20261231, false}, Case{20270204, false}}) {
+        SCOPED_TRACE(c.date);
+        const int tradingDay = marketgen::TradingDayOf(int(c.date), 21 * 3600 + 1800);
+        marketgen::SyntheticMarket market(9, tradingDay);
+        uint64_t ms = 0;
+        FeedOptions options;
+        options.date = c.date;
+        options.time = 213000;
+        options.elapsedMs = [&ms] { return ms; };
+        RealtimeFeed feed(market, options);
+        ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2400, 0}})));
+        // The quotes of the next frames; frames unpack only in the order sent, from the first.
+        std::vector<std::string> frames;
+        size_t seen = 0;
+        auto deals = [&] {
+            for (auto& f : feed.NextFrames(0, 20)) frames.push_back(f);
+            const std::vector<std::string> bodies = Unpacked(frames);
+            size_t quotes = 0;
+            for (size_t i = seen; i < bodies.size(); ++i)
+                for (auto& [kind, record] : Records(bodies[i])) quotes += kind >= 1 && kind <= 6;
+            seen = bodies.size();
+            return quotes;
+        };
+        EXPECT_GT(deals(), 0u) << "the quote as it stands, once";
+        ms = 10 * 1000;
+        EXPECT_EQ(deals() > 0, c.trades) << "a deal ten seconds on";
+    }
+}
+
 // A feed whose clock starts in the night session quotes the contracts the paper broker trades then, and only them.
 TEST(RealtimeFeed, AFeedStartedInTheNightSessionQuotesTheNightContracts) {
     marketgen::SyntheticMarket market(9, 20261214);
@@ -1093,7 +1129,7 @@ TEST(RealtimeFeed, ThePreviousSettlementIsTheBrokersAndTheSettlementShowsOnlyOnc
                 continue;
             }
             ASSERT_TRUE(settlement.count(def.code)) << def.code << " at " << at.time;
-            const int32_t before = broker(marketgen::PreviousWeekday(shown), marketId, def.code);
+            const int32_t before = broker(marketgen::PreviousTradingDay(shown), marketId, def.code);
             if (before > 0) {
                 ++compared;
                 EXPECT_EQ(base[def.code].second, before) << def.code << " at " << at.time << ": 昨结";

@@ -34,6 +34,14 @@ class SimulatorFrames : public testing::Test {
         ASSERT_TRUE(sim_.Start());
     }
     void TearDown() override { ESockWnd::DeleteShared(); }
+    // The simulator again on another trading date.
+    void StartOn(int tradingDate) {
+        sim_.Stop();
+        clients_[0] = clients_[1] = 0;
+        quotesim::Options options;
+        options.tradingDate = tradingDate;
+        ASSERT_TRUE(sim_.Start(options));
+    }
 
     // Connects a fresh client on the channel and waits until the simulator has it.
     std::unique_ptr<TNormalClnt> Client(Channel channel) {
@@ -275,8 +283,9 @@ TEST_F(SimulatorFrames, RequestHandlersAnswerOnTheirChannel) {
 }
 
 TEST_F(SimulatorFrames, NightSessionTicksFallOnTheEveningBeforeAndTheSmallHoursAfter) {
-    // Crude oil trades from 21:00 to 02:30, then the trading day's sessions; the trading date is Monday
-    // 2026-01-05, so its night began on Friday evening and ran into Saturday.
+    // Crude oil trades from 21:00 to 02:30, then the trading day's sessions; on Monday 2026-01-12 its night began on
+    // Friday evening and ran into Saturday.
+    ASSERT_NO_FATAL_FAILURE(StartOn(20260112));
     std::string code;
     for (const auto& market : sim_.Market().Markets())
         if (market.id == 2400 && !market.instruments.empty()) code = market.instruments[0].code;
@@ -286,7 +295,7 @@ TEST_F(SimulatorFrames, NightSessionTicksFallOnTheEveningBeforeAndTheSmallHoursA
         uint32_t from;  // ticks held, one every five seconds
         uint32_t month, day, hour, minute;
     };
-    for (Case c : std::vector<Case>{{0, 1, 2, 21, 0}, {3 * 60 * 12, 1, 3, 0, 0}, {330 * 12, 1, 5, 9, 0}}) {
+    for (Case c : std::vector<Case>{{0, 1, 9, 21, 0}, {3 * 60 * 12, 1, 10, 0, 0}, {330 * 12, 1, 12, 9, 0}}) {
         std::string body(33, '\0');
         const uint16_t market = 2400, wanted = 1;
         memcpy(&body[0], &market, 2);
@@ -317,6 +326,8 @@ TEST_F(SimulatorFrames, NightSessionTicksFallOnTheEveningBeforeAndTheSmallHoursA
 // Once the feed has pushed a contract, its day's ticks end at the feed's last quote and agree with it: none after
 // its time, every price within its high and low, the last its last price, volume and open interest its figures.
 TEST_F(SimulatorFrames, TheDaysTicksEndAtTheFeedsLastQuoteAndKeepWithinItsHighAndLow) {
+    // A trading day whose night is held (the evening before 2026-01-05 was before the New Year holiday).
+    ASSERT_NO_FATAL_FAILURE(StartOn(20260112));
     const marketgen::MarketDef* crude = sim_.Market().FindMarket(2400);
     ASSERT_NE(crude, nullptr);
     const std::string code = crude->instruments.at(0).code;
@@ -396,15 +407,15 @@ TEST_F(SimulatorFrames, TheDaysTicksEndAtTheFeedsLastQuoteAndKeepWithinItsHighAn
     EXPECT_EQ(ticksFrom(0, records), 72u * 12u + 1u);
 }
 
-// The day bars a chart asks for run to the trading day before the simulator's trading date (Monday 2026-01-05):
-// the trading day's own bar is the live one.
+// The day bars a chart asks for run to the trading day before the simulator's trading date (Monday 2026-01-05,
+// after the New Year holiday of the 1st and 2nd): the trading day's own bar is the live one.
 TEST_F(SimulatorFrames, DayBarsRunToTheTradingDayBefore) {
     const std::string code = sim_.Market().FindMarket(2100)->instruments.at(0).code;
     auto client = Client(Channel::Info);
     std::vector<uint32_t> days;
     for (uint32_t time : BarTimes(*client, 8, 2100, code, 3))
         days.push_back((time >> 16 & 0xF) * 100 + (time >> 11 & 0x1F));
-    EXPECT_EQ(days, (std::vector<uint32_t>{1231, 101, 102})) << "newest last, weekdays only";
+    EXPECT_EQ(days, (std::vector<uint32_t>{1229, 1230, 1231})) << "newest last, trading days only";
 }
 
 // The day's change a chart counts is the board's: a future's trend head carries the day before's settlement price
@@ -438,8 +449,9 @@ TEST_F(SimulatorFrames, TheTrendsHeadAndTheDayBarsCarryTheSettlementTheChangeCou
                 int32_t previousClose = 0, previousSettlement = 0;
                 memcpy(&previousClose, frame + 26, 4);
                 memcpy(&previousSettlement, frame + 30, 4);
-                EXPECT_EQ(previousSettlement,
-                          settled ? books.Settlement(market, 0, marketgen::PreviousWeekday(20260105)) : previousClose)
+                EXPECT_EQ(previousSettlement, settled
+                                                  ? books.Settlement(market, 0, marketgen::PreviousTradingDay(20260105))
+                                                  : previousClose)
                     << code;
             }
             if (header.packetIndex + 1 >= header.packetCount) break;

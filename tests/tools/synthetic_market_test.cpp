@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <set>
 #include <tuple>
@@ -17,6 +19,8 @@
 #include "tools/marketgen/day_path.h"
 #include "tools/marketgen/quote_book.h"
 #include "tools/marketgen/synthetic_market.h"
+#include "tools/marketgen/trading_day.h"
+#include "testing/harness.h"
 
 TEST(SyntheticMarket, SameSeedSameMarketAndPrices) {
     marketgen::SyntheticMarket a(42, 20260105);
@@ -208,10 +212,11 @@ TEST(SyntheticMarket, OptionSeriesExpireByTheirMonth) {
         uint16_t market;
         int month, expiry;
     };
-    // January 2026: third Friday the 16th, fourth Wednesday the 28th; February 2026 ends on a Saturday, its fifth
-    // weekday from the end is the 23rd.
-    for (const Case& c : {Case{2301, 202601, 20260116}, Case{2301, 202602, 20260220}, Case{1002, 202601, 20260128},
-                          Case{2101, 202602, 20260126}, Case{2101, 202603, 20260223}}) {
+    // January 2026: third Friday the 16th, fourth Wednesday the 28th; February's third Friday, the 20th, falls in
+    // the Spring Festival (16th to 23rd closed), which passes it to the 24th and makes the 13th February's fifth
+    // trading day from its end.
+    for (const Case& c : {Case{2301, 202601, 20260116}, Case{2301, 202602, 20260224}, Case{1002, 202601, 20260128},
+                          Case{2101, 202602, 20260126}, Case{2101, 202603, 20260213}}) {
         const marketgen::MarketDef* m = market.FindMarket(c.market);
         ASSERT_NE(m, nullptr);
         int found = 0;
@@ -583,7 +588,7 @@ TEST(SyntheticMarket, ExpiredFuturesAreDelistedOnTheirExchangesLastTradingDay) {
                                            {4000, "GC", 20261229}}) {
         const std::string product = c.product;
         const std::string december = product + "2612", june = product + "2706";
-        const marketgen::SyntheticMarket last(5, c.lastDay), after(5, marketgen::NextWeekday(c.lastDay));
+        const marketgen::SyntheticMarket last(5, c.lastDay), after(5, marketgen::NextTradingDay(c.lastDay));
         const marketgen::MarketDef* m = last.FindMarket(c.market);
         ASSERT_NE(m, nullptr);
         for (const auto& v : m->varieties) {
@@ -709,7 +714,7 @@ TEST(SyntheticMarket, TheMonthsOfAProductTradeWithinACalendarSpreadOfEachOther) 
 // does when a level moves by a few fixed steps a day, or a premium reopens at its listed level each day).
 TEST(SyntheticMarket, EveryContractWalksEachDayAndItsDailyChangeIsItsOwn) {
     std::vector<int> dates = {20261203};
-    while (dates.size() < 11) dates.push_back(marketgen::NextWeekday(dates.back()));
+    while (dates.size() < 11) dates.push_back(marketgen::NextTradingDay(dates.back()));
     std::vector<marketgen::SyntheticMarket> markets;
     for (int date : dates) markets.emplace_back(20260105, date);
     int checked = 0;
@@ -759,11 +764,14 @@ TEST(SyntheticMarket, BondFuturesKeepARealisticBandAroundTheirReferenceOverYears
             const double reference = variety.referencePrice;
             int32_t lowest = INT32_MAX, highest = 0;
             int32_t before = marketgen::DayLevel(variety, contract, 20230103);
-            for (int date = marketgen::NextWeekday(20230103); date < 20301231; date = marketgen::NextWeekday(date)) {
+            for (int date = marketgen::NextTradingDay(20230103); date < 20301231;
+                 date = marketgen::NextTradingDay(date)) {
                 const int32_t level = marketgen::DayLevel(variety, contract, date);
                 lowest = std::min(lowest, level);
                 highest = std::max(highest, level);
-                EXPECT_LT(std::abs(level - before) / reference, 0.01) << contract.code << " " << date;
+                // A holiday's gap takes a draw for each weekday it closes.
+                const double most = marketgen::NightSessionHeld(date) ? 0.01 : 0.02;
+                EXPECT_LT(std::abs(level - before) / reference, most) << contract.code << " " << date;
                 before = level;
                 if (date % 97 == 0) {
                     const marketgen::DayPath::Whole day = marketgen::DayPath::WholeDay(variety, contract, date);
@@ -801,7 +809,7 @@ TEST(SyntheticMarket, EachContractHoldsAnOpenInterestOfItsOwnByProductAndMonth) 
                 EXPECT_GT(open.openInterest, 0u) << what;
                 EXPECT_LE(std::abs(double(close.openInterest) - double(open.openInterest)), close.volume) << what;
                 EXPECT_EQ(close.openInterest,
-                          books.AtStep(m.id, int(i), marketgen::NextWeekday(date), 0).prevOpenInterest)
+                          books.AtStep(m.id, int(i), marketgen::NextTradingDay(date), 0).prevOpenInterest)
                     << what;
                 distinct.insert(close.openInterest);
                 if (!def.option.underlying.empty()) {
@@ -828,4 +836,89 @@ TEST(SyntheticMarket, EachContractHoldsAnOpenInterestOfItsOwnByProductAndMonth) 
             EXPECT_GT(*most, 10000u) << product.first << "/" << product.second << " " << date;
         }
     }
+}
+
+// The exchanges' calendar: weekdays less China's exchange holidays, no night session on the evening before a
+// holiday, and a moment's trading day the next trading day's from 18:00 or on a closed day.
+TEST(TradingCalendar, HolidaysCloseTheExchangesAndTheEveningBeforeHoldsNoNight) {
+    struct Case {
+        int date;
+        bool trades;
+        int next;     // the trading day after
+        bool night;   // for a trading day: its night session held on the evening before
+        int evening;  // the trading day of 20:00 on the date
+    };
+    const Case cases[] = {
+        {20261216, true, 20261217, true, 20261217},    // a plain Wednesday
+        {20261218, true, 20261221, true, 20261221},    // a Friday: Monday's night on Friday evening
+        {20261231, true, 20270104, true, 20270104},    // New Year's Eve: the next day is after the holiday
+        {20270101, false, 20270104, false, 20270104},  // New Year's Day
+        {20270104, true, 20270105, false, 20270105},   // no night on the 31st's evening
+        {20270105, true, 20270106, true, 20270106},
+        {20270204, true, 20270215, true, 20270215},    // the last day before the Spring Festival
+        {20270208, false, 20270215, false, 20270215},  // the Spring Festival week
+        {20270212, false, 20270215, false, 20270215},
+        {20270215, true, 20270216, false, 20270216},   // the first day after it: no night before it
+        {20261001, false, 20261008, false, 20261008},  // National Day
+        {20261008, true, 20261009, false, 20261009},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(marketgen::IsTradingDay(c.date), c.trades);
+        EXPECT_EQ(marketgen::NextTradingDay(c.date), c.next);
+        if (c.trades) {
+            EXPECT_EQ(marketgen::NightSessionHeld(c.date), c.night);
+        }
+        EXPECT_EQ(marketgen::TradingDayOf(c.date, 20 * 3600), c.evening);
+        EXPECT_EQ(marketgen::TradingDayOf(c.date, 10 * 3600), c.trades ? c.date : c.next);
+        EXPECT_EQ(marketgen::PreviousTradingDay(c.next), c.trades ? c.date : marketgen::PreviousTradingDay(c.date));
+    }
+}
+
+// A trading day whose evening before held no night: its history has no night bars and its walk and volume start
+// at the first day session; a night the day before a plain weekday trades as usual.
+TEST(TradingCalendar, ADayWithoutItsNightTradesNothingBeforeItsDaySessions) {
+    const marketgen::SyntheticMarket market(5, 20270104);
+    const marketgen::MarketDef* shfe = market.FindMarket(2100);
+    ASSERT_NE(shfe, nullptr);
+    const marketgen::InstrumentDef& cu = shfe->instruments.at(0);
+    const marketgen::VarietyDef& variety = shfe->varieties[cu.variety];
+    const int night = marketgen::TradingSecondsBefore(variety, 9 * 3600);
+    ASSERT_GT(night, 0);
+    for (const int date : {20270104, 20270105}) {
+        SCOPED_TRACE(date);
+        const bool held = date == 20270105;
+        marketgen::DayPath path(variety, cu, date);
+        const marketgen::DayVolumes volumes(variety, cu, date);
+        bool moved = false;
+        for (int step = 0; step <= night; step += 60) moved |= path.At(step) != path.Level();
+        EXPECT_EQ(moved, held);
+        EXPECT_EQ(volumes.Before(night) > 0, held);
+        EXPECT_GT(volumes.Before(marketgen::TradingSecondsADay(variety)), volumes.Before(night));
+        // The day's whole walk is the path's, its close the next day's level.
+        const marketgen::DayPath::Whole whole = marketgen::DayPath::WholeDay(variety, cu, date);
+        EXPECT_EQ(whole.close, path.At(path.Steps()));
+        EXPECT_EQ(whole.high, path.High());
+        EXPECT_EQ(whole.low, path.Low());
+        EXPECT_EQ(whole.close, marketgen::DayLevel(variety, cu, marketgen::NextTradingDay(date)));
+    }
+}
+
+// The calendar the terminal is shipped and served is the one the simulator trades on, for every market it lists.
+TEST(TradingCalendar, TheShippedHolidayFileIsTheSimulatorsCalendar) {
+    std::ifstream in(vxtest::ProjectRoot() + "/dist/cfg/holiday.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string shipped = text.str();
+    std::vector<std::string> folders;
+    for (size_t at = shipped.find('['); at != std::string::npos; at = shipped.find('[', at + 1)) {
+        const std::string folder = shipped.substr(at + 1, shipped.find('-', at) - at - 1);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    EXPECT_EQ(shipped, marketgen::HolidayIni(folders));
+    const marketgen::SyntheticMarket market(5, 20261216);
+    for (const auto& m : market.Markets())
+        for (int year = marketgen::kFirstCalendarYear; year <= marketgen::kLastCalendarYear; ++year)
+            EXPECT_NE(shipped.find("[" + m.folder + "-" + std::to_string(year) + "]"), std::string::npos)
+                << m.folder << " " << year;
 }

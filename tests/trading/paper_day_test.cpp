@@ -38,7 +38,9 @@ TEST(PaperTradingDay, TheNightSessionAndTheWeekendBelongToTheNextTradingDay) {
         {20260109, 21 * 3600, 20260112},         // Friday night is Monday's
         {20260110, 1 * 3600, 20260112},          // past Friday's midnight
         {20260111, 10 * 3600, 20260112},         // Sunday
-        {20261231, 22 * 3600, 20270101},         // across the year
+        {20261231, 22 * 3600, 20270104},         // across the year and its New Year's Day holiday
+        {20270101, 10 * 3600, 20270104},         // New Year's Day
+        {20270204, 21 * 3600, 20270215},         // before the Spring Festival week
     };
     for (const DayCase& c : cases)
         EXPECT_EQ(simtrader::TradingDayOf(c.date, c.second), c.day) << c.date << " " << c.second;

@@ -155,6 +155,8 @@ TEST_F(Matching, RefusalsBeforeAndAfterAcceptance) {
         {"cu2601", 70000, 0, kTen, 2, nullptr},
         {"cu2601", 70000, 1, 12 * 3600, 3, "未处于开盘状态"},
         {"cu2601", 70000, 1, 20 * 3600, 3, "不是交易时间"},
+        // The day's night would have been on New Year's Eve, before the holiday: none is held.
+        {"cu2601", 70000, 1, 21 * 3600 + 1800, 3, "不是交易时间"},
         {"xx9999", 70000, 1, kTen, 1, nullptr},
         {"cu2601", upper + 10, 1, kTen, 0, "委托价格超出涨跌停板范围"},
         {"cu2601", Ask(cu_, kTen), 100000, kTen, 0, "可用资金不足"},

@@ -17,11 +17,6 @@ std::chrono::sys_days DaysOf(int date) {
     return sys_days{year_month_day{year{date / 10000}, month{unsigned(date / 100 % 100)}, day{unsigned(date % 100)}}};
 }
 
-int DateOf(std::chrono::sys_days days) {
-    const std::chrono::year_month_day ymd{days};
-    return int(ymd.year()) * 10000 + int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day()));
-}
-
 // Weekdays from the epoch up to the date, the date not counted.
 int WeekdaysBefore(int date) {
     const auto from = DaysOf(kLevelEpoch), to = DaysOf(date);
@@ -51,20 +46,6 @@ int NightSeconds(const VarietyDef& variety) {
 
 bool SettlesDaily(const VarietyDef& variety) {
     return variety.kind >= kVarietyFutures;
-}
-
-int NextWeekday(int date) {
-    auto d = DaysOf(date);
-    do d += std::chrono::days{1};
-    while (std::chrono::weekday{d} == std::chrono::Saturday || std::chrono::weekday{d} == std::chrono::Sunday);
-    return DateOf(d);
-}
-
-int PreviousWeekday(int date) {
-    auto d = DaysOf(date);
-    do d -= std::chrono::days{1};
-    while (std::chrono::weekday{d} == std::chrono::Saturday || std::chrono::weekday{d} == std::chrono::Sunday);
-    return DateOf(d);
 }
 
 int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int date) {
@@ -117,11 +98,16 @@ int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int
 }
 
 DayPath::DayPath(const VarietyDef& variety, const InstrumentDef& instrument, int date)
-    : variety_(&variety), instrument_(instrument), date_(date), steps_(TradingSecondsADay(variety)), walk_(Fresh()) {
+    : variety_(&variety),
+      instrument_(instrument),
+      date_(date),
+      steps_(TradingSecondsADay(variety)),
+      idle_(UntradedNightSeconds(variety, date)),
+      walk_(Fresh()) {
     // The walk's own end, then the drift that takes it to the next day's opening level by the close.
     PriceWalk end = walk_;
-    for (int i = 0; i < steps_; ++i) end.Next();
-    drift_ = int64_t(DayLevel(variety, instrument, NextWeekday(date))) - end.Current();
+    for (int i = idle_; i < steps_; ++i) end.Next();
+    drift_ = int64_t(DayLevel(variety, instrument, NextTradingDay(date))) - end.Current();
     level_ = open_ = price_ = high_ = low_ = walk_.Current();
 }
 
@@ -152,30 +138,33 @@ DayPath::Whole DayPath::WholeDay(const VarietyDef& variety, const InstrumentDef&
     const int steps = TradingSecondsADay(variety);
     PriceWalk walk = FreshWalk(variety, instrument, date, steps);
     const int32_t start = walk.Current();
+    // A night not held trades nothing: the walk runs over the day's sessions alone.
+    const int walked = steps - UntradedNightSeconds(variety, date);
     // The walk's own steps kept, so the drift to the next day's level is laid over them without drawing them again.
-    std::vector<int32_t> own(size_t(std::max(steps, 0)));
+    std::vector<int32_t> own(size_t(std::max(walked, 0)));
     for (int32_t& price : own) price = walk.Next();
-    if (steps <= 0) return {start, start, start, start, start};
-    const int64_t drift = int64_t(DayLevel(variety, instrument, NextWeekday(date))) - own.back();
+    if (walked <= 0) return {start, start, start, start, start};
+    const int64_t drift = int64_t(DayLevel(variety, instrument, NextTradingDay(date))) - own.back();
     const int32_t tick = variety.tick > 0 ? variety.tick : 1;
     Whole day{};
     const int night = NightSeconds(variety);
     double sum = 0;
-    for (int step = 1; step <= steps; ++step) {
-        const int64_t pulled = own[size_t(step - 1)] + drift * step / steps / tick * tick;
+    for (int step = 1; step <= walked; ++step) {
+        const int64_t pulled = own[size_t(step - 1)] + drift * step / walked / tick * tick;
         const int32_t price = int32_t(std::clamp<int64_t>(pulled, walk.Lower(), walk.Upper()));
         if (step == 1) day.open = day.high = day.low = price;
         day.high = std::max(day.high, price);
         day.low = std::min(day.low, price);
         day.close = price;
-        if (step > night) sum += price;
+        if (step + steps - walked > night) sum += price;
     }
     day.settlement = steps > night ? int32_t(std::lround(sum / double(steps - night) / tick)) * tick : day.close;
     return day;
 }
 
 int32_t DayPath::At(int step) {
-    step = std::clamp(step, 0, steps_);
+    // The seconds of a night not held trade nothing: the day opens at the first day session.
+    step = std::clamp(step, idle_, steps_) - idle_;
     if (step < step_) {
         walk_ = Fresh();
         step_ = 0;
@@ -185,7 +174,7 @@ int32_t DayPath::At(int step) {
     while (step_ < step) {
         walk_.Next();
         ++step_;
-        const int64_t pulled = walk_.Current() + drift_ * step_ / steps_ / tick * tick;
+        const int64_t pulled = walk_.Current() + drift_ * step_ / (steps_ - idle_) / tick * tick;
         price_ = int32_t(std::clamp<int64_t>(pulled, walk_.Lower(), walk_.Upper()));
         if (step_ == 1) open_ = high_ = low_ = price_;
         high_ = std::max(high_, price_);

@@ -7,6 +7,7 @@
 
 #include "tools/marketgen/price_walk.h"
 #include "tools/marketgen/synthetic_market.h"
+#include "tools/marketgen/trading_day.h"
 
 namespace marketgen {
 
@@ -17,10 +18,6 @@ int32_t DayLevel(const VarietyDef& variety, const InstrumentDef& instrument, int
 // Whether a kind is settled each day at a settlement price (futures, options, spot), the next day's change counted
 // from it; stocks, funds, bonds and indexes count theirs from the previous close.
 bool SettlesDaily(const VarietyDef& variety);
-
-// The weekday after and before a date, yyyymmdd.
-int NextWeekday(int date);
-int PreviousWeekday(int date);
 
 class DayPath {
   public:
@@ -54,6 +51,7 @@ class DayPath {
     InstrumentDef instrument_;
     int date_;
     int steps_;
+    int idle_;           // the night's seconds when the date holds no night session: nothing trades in them
     int64_t drift_ = 0;  // what the walk's own end is short of the next day's level
     PriceWalk walk_;
     int step_ = 0;

@@ -92,7 +92,7 @@ int QuoteBook::DateShown(const VarietyDef& variety, int date, int second) const 
     const bool night = std::any_of(variety.sessions.begin(), variety.sessions.end(),
                                    [](const auto& session) { return session.first >= 1800; });
     const int today = TradingDayAt(date, second);
-    return !night && second % 86400 >= 18 * 3600 ? PreviousWeekday(today) : today;
+    return !night && second % 86400 >= 18 * 3600 ? PreviousTradingDay(today) : today;
 }
 
 Book QuoteBook::At(uint16_t marketId, int instrument, int second) {
@@ -100,8 +100,11 @@ Book QuoteBook::At(uint16_t marketId, int instrument, int second) {
 }
 
 int QuoteBook::StepAt(const VarietyDef& variety, int date, int second) const {
-    return DateShown(variety, date, second) == TradingDayAt(date, second) ? TradingSecondsBefore(variety, second)
-                                                                          : TradingSecondsADay(variety);
+    const int shown = DateShown(variety, date, second);
+    if (shown != TradingDayAt(date, second)) return TradingSecondsADay(variety);
+    // A night not held: the day stands before its first deal until the day session opens.
+    const int step = TradingSecondsBefore(variety, second);
+    return step <= UntradedNightSeconds(variety, shown) ? 0 : step;
 }
 
 Book QuoteBook::At(uint16_t marketId, int instrument, int date, int second) {
@@ -128,7 +131,7 @@ QuoteBook::Day* QuoteBook::DayOf(uint16_t marketId, int instrument, int date) {
                           Day{DayPath(variety, def, date), DayVolumes(variety, def, date)})
                  .first;
         it->second.interestOpen = DayOpenInterest(marketId, variety, def, date);
-        it->second.interestClose = DayOpenInterest(marketId, variety, def, NextWeekday(date));
+        it->second.interestClose = DayOpenInterest(marketId, variety, def, NextTradingDay(date));
     }
     return &it->second;
 }
@@ -147,7 +150,7 @@ Book QuoteBook::AtStep(uint16_t marketId, int instrument, int date, int step) {
     book.prevClose = path.Level();
     const VarietyDef& variety = market->varieties[market->instruments[size_t(instrument)].variety];
     book.prevSettlement =
-        SettlesDaily(variety) ? Settlement(marketId, instrument, PreviousWeekday(date)) : book.prevClose;
+        SettlesDaily(variety) ? Settlement(marketId, instrument, PreviousTradingDay(date)) : book.prevClose;
     book.high = path.High();
     book.low = path.Low();
     book.volume = day->volumes.Before(step);

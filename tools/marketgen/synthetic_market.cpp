@@ -1,5 +1,6 @@
 // The exchanges and products of the synthetic market, and the instruments drawn from them.
 #include "tools/marketgen/synthetic_market.h"
+#include "tools/marketgen/trading_day.h"
 
 #include "tools/marketgen/day_path.h"
 
@@ -532,9 +533,10 @@ int FuturesLastTradingDay(uint16_t marketId, const VarietyDef& variety, int mont
     if (variety.kind == kVarietySpot || IsOptionKind(variety.kind) || month <= 0) return 0;
     const year_month ym{year{month / 100}, std::chrono::month{unsigned(month % 100)}};
     if (!ym.ok()) return 0;
+    // A day the exchange does not trade: a weekend or a holiday.
     const auto weekend = [](sys_days d) {
-        const weekday w{d};
-        return w == Saturday || w == Sunday;
+        const year_month_day ymd{d};
+        return !IsTradingDay(int(ymd.year()) * 10000 + int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day())));
     };
     sys_days day;
     switch (marketId) {
@@ -552,6 +554,7 @@ int FuturesLastTradingDay(uint16_t marketId, const VarietyDef& variety, int mont
             break;
         case 2300:  // the third Friday, a bond future's the second
             day = sys_days{ym / Friday[variety.kind == kVarietyTreasuryFutures ? 2 : 3]};
+            while (weekend(day)) day += days{1};
             break;
         case 2400:  // the month before's last weekday
             day = sys_days{(ym - months{1}) / last};
@@ -613,17 +616,22 @@ int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option) {
     if (month <= 0) return 0;
     const year_month ym{year{month / 100}, std::chrono::month{unsigned(month % 100)}};
     if (!ym.ok()) return 0;
+    const auto trading = [](sys_days d) {
+        const year_month_day ymd{d};
+        return IsTradingDay(int(ymd.year()) * 10000 + int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day())));
+    };
     sys_days day;
+    // A holiday on the day passes it to the next trading day.
     if (variety.kind == kVarietyIndexOption) {
         day = sys_days{ym / Friday[3]};
+        while (!trading(day)) day += days{1};
     } else if (variety.kind == kVarietyStockOption) {
         day = sys_days{ym / Wednesday[4]};
+        while (!trading(day)) day += days{1};
     } else if (variety.kind == kVarietyFuturesOption) {
         day = sys_days{(ym - months{1}) / last};
-        for (int weekdays = 0;; day -= days{1}) {
-            const weekday w{day};
-            if (w != Saturday && w != Sunday && ++weekdays == 5) break;
-        }
+        for (int traded = 0;; day -= days{1})
+            if (trading(day) && ++traded == 5) break;
     } else {
         return 0;
     }
@@ -681,6 +689,14 @@ int TradingSecondsADay(const VarietyDef& variety) {
     return total;
 }
 
+int UntradedNightSeconds(const VarietyDef& variety, int tradingDate) {
+    if (tradingDate == 0 || NightSessionHeld(tradingDate)) return 0;
+    int night = 0;
+    for (auto [start, end] : variety.sessions)
+        if (start >= 1800) night += (end / 100 * 3600 + end % 100 * 60) - (start / 100 * 3600 + start % 100 * 60);
+    return night;
+}
+
 double DayVolumeBefore(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate,
                        int tradingSeconds) {
     return DayVolumes(variety, instrument, tradingDate).Before(tradingSeconds);
@@ -689,8 +705,9 @@ double DayVolumeBefore(const VarietyDef& variety, const InstrumentDef& instrumen
 DayVolumes::DayVolumes(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate) {
     const uint64_t seed = DaySeed(instrument, tradingDate) ^ 0x766F6C756D65ull;
     double volume = 0;
+    const int idle = UntradedNightSeconds(variety, tradingDate);
     for (int minute = 0; minute * 60 < TradingSecondsADay(variety); ++minute) {
-        minutes_.push_back(10 + SeededRandom(seed + uint64_t(minute)).Below(64));
+        minutes_.push_back(minute * 60 < idle ? 0 : 10 + SeededRandom(seed + uint64_t(minute)).Below(64));
         before_.push_back(volume);
         volume += minutes_.back();
     }

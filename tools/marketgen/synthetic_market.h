@@ -83,8 +83,8 @@ struct MarketDef {
 };
 
 // An option's last trading day, yyyymmdd, by the custom of its kind for its month: an index option's is the third
-// Friday of its month, a fund option's the fourth Wednesday, a futures option's the fifth weekday before the end
-// of the month before its underlying's; 0 for anything else.
+// Friday of its month, a fund option's the fourth Wednesday (a holiday passing either to the next trading day), a
+// futures option's the fifth trading day before the end of the month before its underlying's; 0 for anything else.
 int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option);
 
 // An option's premium, in its own price scale, with the underlying at a level (the underlying's price scale) on a
@@ -93,9 +93,10 @@ int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option);
 int32_t OptionPremium(const VarietyDef& optionVariety, const InstrumentDef& option, int32_t underlyingLevel, int date);
 
 // A futures contract's last trading day, yyyymmdd, by its exchange's rule for its month (yyyymm): the 15th on
-// the Shanghai futures exchange, the tenth weekday on Dalian and Zhengzhou, the third Friday for an index future and
-// the second for a bond future, the last weekday of the month before on the energy exchange, the third weekday from
-// the month's end abroad; a weekend day passes to the next weekday. 0 where contracts do not expire (spot).
+// the Shanghai futures exchange, the tenth trading day on Dalian and Zhengzhou, the third Friday for an index future
+// and the second for a bond future, the last trading day of the month before on the energy exchange, the third
+// trading day from the month's end abroad; a day without trading passes to the next trading day. 0 where contracts
+// do not expire (spot).
 int FuturesLastTradingDay(uint16_t marketId, const VarietyDef& variety, int month);
 
 // The money a volume traded at a price comes to, both as the quotes carry them (a stock's volume in shares): volume
@@ -110,6 +111,9 @@ uint64_t DaySeed(const InstrumentDef& instrument, int tradingDate);
 // session first, its small hours written either from 0 or past 24:00); the whole day's from its last close on.
 int TradingSecondsBefore(const VarietyDef& variety, int second);
 int TradingSecondsADay(const VarietyDef& variety);
+// The seconds of a trading day's night session when that day holds none (the evening before was before a holiday),
+// else 0: they stay in the day's order of seconds but nothing trades in them.
+int UntradedNightSeconds(const VarietyDef& variety, int tradingDate);
 // Lots (or the variety's volume units) traded in the day's sessions up to that many of its trading seconds: each
 // minute of the sessions its own volume, drawn from the instrument and the date, traded evenly through it.
 double DayVolumeBefore(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate, int tradingSeconds);

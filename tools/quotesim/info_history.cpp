@@ -49,15 +49,10 @@ uint32_t Packed(int year, int month, int day, int hour, int minute) {
     return uint32_t(minute) | uint32_t(hour) << 6 | uint32_t(day) << 11 | uint32_t(month) << 16 | uint32_t(year) << 20;
 }
 
-// Days of the synthetic calendar: weekdays only.
+// Days of the synthetic calendar: its trading days.
 struct Day {
     int year, month, day;
     static Day Of(int yyyymmdd) { return {yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100}; }
-    int Weekday() const {
-        static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-        int y = month < 3 ? year - 1 : year;
-        return (y + y / 4 - y / 100 + y / 400 + offsets[month - 1] + day) % 7;
-    }
     void Back() {
         if (--day == 0) {
             if (--month == 0) {
@@ -69,9 +64,9 @@ struct Day {
             day = lengths[month - 1] + (month == 2 && leap ? 1 : 0);
         }
     }
-    void BackToWeekday() {
+    void BackToTradingDay() {
         do Back();
-        while (Weekday() == 0 || Weekday() == 6);
+        while (!marketgen::IsTradingDay(year * 10000 + month * 100 + day));
     }
     void Forward() {
         static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -87,7 +82,7 @@ struct Day {
 };
 
 // Where a minute of a trading day's sessions lies on the calendar: a night session's evening is the evening of the
-// weekday before, its small hours (24:00 and on) the calendar day after that evening.
+// trading day before, its small hours (24:00 and on) the calendar day after that evening.
 struct CalendarMinute {
     Day day;
     int hour, minute;
@@ -95,7 +90,7 @@ struct CalendarMinute {
 CalendarMinute OnCalendar(const Day& tradingDay, int minute) {
     if (minute < 18 * 60) return {tradingDay, minute / 60, minute % 60};
     Day evening = tradingDay;
-    evening.BackToWeekday();
+    evening.BackToTradingDay();
     if (minute < 24 * 60) return {evening, minute / 60, minute % 60};
     evening.Forward();
     return {evening, minute / 60 - 24, minute % 60};
@@ -245,7 +240,7 @@ PathBar DayBar(uint16_t marketId, const marketgen::VarietyDef& variety, const ma
                       whole.close,
                       marketgen::DayVolumes(variety, instrument, date).Before(marketgen::TradingSecondsADay(variety)),
                       marketgen::SettlesDaily(variety) ? whole.settlement : whole.close,
-                      marketgen::DayOpenInterest(marketId, variety, instrument, marketgen::NextWeekday(date))};
+                      marketgen::DayOpenInterest(marketId, variety, instrument, marketgen::NextTradingDay(date))};
     std::lock_guard hold(lock);
     return made.emplace(key, bar).first->second;
 }
@@ -264,7 +259,7 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
     const auto [today, partial] = ShownDayOf(sim, t.market->id, traded, clocked ? live.time : 0);
     const int now = ClockInDayOrder(live.time, traded);
     Day day = Day::Of(today);
-    if (barClass >= 8 && partial) day.BackToWeekday();
+    if (barClass >= 8 && partial) day.BackToTradingDay();
     const int step = barClass == 7 ? 60 : barClass == 4 ? 5 : 1;
     const auto inRange = [&](uint32_t time) { return (first == 0 || time >= first) && (last == 0 || time <= last); };
     struct Slot {
@@ -276,14 +271,16 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
     uint32_t matching = 0;
     bool done = false;
     const std::vector<int> minutes = SessionMinutes(traded);
-    for (int days = 0; days < 4000 && !done; ++days, day.BackToWeekday()) {
+    for (int days = 0; days < 4000 && !done; ++days, day.BackToTradingDay()) {
         const int date = day.year * 10000 + day.month * 100 + day.day;
         std::vector<Slot> ofDay;
         if (barClass >= 8) {
             ofDay.push_back({Packed(day.year, day.month, day.day, 0, 0), date, 0});
         } else {
+            // A night not held has no bars.
+            const bool night = marketgen::NightSessionHeld(date);
             for (size_t i = minutes.size(); i-- > 0;) {
-                if (minutes[i] % step != 0) continue;
+                if (minutes[i] % step != 0 || (!night && minutes[i] > 18 * 60)) continue;
                 if (days == 0 && partial && clocked && DayOrder(minutes[i]) * 60 > now) continue;
                 const CalendarMinute at = OnCalendar(day, minutes[i]);
                 ofDay.push_back({Packed(at.day.year, at.day.month, at.day.day, at.hour, at.minute), date, minutes[i]});
@@ -315,8 +312,8 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
             if (interestDate != slot.date) {
                 interestDate = slot.date;
                 opening = marketgen::DayOpenInterest(t.market->id, traded, *t.instrument, slot.date);
-                closing =
-                    marketgen::DayOpenInterest(t.market->id, traded, *t.instrument, marketgen::NextWeekday(slot.date));
+                closing = marketgen::DayOpenInterest(t.market->id, traded, *t.instrument,
+                                                     marketgen::NextTradingDay(slot.date));
                 volumes = std::make_unique<marketgen::DayVolumes>(traded, *t.instrument, slot.date);
             }
             bar = BarBetween(*path, *volumes, from, to);
@@ -369,7 +366,9 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     const int now = ClockInDayOrder(live.time, variety);
     marketgen::QuoteBook books(sim.Market());
     std::vector<Tick> ticks;
+    const bool night = marketgen::NightSessionHeld(date);
     for (int minute : SessionMinutes(variety)) {
+        if (!night && minute > 18 * 60) continue;  // a night not held has no deals
         for (int second = 0; second < 60; second += 5) {
             if (partial && clocked && DayOrder(minute - 1) * 60 + second > now) break;
             const CalendarMinute at = OnCalendar(day, minute - 1);
@@ -595,7 +594,7 @@ void ServeWeights(QuoteSim& sim, int client, const Frame& request) {
     Day day = Day::Of(TradingDayNow(sim));
     const uint32_t base = t.instrument->basePrice > 0 ? uint32_t(t.instrument->basePrice) : 10000u;
     for (int i = 2; i >= 0; --i) {
-        for (int back = 0; back < 120; ++back) day.BackToWeekday();
+        for (int back = 0; back < 120; ++back) day.BackToTradingDay();
         std::string r(36, '\0');
         Put32(r, 0, Packed(day.year, day.month, day.day, 0, 0));
         if (i == 0) Put32(r, 4, 10000);

@@ -437,7 +437,12 @@ bool RealtimeFeed::Trading(const FeedEntry& e, uint64_t seconds) const {
     // written past 24:00 too, its day sessions are not.
     for (const auto& [start, end] : m->varieties[def->variety].sessions) {
         const uint32_t from = start / 100 * 3600 + start % 100 * 60u, to = end / 100 * 3600 + end % 100 * 60u;
-        if ((at >= from && at < to) || (at >= 86400 && at - 86400 >= from && at - 86400 < to)) return true;
+        if ((at >= from && at < to) || (at >= 86400 && at - 86400 >= from && at - 86400 < to)) {
+            if (start < 1800) return true;
+            // No night session is held on the evening before a holiday.
+            const auto [date, calendar] = ClockAt(seconds);
+            return marketgen::NightSessionHeld(marketgen::TradingDayOf(int(date), SecondOf(calendar)));
+        }
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/order_codes.h"
+#include "tools/marketgen/trading_day.h"
 #include "tools/simtrader/sim_records.h"
 
 namespace simtrader {
@@ -89,7 +90,7 @@ bool Exchange::InSession(int contract, int second, std::string& why) const {
     const Contract& c = contracts_[size_t(contract)];
     const int hhmm = second / 3600 * 100 + second / 60 % 60;
     for (auto [start, end] : c.sessions)
-        if (Within(hhmm, start, end)) return true;
+        if (Within(hhmm, start, end) && (start < 1800 || marketgen::NightSessionHeld(BookDay()))) return true;
     // Between the day's first open and last close the exchange is on a break; outside it (its night included) there
     // is no trading.
     uint16_t first = 2400, last = 0;
