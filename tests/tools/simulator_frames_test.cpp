@@ -407,15 +407,15 @@ TEST_F(SimulatorFrames, TheDaysTicksEndAtTheFeedsLastQuoteAndKeepWithinItsHighAn
     EXPECT_EQ(ticksFrom(0, records), 72u * 12u + 1u);
 }
 
-// The day bars a chart asks for run to the trading day before the simulator's trading date (Monday 2026-01-05,
-// after the New Year holiday of the 1st and 2nd): the trading day's own bar is the live one.
+// The day bars a chart asks for run to the trading day before the simulator's trading date (Monday 2026-01-05):
+// the trading day's own bar is the live one.
 TEST_F(SimulatorFrames, DayBarsRunToTheTradingDayBefore) {
     const std::string code = sim_.Market().FindMarket(2100)->instruments.at(0).code;
     auto client = Client(Channel::Info);
     std::vector<uint32_t> days;
     for (uint32_t time : BarTimes(*client, 8, 2100, code, 3))
         days.push_back((time >> 16 & 0xF) * 100 + (time >> 11 & 0x1F));
-    EXPECT_EQ(days, (std::vector<uint32_t>{1229, 1230, 1231})) << "newest last, trading days only";
+    EXPECT_EQ(days, (std::vector<uint32_t>{1231, 101, 102})) << "newest last, trading days only";
 }
 
 // The day's change a chart counts is the board's: a future's trend head carries the day before's settlement price

@@ -155,8 +155,6 @@ TEST_F(Matching, RefusalsBeforeAndAfterAcceptance) {
         {"cu2601", 70000, 0, kTen, 2, nullptr},
         {"cu2601", 70000, 1, 12 * 3600, 3, "未处于开盘状态"},
         {"cu2601", 70000, 1, 20 * 3600, 3, "不是交易时间"},
-        // The day's night would have been on New Year's Eve, before the holiday: none is held.
-        {"cu2601", 70000, 1, 21 * 3600 + 1800, 3, "不是交易时间"},
         {"xx9999", 70000, 1, kTen, 1, nullptr},
         {"cu2601", upper + 10, 1, kTen, 0, "委托价格超出涨跌停板范围"},
         {"cu2601", Ask(cu_, kTen), 100000, kTen, 0, "可用资金不足"},
@@ -180,6 +178,22 @@ TEST_F(Matching, RefusalsBeforeAndAfterAcceptance) {
         EXPECT_EQ(o.orderStatus, '4');
         EXPECT_EQ(o.submitStatus, '4');
         EXPECT_EQ(std::string(o.remark, strnlen(o.remark, sizeof o.remark)), c.reason) << "the list's 备注";
+    }
+}
+
+// No night session on the evening before a holiday: the first trading day after New Year's Day 2027 has none, the
+// day after it has its own.
+TEST(PaperNight, NoNightSessionIsHeldOnTheEveningBeforeAHoliday) {
+    for (const auto& [day, held] : std::vector<std::pair<int, bool>>{{20270104, false}, {20270105, true}}) {
+        simtrader::Exchange ex(20260105, day, 1000000);
+        const int cu = ex.Find("cu2702");
+        ASSERT_GE(cu, 0) << day;
+        std::string why;
+        EXPECT_EQ(ex.InSession(cu, 21 * 3600 + 1800, why), held) << day;
+        if (!held) {
+            EXPECT_EQ(why, "不是交易时间");
+        }
+        EXPECT_TRUE(ex.InSession(cu, 10 * 3600, why)) << day;
     }
 }
 
