@@ -16,11 +16,14 @@
 
 #include "analytics/options_xml_parser.h"
 #include "marketdata/blocks.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 #include "marketdata/user_market_tree.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "testing/harness.h"
 #include "tests/shared/table_fixture.h"
+#include "tools/marketgen/user_market_file.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 
@@ -162,6 +165,34 @@ TEST_F(ServedSystemFiles, ASecondStartUpFindsTheListAndTheShippedFilesCurrent) {
     }
 }
 
+// The night calendar the server hands out (shipped, else made from its market) counts a Friday's night to the Monday
+// after it in the terminal's calendar, for every market that trades at night; a market without a night has none.
+TEST_F(ServedSystemFiles, TheServedNightCalendarCountsAFridaysNightToTheMondayAfter) {
+    ASSERT_EQ(client_->DownloadSystemFiles(nullptr), 0);
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/FridayEx.ini"), marketgen::FridayExIni(sim_.Market()));
+    // The markets again, as the next start reads them, with the calendar files in place.
+    ASSERT_TRUE(tree_.Init());
+    auto text = [](const DateTimeParts& d) { return std::to_string(d.year * 10000 + d.month * 100 + d.day); };
+    const DateTimeParts friday(2026, 12, 18), monday(2026, 12, 21);
+    int nights = 0;
+    for (const auto& def : sim_.Market().Markets()) {
+        SCOPED_TRACE(def.folder);
+        const TMarketData* m = GetMarketByCode(def.id);
+        ASSERT_NE(m, nullptr);
+        if (def.close <= 2400) {
+            EXPECT_EQ(m->GetFridayExMinute(), -1);
+            continue;
+        }
+        ++nights;
+        EXPECT_GE(m->GetFridayExMinute(), 1440);
+        EXPECT_EQ(text(m->TradingDayOf(friday)), "20261221");
+        EXPECT_EQ(text(m->PrevTradingDayOf(monday)), "20261218");
+    }
+    EXPECT_GE(nights, 4);
+    // Copper's night runs to 01:00 and gold's to 02:30: Friday's 02:00 is still Friday's night.
+    EXPECT_EQ(GetMarketByCode(2100)->GetFridayExMinute(), 1440 + 150);
+}
+
 TEST(ServedSystemFileSet, OnlyTheFixedSystemFilesFoundInTheFolderAreServedBesideTheOptionLists) {
     vxtest::RuntimeTree folder;
     folder.WriteFile("shipped/daylight.ini", "[A]\r\n");
@@ -175,8 +206,10 @@ TEST(ServedSystemFileSet, OnlyTheFixedSystemFilesFoundInTheFolderAreServedBeside
     ASSERT_FALSE(lists.empty());
     // Beside the option lists, the market tree of the server's own market, no tree being shipped.
     for (const auto& name : lists)
-        EXPECT_TRUE(name == "usrmkt.dat" || name.find("_option.xml") != std::string::npos) << name;
+        EXPECT_TRUE(name == "usrmkt.dat" || name == "FridayEx.ini" || name.find("_option.xml") != std::string::npos)
+            << name;
     EXPECT_EQ(std::count(lists.begin(), lists.end(), "usrmkt.dat"), 1);
+    EXPECT_EQ(std::count(lists.begin(), lists.end(), "FridayEx.ini"), 1);
     std::vector<std::string> expected{"daylight.ini", "holiday.ini"};
     expected.insert(expected.end(), lists.begin(), lists.end());
     EXPECT_EQ(names, expected);

@@ -57,4 +57,17 @@ std::string UserMarketFile(const SyntheticMarket& market) {
     return out;
 }
 
+std::string FridayExIni(const SyntheticMarket& market) {
+    std::string text = "; 夜盘市场周五夜盘延续至周六凌晨的收盘时间（HHMM）\n";
+    for (const MarketDef& m : market.Markets()) {
+        if (m.close <= 2400) continue;
+        int pastMidnight = 0;
+        for (const VarietyDef& v : m.varieties)
+            for (const auto& [start, end] : v.sessions)
+                if (start >= 1800 && end > 2400) pastMidnight = std::max(pastMidnight, end - 2400);
+        text += "\n[" + m.folder + "]\nFlag=1\nValue=" + std::to_string(pastMidnight) + "\n";
+    }
+    return text;
+}
+
 }  // namespace marketgen

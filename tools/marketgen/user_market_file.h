@@ -12,4 +12,9 @@ namespace marketgen {
 // The file's bytes: a 40-byte head, then 93-byte nodes (id, parent id, name, type, market id, tail).
 std::string UserMarketFile(const SyntheticMarket& market);
 
+// ..\cfg\FridayEx.ini for the markets that trade at night: a section per market folder whose value is how far past
+// midnight its latest night session runs (HHMM, 0 for a night that ends by 24:00), so a terminal counts a Friday's
+// night to the Monday after it and not to the Saturday.
+std::string FridayExIni(const SyntheticMarket& market);
+
 }  // namespace marketgen

@@ -121,11 +121,14 @@ std::vector<std::string> AddSystemFiles(DownloadCatalog& catalog, const marketge
             if (ReadStampedFile(dir + "/" + name, file)) served.emplace_back(name, std::move(file));
         }
     const uint32_t listStamp = uint32_t(market.TradingDate()) * 100u;
-    // Without a shipped tree the server hands out the tree of its own market.
-    bool treeServed = false;
-    for (const auto& entry : served) treeServed |= entry.first == "usrmkt.dat";
-    if (!treeServed)
+    // Without a shipped tree or night calendar the server hands out those of its own market.
+    const auto shipped = [&served](const char* name) {
+        return std::any_of(served.begin(), served.end(), [name](const auto& entry) { return entry.first == name; });
+    };
+    if (!shipped("usrmkt.dat"))
         served.emplace_back("usrmkt.dat", DownloadCatalog::SystemFile{marketgen::UserMarketFile(market), listStamp});
+    if (!shipped("FridayEx.ini"))
+        served.emplace_back("FridayEx.ini", DownloadCatalog::SystemFile{marketgen::FridayExIni(market), listStamp});
     for (const auto& m : market.Markets()) {
         std::string xml = OptionListXml(market, m);
         if (!xml.empty()) served.emplace_back(m.folder + "_option.xml", DownloadCatalog::SystemFile{xml, listStamp});
