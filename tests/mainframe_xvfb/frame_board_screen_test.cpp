@@ -5,9 +5,11 @@
 // a row dragged onto a chart of the page opens its contract there.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "board/report_form.h"
@@ -55,6 +57,19 @@ void CALLBACK NextStep(HWND, UINT, UINT_PTR id, DWORD) {
     auto step = std::move(gSteps->front());
     gSteps->pop_front();
     step();
+}
+
+// A window and its parents by handle and class, for a failure's message.
+std::string WindowChain(HWND window) {
+    std::string chain;
+    for (HWND h = window; h; h = GetParent(h)) {
+        char name[64] = {};
+        GetClassNameA(h, name, sizeof name);
+        char handle[32];
+        snprintf(handle, sizeof handle, "%p", static_cast<void*>(h));
+        chain += std::string(chain.empty() ? "" : " in ") + handle + " " + name;
+    }
+    return chain.empty() ? "none" : chain;
 }
 
 class FrameBoardOnScreen : public FrameOverCopper {
@@ -180,7 +195,8 @@ TEST_F(FrameBoardOnScreen, TheWizardOpensAtItsPlaceAndItsCloseGivesTheGridTheFoc
             EXPECT_EQ(wizard->ChosenAction, kSmartKbRunCommand);
         }
         EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == main && GetFocus() == grid; }))
-            << closing.typed << ": the focus went to " << GetFocus();
+            << closing.typed << ": the focus went to " << WindowChain(GetFocus()) << ", the active window is "
+            << WindowChain(GetActiveWindow());
         const int row = board->DrawGrid1->Row;
         PressKey(main, VK_DOWN);  // where the window system sends a key: the main window, and on to its focus
         EXPECT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == row + 1; })) << closing.typed;
