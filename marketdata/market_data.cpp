@@ -290,22 +290,11 @@ bool TMarketData::DownloadNameTables() {
     return true;
 }
 
-namespace {
-
-// yyyymmdd of a clock, 0 while it is unset. The file's own, so the day note of every pushed quote has it inline
-// (a member built position-independent is called, never inlined).
-uint32_t DayOfClock(const DateTimeParts& clock) {
-    if (clock.year <= 0) return 0;
-    return uint32_t(clock.year * 10000 + clock.month * 100 + clock.day);
-}
-
-}  // namespace
-
 uint32_t TMarketData::ClockDay() const {
     return DayOfClock(marketClock);
 }
 
-void TMarketData::NoteQuoteDay(int instrument) {
+void TMarketData::NoteQuoteDayGrowing(int instrument) {
     if (instrument < 0 || instrument >= capacity) return;
     if (quoteDays.size() < capacity) quoteDays.resize(capacity, 0);
     quoteDays[size_t(instrument)] = DayOfClock(marketClock);

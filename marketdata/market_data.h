@@ -75,13 +75,24 @@ class TMarketData {
     void ResetForNewDayWithTrend(uint32_t keepDay = 0) { ResetForNewDay(true, keepDay); }
     // The clock's day as yyyymmdd, 0 while the clock is unset.
     uint32_t ClockDay() const;
-    // The real-time client notes the clock day each quote it writes belongs to.
-    void NoteQuoteDay(int instrument);
+    // The real-time client notes the clock day each quote it writes belongs to. Inline: every pushed quote notes it,
+    // and only the first note after the table grew goes out of line.
+    void NoteQuoteDay(int instrument) {
+        if (instrument >= 0 && instrument < capacity && size_t(instrument) < quoteDays.size())
+            quoteDays[size_t(instrument)] = DayOfClock(marketClock);
+        else
+            NoteQuoteDayGrowing(instrument);
+    }
     void ClearTickFolders(bool withTrend);
 
     // Clock and trading day.
     void SetServerTime(const DateTimeParts& time);
-    void AdvanceClock(uint32_t hhmmss);
+    // A pushed quote's time (hhmmss, 0 for none) moves the clock on. Inline: most bring a time the clock has reached
+    // on its own date, which moves nothing and returns here.
+    void AdvanceClock(uint32_t hhmmss) {
+        if (marketState != kMarketRunning || ClockHasReached(hhmmss)) return;
+        AdvanceClockTo(hhmmss);
+    }
     void SetClockFromReference();
     // The day's clock as this market counts it (hours past 24 for a night market's trading day) from a calendar time.
     DateTimeParts ExtendedClockOf(DateTimeParts calendar) const;
@@ -178,6 +189,22 @@ class TMarketData {
     std::vector<uint32_t> quoteDays;
 
   private:
+    // yyyymmdd of a clock, 0 while it is unset.
+    static uint32_t DayOfClock(const DateTimeParts& clock) {
+        return clock.year <= 0 ? 0 : uint32_t(clock.year * 10000 + clock.month * 100 + clock.day);
+    }
+    // On the clock's own date the time alone decides, read as a number (minutes and seconds below 100 order as the
+    // parts do; a broken time that passes this is refused by AdvanceClockTo).
+    bool ClockHasReached(uint32_t hhmmss) const {
+        const DateTimeParts& clock = marketClock;
+        return hhmmss != 0 && clockBase.day == clock.day && clockBase.month == clock.month &&
+               clockBase.year == clock.year && uint32_t(clock.hour) < 100 && uint32_t(clock.minute) < 100 &&
+               uint32_t(clock.second) < 100 &&
+               hhmmss <= uint32_t(clock.hour * 10000 + clock.minute * 100 + clock.second);
+    }
+    void NoteQuoteDayGrowing(int instrument);
+    void AdvanceClockTo(uint32_t hhmmss);
+
     mutable CodeIndex codeIndex_;
     mutable TradeCodeIndex tradeCodeIndex_;
 

@@ -40,16 +40,7 @@ void TMarketData::SetServerTime(const DateTimeParts& time) {
     TakeClock(time);
 }
 
-void TMarketData::AdvanceClock(uint32_t hhmmss) {
-    if (marketState != kMarketRunning) return;
-    // Every pushed quote brings its time, and most bring one the clock has reached: on the clock's own date the time
-    // alone decides, read as a number (minutes and seconds below 100 order as the parts do; a broken time that
-    // passes this is refused below).
-    const DateTimeParts& clock = marketClock;
-    if (hhmmss != 0 && clockBase.day == clock.day && clockBase.month == clock.month && clockBase.year == clock.year &&
-        uint32_t(clock.hour) < 100 && uint32_t(clock.minute) < 100 && uint32_t(clock.second) < 100 &&
-        hhmmss <= uint32_t(clock.hour * 10000 + clock.minute * 100 + clock.second))
-        return;
+void TMarketData::AdvanceClockTo(uint32_t hhmmss) {
     DateTimeParts candidate = clockBase;
     if (hhmmss != 0) {
         uint32_t hour = hhmmss / 10000, minute = hhmmss % 10000 / 100, second = hhmmss % 100;

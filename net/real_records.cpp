@@ -40,15 +40,17 @@ void CodeOf(const char* field, char (&code)[21]) {
 
 // Volumes arrive as floating point from outside: truncated to whole numbers they saturate, and NaN counts as 0.
 int64_t Whole(double v) {
+    // The usual volume is in range; NaN fails both compares.
+    if (v > -9.2e18 && v < 9.2e18) return int64_t(v);
     if (!(v == v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return int64_t(v);
+    return v > 0 ? INT64_MAX : INT64_MIN;
 }
 
 // Whether a volume moved in whole numbers from one that was not 0; equal values, the usual case, are not converted.
-bool WholeMoved(double pushed, double held) {
-    return pushed != held && Whole(pushed) != Whole(held) && Whole(held) != 0;
+[[gnu::always_inline]] inline bool WholeMoved(double pushed, double held) {
+    if (pushed == held) return false;
+    const int64_t was = Whole(held);
+    return was != 0 && Whole(pushed) != was;
 }
 
 int32_t Whole32(double v) {
@@ -126,7 +128,7 @@ uint32_t FoundCodeSet(const CodeField& field, int16_t marketId) {
 }
 
 // Whether the slot was filled for this field and the entry it points at still begins as it did.
-bool SlotHolds(const FoundCode& found, const CodeField& field, const NAMEITEM* item) {
+[[gnu::always_inline]] inline bool SlotHolds(const FoundCode& found, const CodeField& field, const NAMEITEM* item) {
     uint64_t entry[3];
     EntryWindow(item, entry);
     return ((field.head[0] ^ found.fieldHead[0]) | (field.head[1] ^ found.fieldHead[1]) |
@@ -148,55 +150,69 @@ void PrefetchPlace(const TMarketData& market, uint16_t position) {
     }
 }
 
-// The market by id and the instrument by code, stamped for the latency recorder; false for either unknown.
-bool Locate(int16_t marketId, const char* codeField, Located& out) {
+// The slot's entry when the slot holds for this market id and code field; null otherwise.
+[[gnu::always_inline]] inline NAMEITEM* HeldEntry(const FoundCode& found, int16_t marketId, const CodeField& field,
+                                                  uint32_t generation) {
+    if (!found.held || found.generation != generation || found.marketId != marketId || found.index >= MarketCount ||
+        MarketDefinitions[found.index].id != marketId)
+        return nullptr;
+    const TMarketData* market = found.market;
+    if (found.position >= market->instrumentCount) return nullptr;
+    PrefetchPlace(*market, found.position);
+    NAMEITEM* candidate = &market->nameTable[found.position];
+    return SlotHolds(found, field, candidate) ? candidate : nullptr;
+}
+
+// The code looked up in its market's table, and the slot filled with what was found; null for either unknown.
+[[gnu::noinline]] NAMEITEM* LookUpAndHold(FoundCode* set, int16_t marketId, const char* codeField,
+                                          const CodeField& field, uint32_t generation) {
+    const uint8_t index = FindMarketByCode(marketId);
+    if (index >= MarketCount) return nullptr;
+    TMarketData* market = GetMarket(index);
+    if (!market || !market->nameTable) return nullptr;
+    char code[21];
+    CodeOf(codeField, code);
+    NAMEITEM* item = FindInstrument(code, index);
+    if (!item) return nullptr;
+    set[1] = set[0];
+    FoundCode& found = set[0];
+    found.market = market;
+    EntryWindow(item, found.entry);
+    memcpy(found.fieldHead, field.head, sizeof field.head);
+    found.fieldTail = field.tail;
+    found.generation = generation;
+    found.marketId = marketId;
+    found.position = uint16_t(item - market->nameTable);
+    found.index = index;
+    found.held = true;
+    // Never the entry's variety, so its kinds are read by the caller.
+    found.variety = uint8_t(item->variety + 1);
+    return item;
+}
+
+// The market by id and the instrument by code, stamped for the latency recorder; false for either unknown. Inline
+// in each handler: every pushed record asks it, and its answer stays in registers.
+[[gnu::always_inline]] inline bool Locate(int16_t marketId, const char* codeField, Located& out) {
     static TimeRecorder& recorder = TimeRecorder::Instance();
     const bool recording = recorder.IsRecording();
     if (recording) recorder.Stamp(0, 1, 0);
     const CodeField field = ReadCodeField(codeField);
     FoundCode* const set = foundCodes[FoundCodeSet(field, marketId)];
     const uint32_t generation = MarketTableGeneration();
-    TMarketData* market = nullptr;
-    NAMEITEM* item = nullptr;
-    FoundCode* found = nullptr;
-    for (int way = 0; way < 2 && !item; ++way) {
-        found = &set[way];
-        if (found->held && found->generation == generation && found->marketId == marketId &&
-            found->index < MarketCount && MarketDefinitions[found->index].id == marketId) {
-            market = found->market;
-            if (found->position < market->instrumentCount) {
-                PrefetchPlace(*market, found->position);
-                NAMEITEM* candidate = &market->nameTable[found->position];
-                if (SlotHolds(*found, field, candidate)) item = candidate;
-            }
-        }
+    FoundCode* found = &set[0];
+    NAMEITEM* item = HeldEntry(*found, marketId, field, generation);
+    if (!item) {
+        found = &set[1];
+        item = HeldEntry(*found, marketId, field, generation);
     }
     if (!item) {
-        const uint8_t index = FindMarketByCode(marketId);
-        if (index >= MarketCount) return false;
-        market = GetMarket(index);
-        if (market && market->nameTable) {
-            char code[21];
-            CodeOf(codeField, code);
-            item = FindInstrument(code, index);
-        }
-        if (item) {
-            set[1] = set[0];
-            found = &set[0];
-            found->market = market;
-            EntryWindow(item, found->entry);
-            memcpy(found->fieldHead, field.head, sizeof field.head);
-            found->fieldTail = field.tail;
-            found->generation = generation;
-            found->marketId = marketId;
-            found->position = uint16_t(item - market->nameTable);
-            found->index = index;
-            found->held = true;
-            found->variety = uint8_t(item->variety + 1);  // never the entry's, so its kinds are read below
-        }
+        found = &set[0];
+        item = LookUpAndHold(set, marketId, codeField, field, generation);
     }
     if (recording) recorder.SetLastInstrument(0, item ? item->code : nullptr);
-    if (!item || !market || !market->quotes || item->ownIndex >= market->instrumentCount) return false;
+    if (!item) return false;
+    TMarketData* market = found->market;
+    if (!market->quotes || item->ownIndex >= market->instrumentCount) return false;
     if (found->variety != item->variety) {
         found->variety = item->variety;
         found->indexVariety = market->IsIndexVariety(item->variety);
@@ -212,10 +228,16 @@ bool Locate(int16_t marketId, const char* codeField, Located& out) {
     return true;
 }
 
+static_assert((kQuoteEventRingSize & (kQuoteEventRingSize - 1)) == 0);
+// The ring's next slot: a mask, which also keeps any index the ring holds within it.
+int NextRingIndex(int index) {
+    return (index + 1) & (kQuoteEventRingSize - 1);
+}
+
 // A located instrument announced: its reference's variety read again from the entry at its position, as a
 // reference's assignment does, without looking the market up again. The reference is put together in a register:
 // its bytes stored one by one and read back whole would wait on each store.
-void Announce(const Located& at, uint32_t flags, WPARAM event) {
+[[gnu::always_inline]] inline void Announce(const Located& at, uint32_t flags, WPARAM event) {
     const NAMEITEM* item = at.item;
     const uint8_t market = item->market;
     const uint16_t index = item->ownIndex;
@@ -233,7 +255,7 @@ void Announce(const Located& at, uint32_t flags, WPARAM event) {
     QuoteEventSlot& slot = QuoteEventRing.slots[QuoteEventRing.writeIndex];
     memcpy(static_cast<void*>(&slot.stock), &packed, sizeof packed);
     slot.flags = flags;
-    QuoteEventRing.writeIndex = (QuoteEventRing.writeIndex + 1) % kQuoteEventRingSize;
+    QuoteEventRing.writeIndex = NextRingIndex(QuoteEventRing.writeIndex);
     if (MainFrameHandle) SendMessage(MainFrameHandle, WM_QUOTE_EVENT, event, reinterpret_cast<LPARAM>(&slot));
 }
 
@@ -241,7 +263,7 @@ void Announce(const NAMEITEM* item, uint32_t flags, WPARAM event) {
     QuoteEventSlot& slot = QuoteEventRing.slots[QuoteEventRing.writeIndex];
     slot.stock = STKPTR(item);
     slot.flags = flags;
-    QuoteEventRing.writeIndex = (QuoteEventRing.writeIndex + 1) % kQuoteEventRingSize;
+    QuoteEventRing.writeIndex = NextRingIndex(QuoteEventRing.writeIndex);
     if (MainFrameHandle) SendMessage(MainFrameHandle, WM_QUOTE_EVENT, event, reinterpret_cast<LPARAM>(&slot));
 }
 
@@ -259,7 +281,7 @@ void RecordTrade(int32_t last, int32_t bid, int32_t ask, RecentTrades* h) {
 
 // Buyer- or seller-initiated by where the price met the book before the trade (the record's own book when the
 // quote had none).
-uint32_t TradeSide(int32_t ask, int32_t bid, int32_t price) {
+[[gnu::always_inline]] inline uint32_t TradeSide(int32_t ask, int32_t bid, int32_t price) {
     if (ask != 0 && price >= ask) return kTradeAtAsk;
     if (bid != 0 && price <= bid) return kTradeAtBid;
     if (ask == 0 && price != 0) return kTradeAtBid;
@@ -336,11 +358,14 @@ Lanes LevelsAt(const QuoteLevel* book) {
 // volume that moved from one that was not 0. Lanes: best price, best volume, a deeper price, a deeper volume; each
 // all ones where it changed. Two levels are compared at once; an odd depth's last level alone.
 template <int n>
-Lanes CompareAndCopySide(const char* pushedSide, QuoteLevel* held) {
-    const Lanes volumeLanes = {0, -1, 0, -1};
+[[gnu::always_inline]] inline Lanes CompareAndCopySide(const char* pushedSide, QuoteLevel* held) {
+    // The lanes that stayed are gathered, each pair's ANDed in: a lane stayed where it is equal, or where it is a
+    // volume held as 0 (a price lane or-ed with ones is never 0).
+    const Lanes priceLanes = {-1, 0, -1, 0};
     const Lanes zero = {0, 0, 0, 0};
-    Lanes deep = zero;
-    Lanes best = zero;
+    const Lanes ones = {-1, -1, -1, -1};
+    Lanes deepStayed = ones;
+    Lanes bestStayed = ones;
     const auto* pushed = reinterpret_cast<const QuoteLevel*>(pushedSide);
 #pragma GCC unroll 8
     for (int level = 0; level < n; level += 2) {
@@ -356,16 +381,16 @@ Lanes CompareAndCopySide(const char* pushedSide, QuoteLevel* held) {
             b = LevelsAt<1>(held + level);
             memcpy(held + level, &a, sizeof(QuoteLevel));
         }
-        const Lanes changed = (a != b) & ~((b == zero) & volumeLanes);
+        const Lanes stayed = (a == b) | ((b | priceLanes) == zero);
         if (level == 0)
-            best = changed;
+            bestStayed = stayed;
         else
-            deep |= changed;
+            deepStayed &= stayed;
     }
     // The best pair's second level is a deeper one; the deeper lanes of every other pair fold onto lanes 2 and 3.
     const Lanes upper = {0, 0, -1, -1};
-    const Lanes folded = deep | __builtin_shufflevector(deep, deep, 2, 3, 0, 1);
-    return best | (folded & upper);
+    const Lanes folded = ~(deepStayed & __builtin_shufflevector(deepStayed, deepStayed, 2, 3, 0, 1));
+    return ~bestStayed | (folded & upper);
 }
 
 // The book flags of both sides from their lanes.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <limits>
 
 #include "core/login_result.h"
 #include "tests/shared/real_fixture.h"
@@ -133,8 +134,9 @@ TEST_F(RealRecords, EachLevelOfEachDepthFlagsAsTheBestOrADeeperLevel) {
                           kChangedDeepBidPrice | kChangedDeepAskPrice | kChangedDeepBidVolume | kChangedDeepAskVolume;
     for (const auto& d : depths) {
         for (int level = 0; level < d.levels; ++level) {
-            // bid price, ask price, bid volume, ask volume, and a bid volume that was 0 (never flagged)
-            for (int change = 0; change < 5; ++change) {
+            // bid price, ask price, bid volume, ask volume, a bid volume that was 0 (never flagged), and an ask price
+            // that was 0 (flagged as any price)
+            for (int change = 0; change < 6; ++change) {
                 QuoteRecord& q = Quote(0, 0);
                 q = {};
                 QuoteFields f = CopperQuote(905, 0);
@@ -160,13 +162,40 @@ TEST_F(RealRecords, EachLevelOfEachDepthFlagsAsTheBestOrADeeperLevel) {
                 } else if (change == 3) {
                     f.asks[size_t(level)].volume += 40;
                     expected = best ? kChangedAskVolume : kChangedDeepAskVolume;
-                } else {
+                } else if (change == 4) {
                     q.bid[level].volume = 0;
+                } else {
+                    q.ask[level].price = 0;
+                    expected = best ? kChangedAskPrice : kChangedDeepAskPrice;
                 }
                 EXPECT_EQ(Apply(QuoteRecordBytes(d.kind, f)) & book, expected)
                     << "kind " << d.kind << " level " << level << " change " << change;
             }
         }
+    }
+}
+
+TEST_F(RealRecords, VolumesAreComparedAsWholeNumbersThatSaturate) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double held, pushed;
+        bool moved;
+    } cases[] = {
+        {100, 100.4, false}, {100, 101, true},    {0, 50, false},        {100, nan, true},    {100, 1e30, true},
+        {100, -1e30, true},  {1e30, 1e31, false}, {-1e30, -1e31, false}, {1e30, -1e30, true}, {nan, 5, false},
+    };
+    for (const auto& c : cases) {
+        QuoteRecord& q = Quote(0, 0);
+        q = {};
+        q.last = 905;
+        q.totalVolume = c.held;
+        q.currentVolume = float(c.held);
+        QuoteFields f = CopperQuote(905, c.pushed);
+        f.currentVolume = float(c.pushed);
+        const uint32_t flags = Apply(QuoteRecordBytes(1, f));
+        EXPECT_EQ((flags & kChangedTotalVolume) != 0, c.moved) << c.held << " to " << c.pushed;
+        // The current volume arrives as a float and follows the same rule.
+        EXPECT_EQ((flags & kChangedCurrentVolume) != 0, c.moved) << c.held << " to " << c.pushed;
     }
 }
 
