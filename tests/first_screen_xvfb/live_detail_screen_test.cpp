@@ -19,6 +19,8 @@ class LiveDetailScreen : public ScreenSession {
 
 // The deal rows of the side panel at the page's right (the book and the figures above them): some deal shown, and
 // what they show moves on as the feed trades.
+// A wait for the feed's next deals: the harness's limit, as a loaded machine needs it.
+constexpr int kDealWaitS = vxtest::kWaitLimitMs / 1000;
 constexpr int kDealsLeft = 1268, kDealsTop = 540, kDealsRight = 1615, kDealsBottom = 1030;
 
 bool DealsShown(const Grab& s, uint32_t background) {
@@ -44,12 +46,12 @@ TEST_F(LiveDetailScreen, EveryChartsDealListGoesOnAppendingTheFeedsDeals) {
             Grab switched;
             ASSERT_TRUE(GrabUntil(
                 "switched", switched, [&](const Grab& s) { return s.Differing(trend, 100, 150, 1100, 1000) > 20000; },
-                30))
+                kDealWaitS))
                 << "Enter in the trend chart did not show the candlestick chart";
         }
         MoveTo(1800, 1000);
         ASSERT_TRUE(GrabUntil(
-            std::string(chart) + "_deals", first, [&](const Grab& s) { return DealsShown(s, background); }, 30))
+            std::string(chart) + "_deals", first, [&](const Grab& s) { return DealsShown(s, background); }, kDealWaitS))
             << "no deal list in the " << chart << " chart's side panel";
         EXPECT_TRUE(GrabUntil(
             std::string(chart) + "_deals_later", later,
@@ -57,7 +59,7 @@ TEST_F(LiveDetailScreen, EveryChartsDealListGoesOnAppendingTheFeedsDeals) {
                 return DealsShown(s, background) &&
                        s.Differing(first, kDealsLeft, kDealsTop, kDealsRight, kDealsBottom) > 500;
             },
-            30))
+            kDealWaitS))
             << "the " << chart << " chart's deal list stayed as it was";
     }
 }
