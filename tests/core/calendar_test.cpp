@@ -179,7 +179,7 @@ TEST_F(Calendar, OutOfRangeMarketTradesEveryWeekday) {
     EXPECT_FALSE(calendar.IsTradingDay(4, DateTimeParts(2024, 1, 6)));
 }
 
-TEST(ShippedHolidays, MainlandClosuresOf2025) {
+TEST(ShippedHolidays, MainlandClosuresOf2026And2027) {
     vxtest::RuntimeTree tree;
     std::string shipped;
     {
@@ -206,13 +206,13 @@ TEST(ShippedHolidays, MainlandClosuresOf2025) {
         DateTimeParts after;
         const char* next;
     };
-    std::vector<Case> cases = {{DateTimeParts(2024, 12, 31), "2025-01-02"}, {DateTimeParts(2025, 1, 27), "2025-02-05"},
-                               {DateTimeParts(2025, 4, 3), "2025-04-07"},   {DateTimeParts(2025, 4, 30), "2025-05-06"},
-                               {DateTimeParts(2025, 5, 30), "2025-06-03"},  {DateTimeParts(2025, 9, 30), "2025-10-09"},
-                               {DateTimeParts(2025, 3, 3), "2025-03-04"}};
+    std::vector<Case> cases = {{DateTimeParts(2026, 2, 13), "2026-02-24"}, {DateTimeParts(2026, 4, 3), "2026-04-07"},
+                               {DateTimeParts(2026, 4, 30), "2026-05-06"}, {DateTimeParts(2026, 6, 18), "2026-06-22"},
+                               {DateTimeParts(2026, 9, 30), "2026-10-08"}, {DateTimeParts(2026, 12, 31), "2027-01-04"},
+                               {DateTimeParts(2027, 2, 4), "2027-02-15"},  {DateTimeParts(2026, 3, 3), "2026-03-04"}};
     for (uint8_t market = 0; market < 3; ++market) {
-        EXPECT_FALSE(calendar.IsTradingDay(market, DateTimeParts(2025, 1, 1)));
-        EXPECT_TRUE(calendar.IsTradingDay(market, DateTimeParts(2025, 2, 5)));
+        EXPECT_FALSE(calendar.IsTradingDay(market, DateTimeParts(2027, 1, 1)));
+        EXPECT_TRUE(calendar.IsTradingDay(market, DateTimeParts(2026, 2, 24)));
         for (const Case& c : cases) EXPECT_EQ(nextTradingDay(market, c.after), c.next) << int(market);
     }
 }
