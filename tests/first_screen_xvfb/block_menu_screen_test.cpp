@@ -45,6 +45,17 @@ constexpr int kStripLeft = 1625, kCardTop = 70, kCardHeight = 96;
 
 class BlockMenuScreen : public ScreenSession {
   protected:
+    // 工具 > 板块设置(&B), then a button of the block list (新建 or 修改): the editor over the list.
+    void OpenBlockEditor(const Window& frame, int buttonX, Window& list, Window& editor) {
+        Window tools;
+        ASSERT_NO_FATAL_FAILURE(OpenMenu(frame, kToolsX, tools));
+        const int setupY = tools.y + kMenuBorder + kBlockSetupItem * kMenuItem + kMenuItem / 2;
+        MoveTo(tools.x + 40, setupY);
+        Click(tools.x + 40, setupY);
+        ASSERT_TRUE(WaitForPopup(frame, 700, 500, list, 20, 300, 200)) << "no block list";
+        Click(list.x + buttonX, list.y + kNewY);
+        ASSERT_TRUE(WaitForOther({frame.id, list.id}, 500, 250, editor)) << "no block editor";
+    }
     // Cards in the frame colour in the strip's first two rows and none below them: the strip shows four cards.
     std::function<bool(const Grab&)> FourCards() {
         const uint32_t frameColour = SchemeColour(31);
@@ -62,14 +73,8 @@ TEST_F(BlockMenuScreen, AUserBlockMadeInTheEditorShowsOnTheBoardAndStaysInTheStr
     ASSERT_NO_FATAL_FAILURE(HideTradingArea());
 
     // 工具 > 板块设置(&B) > 新建: the editor over the block list.
-    Window tools, list, editor;
-    ASSERT_NO_FATAL_FAILURE(OpenMenu(frame, kToolsX, tools));
-    const int setupY = tools.y + kMenuBorder + kBlockSetupItem * kMenuItem + kMenuItem / 2;
-    MoveTo(tools.x + 40, setupY);
-    Click(tools.x + 40, setupY);
-    ASSERT_TRUE(WaitForPopup(frame, 700, 500, list, 20, 300, 200)) << "no block list";
-    Click(list.x + kNewX, list.y + kNewY);
-    ASSERT_TRUE(WaitForOther({frame.id, list.id}, 500, 250, editor)) << "no block editor";
+    Window list, editor;
+    ASSERT_NO_FATAL_FAILURE(OpenBlockEditor(frame, kNewX, list, editor));
 
     // The name over the one offered; three futures of the exchange's block by their codes, Enter adding the one
     // hit; the option exchange's first option, picked for the list as its block is chosen.
@@ -196,14 +201,8 @@ TEST_F(BlockMenuScreen, ABlockRenamedInTheEditorTakesItsNewNameInTheBlockMenuAtO
     ASSERT_NO_FATAL_FAILURE(openUserBlocks("user_blocks_before_rename", before));
 
     // 工具 > 板块设置(&B) > 修改 on the first block, selected as the list opens; the new name over the old.
-    Window tools, list, editor;
-    ASSERT_NO_FATAL_FAILURE(OpenMenu(frame, kToolsX, tools));
-    const int setupY = tools.y + kMenuBorder + kBlockSetupItem * kMenuItem + kMenuItem / 2;
-    MoveTo(tools.x + 40, setupY);
-    Click(tools.x + 40, setupY);
-    ASSERT_TRUE(WaitForPopup(frame, 700, 500, list, 20, 300, 200)) << "no block list";
-    Click(list.x + kChangeX, list.y + kNewY);
-    ASSERT_TRUE(WaitForOther({frame.id, list.id}, 500, 250, editor)) << "no block editor";
+    Window list, editor;
+    ASSERT_NO_FATAL_FAILURE(OpenBlockEditor(frame, kChangeX, list, editor));
     Click(editor.x + kNameX, editor.y + kNameY);
     Key("ctrl+a");
     Type("RenamedLongName");
