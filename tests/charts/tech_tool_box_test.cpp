@@ -29,6 +29,26 @@ int FindSlot(const TTechForm* chart, uint32_t time) {
 
 class TechToolBox : public TechTest {
   protected:
+    // A candlestick chart with the line tool's first click made: on the fifth visible bar, a third down the main
+    // pane; the second click goes two thirds down.
+    struct StartedLine {
+        TTechForm* chart = nullptr;
+        RECT pane{};
+        int y0 = 0, y1 = 0, slot0 = 0;
+    };
+    StartedLine StartALine(MVCDATA_16& record) {
+        StartedLine l;
+        l.chart = Open(Ref(kStock, 0), 8, &record);
+        if (!l.chart) return l;
+        l.pane = l.chart->paneRects[0];
+        l.y0 = l.pane.top + (l.pane.bottom - l.pane.top) / 3;
+        l.y1 = l.pane.top + (l.pane.bottom - l.pane.top) * 2 / 3;
+        l.slot0 = static_cast<int>(l.chart->Strip().FirstVisible()) + 5;
+        frame.armed = LTK_DDLINE;
+        Click(l.chart->GetHandle(), l.chart->Strip().SlotCentre(l.slot0), l.y0);
+        vxtest::Drain(l.chart->GetHandle());
+        return l;
+    }
     void SetUp() override {
         ASSERT_TRUE(ready);
         frame.page = page;
@@ -82,15 +102,12 @@ TEST_F(TechToolBox, DeleteAllEmptiesTheActiveChartAndItsFile) {
 // back, and the line file holds the drawn shape.
 TEST_F(TechToolBox, DrawnAnchorsStayOnTheirBarsThroughZoomAndPeriod) {
     MVCDATA_16 record = Record(1, {"K"});
-    TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
+    const StartedLine started = StartALine(record);
+    TTechForm* chart = started.chart;
     ASSERT_NE(chart, nullptr);
-    const RECT pane = chart->paneRects[0];
-    const int y0 = pane.top + (pane.bottom - pane.top) / 3, y1 = pane.top + (pane.bottom - pane.top) * 2 / 3;
-    const int slot0 = static_cast<int>(chart->Strip().FirstVisible()) + 5;
+    const RECT pane = started.pane;
+    const int y1 = started.y1, slot0 = started.slot0;
     const int slot1 = slot0 + 12;
-    frame.armed = LTK_DDLINE;
-    Click(chart->GetHandle(), chart->Strip().SlotCentre(slot0), y0);
-    vxtest::Drain(chart->GetHandle());
     MouseMove(chart->GetHandle(), chart->Strip().SlotCentre(slot1) - 3, y1 + 4);
     vxtest::Drain(chart->GetHandle());
     Click(chart->GetHandle(), chart->Strip().SlotCentre(slot1), y1);
@@ -138,14 +155,10 @@ TEST_F(TechToolBox, DrawnAnchorsStayOnTheirBarsThroughZoomAndPeriod) {
 // The click that places a line redraws the whole chart: the line drawn while placing it stood only on the window.
 TEST_F(TechToolBox, TheClickThatPlacesALineRedrawsTheWholeChart) {
     MVCDATA_16 record = Record(1, {"K"});
-    TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
+    const StartedLine started = StartALine(record);
+    TTechForm* chart = started.chart;
     ASSERT_NE(chart, nullptr);
-    const RECT pane = chart->paneRects[0];
-    const int y0 = pane.top + (pane.bottom - pane.top) / 3, y1 = pane.top + (pane.bottom - pane.top) * 2 / 3;
-    const int slot0 = static_cast<int>(chart->Strip().FirstVisible()) + 5;
-    frame.armed = LTK_DDLINE;
-    Click(chart->GetHandle(), chart->Strip().SlotCentre(slot0), y0);
-    vxtest::Drain(chart->GetHandle());
+    const int y1 = started.y1, slot0 = started.slot0;
     MouseMove(chart->GetHandle(), chart->Strip().SlotCentre(slot0 + 12), y1);
     vxtest::Drain(chart->GetHandle());
     ASSERT_EQ(chart->lines[0]->state, LINE_DRAWING);
