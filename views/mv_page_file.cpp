@@ -111,7 +111,10 @@ PageNode* TMultiViewMain::ReadPageNode(PageNode* parent, const uint8_t* body, ui
             attrs.kind = ViewKind::Blank;
             data = nullptr;
         }
-        if (!GetNameItem(attrs.contract.Get())) memset(&attrs.contract, 0, sizeof attrs.contract);
+        // A board whose named contract the markets no longer list keeps none (see ReadAttrFileRecord15).
+        const bool gone = attrs.kind == ViewKind::QuoteBoard && attrs.contract.market == 255 &&
+                          attrs.contract.variety == 255 && attrs.contract.index == 0xFFFF;
+        if (!gone && !GetNameItem(attrs.contract.Get())) memset(&attrs.contract, 0, sizeof attrs.contract);
         if (data) {
             if (KindSteps(attrs.kind)) {
                 memset(attrs.blockIds, 0, sizeof attrs.blockIds);

@@ -278,6 +278,10 @@ void ReadAttrFileRecord15(VIEW_ATTR_15& attr, const VIEW_ATTR_FILE_VERSION_15& r
     STKPTR resolved(0, 0, 0);
     if (ResolveContractText(record.contractText, sizeof record.contractText, resolved))
         stored.contract.Set(resolved);
+    else if (stored.kind == ViewKind::QuoteBoard && !FieldText(record.contractText, sizeof record.contractText).empty())
+        // A contract the markets no longer list (a month past its last day): the board keeps none and opens on its
+        // own block, where the stored position would name another market's contract and bring its block in.
+        stored.contract.SetNone();
     else
         stored.contract.Set(stored.contract.Get());
     ClampViewAttr(stored);

@@ -94,7 +94,7 @@ TEST_F(BlockMenuScreen, AUserBlockMadeInTheEditorShowsOnTheBoardAndStaysInTheStr
     Click(editor.x + kTreeX, editor.y + kTreeFirstY + (kFuturesExchangeRow + 2) * kTreeRow);
     Key("Down");
     Click(editor.x + kCodeX, editor.y + kCodeY);
-    Type("au2602");
+    Type("au2702");
     Key("Return");
     // Back up to the exchange, closed again; down to 上期所期权 and its first block's first option.
     Click(editor.x + kTreeX, editor.y + kTreeFirstY + (kFuturesExchangeRow + 3) * kTreeRow);

@@ -18,7 +18,7 @@ namespace {
 
 using namespace screen;
 
-constexpr const char* kCode = "cu2602";
+constexpr const char* kCode = "cu2702";
 constexpr int kLineButtonImage = 11;  // the main toolbar's 画线工具 in the skin's image strip
 // Places in the price pane (above the VOL and MACD panes, which move with every deal), away from the live last bar
 // (right) and the title rows. The golden section is low and flat: its levels beyond the first click, labelled at the

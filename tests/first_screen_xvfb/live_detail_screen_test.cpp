@@ -10,7 +10,7 @@ namespace {
 
 using namespace screen;
 
-constexpr const char* kCode = "cu2602";
+constexpr const char* kCode = "cu2702";
 
 class LiveDetailScreen : public ScreenSession {
   protected:

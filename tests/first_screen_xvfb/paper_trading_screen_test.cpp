@@ -16,6 +16,7 @@
 
 #include "screen_session.h"
 #include "tests/trading/control_port.h"
+#include "tools/marketgen/quote_book.h"
 #include "win32/profile.h"
 
 namespace {
@@ -223,13 +224,24 @@ class PaperTradingScreen : public ScreenSession {
         GrabUntil(
             prefix + "_page12", area, [](const Grab&) { return false; }, 3);
     }
-    // Lots of cu2601 bought from panel A at the broker's ask; the books once they hold the trade and the position.
+    // Lots of cu2701 bought from panel A at the broker's ask; the books once they hold the trade and the position.
     void BuyCopperAtTheAsk(int lots, Books& books) {
-        const std::string ask = Fields(port_.Send("quote cu2601"))[1];
-        TypeContract("cu2601");
+        const std::string ask = Fields(port_.Send("quote cu2701"))[1];
+        TypeContract("cu2701");
         ASSERT_NO_FATAL_FAILURE(SendFromPanelA(lots, ask, kBuyX));
         ASSERT_TRUE(
             WaitForBooks([](const Books& b) { return b.trades.size() == 1 && b.positions.size() == 1; }, books));
+    }
+    // Lots of a contract bought from panel A at the broker's ask; its price, once the books hold the trade.
+    double BuyAtTheAsk(const std::string& code, int lots) {
+        const std::string ask = Fields(port_.Send("quote " + code))[1];
+        const size_t trades = ReadBooks().trades.size();
+        TypeContract(code);
+        SendFromPanelA(lots, ask, kBuyX);
+        Books books;
+        EXPECT_TRUE(WaitForBooks([&](const Books& b) { return b.trades.size() == trades + 1; }, books))
+            << "no trade of " << code;
+        return atof(ask.c_str());
     }
     // A contract typed into panel A's code box and taken with Enter.
     void TypeContract(const std::string& code) {
@@ -415,11 +427,11 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
         "pt_page12", pages, [](const Grab&) { return false; }, 3);
 
     // A limit buy of 2 at the broker's ask, typed into panel A and sent with a click, confirmed.
-    const std::string quote = port_.Send("quote cu2601");
+    const std::string quote = port_.Send("quote cu2701");
     const std::vector<std::string> q = Fields(quote);
     ASSERT_EQ(q.size(), 4u) << quote;
     const std::string ask = q[1];
-    TypeContract("cu2601");
+    TypeContract("cu2701");
     // The broker's pushes bent on the way: the accepted order's push delayed behind its fill.
     ASSERT_EQ(port_.Send("delay 400"), "ok");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, ask, kBuyX));
@@ -427,13 +439,13 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
     ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.trades.size() == 1 && b.positions.size() == 1; }, bought));
     ASSERT_EQ(bought.orders.size(), 1u);
     EXPECT_EQ(bought.orders[0],
-              (std::vector<std::string>{"order", "1", "cu2601", "0", "0", "1", ask, "2", "2", "0", "3"}));
+              (std::vector<std::string>{"order", "1", "cu2701", "0", "0", "1", ask, "2", "2", "0", "3"}));
     EXPECT_EQ(bought.trades[0][2], "1");
-    EXPECT_EQ(bought.trades[0][3], "cu2601");
+    EXPECT_EQ(bought.trades[0][3], "cu2701");
     EXPECT_EQ(bought.trades[0][7], ask);
     EXPECT_EQ(bought.trades[0][8], "2");
     EXPECT_EQ((std::vector<std::string>(bought.positions[0].begin(), bought.positions[0].end() - 1)),
-              (std::vector<std::string>{"position", "cu2601", "2", "1", "2", "0"}));
+              (std::vector<std::string>{"position", "cu2701", "2", "1", "2", "0"}));
     EXPECT_DOUBLE_EQ(bought.fees, 4);
     EXPECT_DOUBLE_EQ(bought.balance, 1000000 - 4);
     EXPECT_NEAR(bought.margin, atof(bought.positions[0][6].c_str()), 0.01);
@@ -455,7 +467,7 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
         << "查可开数量 left the funds line as it was";
 
     // A sell of the same volume closing today's position at the bid empties it.
-    const std::string bid = Fields(port_.Send("quote cu2601"))[0];
+    const std::string bid = Fields(port_.Send("quote cu2701"))[0];
     ASSERT_NO_FATAL_FAILURE(Pick(kOffsetX, kContractY, 1, 3));
     // The first push twice, the next two swapped.
     ASSERT_EQ(port_.Send("duplicate"), "ok");
@@ -463,7 +475,7 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, bid, kSellX));
     Books sold;
     ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.trades.size() == 2; }, sold));
-    EXPECT_EQ(Calls(Journal(), "OrderInsert").back(), "OrderInsert|cu2601|SHFE|" + bid + "|2|1|3|1|2");
+    EXPECT_EQ(Calls(Journal(), "OrderInsert").back(), "OrderInsert|cu2701|SHFE|" + bid + "|2|1|3|1|2");
     ASSERT_EQ(sold.positions.size(), 1u);
     EXPECT_EQ(sold.positions[0][4], "0");
     EXPECT_EQ(sold.positions[0][5], "0");
@@ -492,9 +504,9 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
     // Each order reached the library once, as typed; the trade log holds the three sends and their results, and
     // neither holds a password.
     EXPECT_EQ(Calls(Journal(), "OrderInsert"),
-              (std::vector<std::string>{"OrderInsert|cu2601|SHFE|" + ask + "|2|0|0|1|2",
-                                        "OrderInsert|cu2601|SHFE|" + bid + "|2|1|3|1|2",
-                                        "OrderInsert|cu2601|SHFE|" + ask + "|60|0|0|1|2"}));
+              (std::vector<std::string>{"OrderInsert|cu2701|SHFE|" + ask + "|2|0|0|1|2",
+                                        "OrderInsert|cu2701|SHFE|" + bid + "|2|1|3|1|2",
+                                        "OrderInsert|cu2701|SHFE|" + ask + "|60|0|0|1|2"}));
     const std::string journal = Journal();
     EXPECT_EQ(journal.find(tradePassword_), std::string::npos);
     std::string log;
@@ -503,7 +515,7 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
     size_t sends = 0, results = 0;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
-        sends += line.find("|3011|cu2601|") != std::string::npos;
+        sends += line.find("|3011|cu2701|") != std::string::npos;
         results += line.find("|3012|0|") != std::string::npos;
     }
     EXPECT_EQ(sends, 3u) << log;
@@ -516,10 +528,10 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
 // sent with a click and confirmed by Enter one after the other.
 TEST_F(PaperTradingScreen, EveryOrderAboveTheLimitIsRefusedInABox) {
     ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pb", "100000"));
-    const std::vector<std::string> q = Fields(port_.Send("quote cu2601"));
+    const std::vector<std::string> q = Fields(port_.Send("quote cu2701"));
     ASSERT_EQ(q.size(), 4u);
     const std::string above = std::to_string(int(atof(q[2].c_str()) + 0.5) + 100);
-    TypeContract("cu2601");
+    TypeContract("cu2701");
     for (int n = 1; n <= 6; ++n) {
         ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, above, kBuyX));
         Window refusal;
@@ -537,8 +549,8 @@ TEST_F(PaperTradingScreen, EveryOrderAboveTheLimitIsRefusedInABox) {
 // display server's, through the program's own key hook.
 TEST_F(PaperTradingScreen, EnterOnTheFocusedBuyButtonSendsTheOrder) {
     ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pe", "100000"));
-    const std::string ask = Fields(port_.Send("quote cu2601"))[1];
-    TypeContract("cu2601");
+    const std::string ask = Fields(port_.Send("quote cu2701"))[1];
+    TypeContract("cu2701");
     Click(kVolumeX, kVolumeY);
     Key("ctrl+a");
     Type("1");
@@ -552,7 +564,7 @@ TEST_F(PaperTradingScreen, EnterOnTheFocusedBuyButtonSendsTheOrder) {
     Key("Return");
     ASSERT_TRUE(WaitForCall("OrderInsert")) << Journal();
     EXPECT_EQ(Calls(Journal(), "OrderInsert"),
-              (std::vector<std::string>{"OrderInsert|cu2601|SHFE|" + ask + "|1|0|0|1|2"}));
+              (std::vector<std::string>{"OrderInsert|cu2701|SHFE|" + ask + "|1|0|0|1|2"}));
 }
 
 // The broker settles the book's last day when it logs in on a later one, and 交易统计 reports that day from the
@@ -565,14 +577,14 @@ TEST_F(PaperTradingScreen, TheDayTheBrokerSettledIsReportedByTradeStatistics) {
     ASSERT_NO_FATAL_FAILURE(BuyCopperAtTheAsk(2, bought));
     ASSERT_TRUE(StopProgram());
 
-    // The book's day moved back to a trading day before the simulated quotes' 20260105 (2 January is a holiday), as
+    // The book's day moved back to the trading day before the session's (Wednesday's, the quotes' being Thursday's), as
     // if the run had been then: the report asks only for trading days before the quotes' trading day.
     const std::string accounts = tree_.Program() + "/simtrader.acc";
     std::string text = ReadPath(accounts);
     const std::string mark = "@" + tradeAccount_ + "\tday\t";
     const size_t at = text.find(mark);
     ASSERT_NE(at, std::string::npos) << text;
-    const std::string past = "20251231";
+    const std::string past = "20261216";
     text.replace(at + mark.size(), 8, past);
     {
         std::ofstream out(accounts, std::ios::binary | std::ios::trunc);
@@ -622,7 +634,7 @@ TEST_F(PaperTradingScreen, TheDayTheBrokerSettledIsReportedByTradeStatistics) {
     for (const int x : {kReportFirstDayX, kReportLastDayX}) {
         Click(dialog.x + x, dialog.y + kReportButtonY);
         Shell("xdotool key End key --repeat 12 BackSpace");
-        Type("2025-12-31");
+        Type("2026-12-16");
     }
     GrabScreen("ps_range");
     Click(dialog.x + kReportButtonX, dialog.y + kReportButtonY);
@@ -657,7 +669,7 @@ TEST_F(PaperTradingScreen, ASettlementWhileLoggedInIsShownAtTheLoginAfterARestar
     const double ask = atof(books.trades[0][7].c_str());
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, std::to_string(int(ask) - 500), kBuyX));
     ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.orders.size() == 2; }, books));
-    const double settlement = atof(port_.Send("settlement cu2601").c_str());
+    const double settlement = atof(port_.Send("settlement cu2701").c_str());
     ASSERT_GT(settlement, 0);
 
     ASSERT_EQ(port_.Send("clock " + day + "180000"), "ok");
@@ -691,8 +703,8 @@ TEST_F(PaperTradingScreen, ASettlementWhileLoggedInIsShownAtTheLoginAfterARestar
 // the afternoon session and the broker tells SHFE open.
 TEST_F(PaperTradingScreen, AnOrderKeptAtLunchGoesOutAtTheAfternoonOpen) {
     ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pk", "113100"));
-    const std::string ask = Fields(port_.Send("quote cu2601"))[1];
-    TypeContract("cu2601");
+    const std::string ask = Fields(port_.Send("quote cu2701"))[1];
+    TypeContract("cu2701");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, ask, kBuyX));
     // 未处于开盘状态, and the question whether to keep it for the open: Enter answers 是.
     Window question;
@@ -705,7 +717,7 @@ TEST_F(PaperTradingScreen, AnOrderKeptAtLunchGoesOutAtTheAfternoonOpen) {
     ASSERT_TRUE(WaitForCall("OrderInsert", 2)) << "the kept order did not go out at the open\n" << Journal();
     const std::string journal = Journal();
     EXPECT_NE(journal.find("ExchangeState|SHFE|open"), std::string::npos) << journal;
-    EXPECT_EQ(Calls(journal, "OrderInsert").back(), "OrderInsert|cu2601|SHFE|" + ask + "|1|0|0|1|2");
+    EXPECT_EQ(Calls(journal, "OrderInsert").back(), "OrderInsert|cu2701|SHFE|" + ask + "|1|0|0|1|2");
     ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.orders.size() == 1; }, books));
     EXPECT_NE(books.orders[0][9], "4") << "the kept order was refused at the open";
 }
@@ -714,8 +726,8 @@ TEST_F(PaperTradingScreen, AnOrderKeptAtLunchGoesOutAtTheAfternoonOpen) {
 // next run's login and the afternoon open send nothing of it, and an order typed after the open is the one sent.
 TEST_F(PaperTradingScreen, AKeptOrderCancelledFromTheListIsNotSentAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pc", "113100"));
-    const std::string ask = Fields(port_.Send("quote cu2601"))[1];
-    TypeContract("cu2601");
+    const std::string ask = Fields(port_.Send("quote cu2701"))[1];
+    TypeContract("cu2701");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, ask, kBuyX));
     Window question;
     ASSERT_TRUE(WaitForAnotherBox(question)) << "no box for the refusal at lunch";
@@ -754,13 +766,13 @@ TEST_F(PaperTradingScreen, AKeptOrderCancelledFromTheListIsNotSentAfterARestart)
     // would only set the states).
     ASSERT_EQ(port_.Send("clock 133000"), "ok");
     ASSERT_EQ(port_.Send("exchange open 0"), "ok");
-    const std::string ask2 = Fields(port_.Send("quote cu2601"))[1];
-    TypeContract("cu2601");
+    const std::string ask2 = Fields(port_.Send("quote cu2701"))[1];
+    TypeContract("cu2701");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, ask2, kBuyX));
     std::vector<std::string> after = Calls(Journal(), "OrderInsert");
     ASSERT_GE(after.size(), before.size());
     after.erase(after.begin(), after.begin() + std::ptrdiff_t(before.size()));
-    EXPECT_EQ(after, (std::vector<std::string>{"OrderInsert|cu2601|SHFE|" + ask2 + "|2|0|0|1|2"}))
+    EXPECT_EQ(after, (std::vector<std::string>{"OrderInsert|cu2701|SHFE|" + ask2 + "|2|0|0|1|2"}))
         << "the cancelled order went out again";
 }
 
@@ -768,23 +780,23 @@ TEST_F(PaperTradingScreen, AKeptOrderCancelledFromTheListIsNotSentAfterARestart)
 // trader edits the stop's price in place, and nothing is sent; 取消 lets the same price fire it.
 TEST_F(PaperTradingScreen, AStopUnderEditInTheStopDialogDoesNotFireUntilTheDialogCloses) {
     ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("ps", "100000"));
-    const marketgen::InstrumentDef* cu = sim_.Market().FindInstrument(2100, "cu2601");
+    const marketgen::InstrumentDef* cu = sim_.Market().FindInstrument(2100, "cu2701");
     ASSERT_NE(cu, nullptr);
     const marketgen::VarietyDef& variety = sim_.Market().FindMarket(2100)->varieties[cu->variety];
     const int scale = variety.priceScale, tick = variety.tick / variety.priceScale;
     ASSERT_GT(tick, 0);
     // The feed's deals held at the broker's ask, one a second, so that nothing but the test moves the price.
-    const int ask = int(atof(Fields(port_.Send("quote cu2601"))[1].c_str()) + 0.5);
+    const int ask = int(atof(Fields(port_.Send("quote cu2701"))[1].c_str()) + 0.5);
     auto holdPrice = [&](int price) {
         std::vector<quotesim::PathPoint> deals;
         for (int second = 9 * 3600; second < 15 * 3600; ++second)
             deals.push_back(
                 {uint32_t(second / 3600 * 10000 + second / 60 % 60 * 100 + second % 60), int32_t(price * scale), 1});
-        feed_->SetPricePath(2100, "cu2601", quotesim::PricePath(std::move(deals)));
+        feed_->SetPricePath(2100, "cu2701", quotesim::PricePath(std::move(deals)));
     };
     holdPrice(ask);
     Books books;
-    TypeContract("cu2601");
+    TypeContract("cu2701");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, std::to_string(ask), kBuyX));
     ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.trades.size() == 1 && b.positions.size() == 1; }, books));
     Grab g;
@@ -868,7 +880,7 @@ TEST_F(PaperTradingScreen, AStopUnderEditInTheStopDialogDoesNotFireUntilTheDialo
     }
     ASSERT_TRUE(WaitForCall("OrderInsert", 2)) << "the stop did not fire after the dialog closed\n" << Journal();
     const std::vector<std::string> inserts = Calls(Journal(), "OrderInsert");
-    EXPECT_EQ(inserts.back().rfind("OrderInsert|cu2601|SHFE|", 0), 0u) << inserts.back();
+    EXPECT_EQ(inserts.back().rfind("OrderInsert|cu2701|SHFE|", 0), 0u) << inserts.back();
     EXPECT_EQ(Fields(inserts.back())[4], "2") << "the stop closes both lots";
 }
 
@@ -962,8 +974,8 @@ TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheB
     EXPECT_EQ(kept.positions, books.positions);
     Click(kAllOrdersX, kAllOrdersY);
     ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_second_kept", 1, 1, 1, 1));
-    const std::string ask2 = Fields(port_.Send("quote cu2601"))[1];
-    TypeContract("cu2601");
+    const std::string ask2 = Fields(port_.Send("quote cu2701"))[1];
+    TypeContract("cu2701");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, ask2, kBuyX));
     ASSERT_TRUE(WaitForBooks(
         [](const Books& b) { return b.trades.size() == 2 && b.positions.size() == 1 && b.positions[0][4] == "3"; },
@@ -1002,6 +1014,94 @@ TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheB
     Click(kAllOrdersX, kAllOrdersY);
     ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_relogged", 1, 2, 2, 2));
     EXPECT_EQ(journal.find(tradePassword_), std::string::npos);
+}
+
+// A month's roll with a held position, the program started on each day against a simulator of that day: on the near
+// month's last trading day a lot of it and a lot of the next month are bought before the close; on the next trading
+// day the near month is gone, closed at its settlement price, and the next month, which took its place at the head of
+// the list, is carried at its own settlement, which is its quote's 昨结; the statement and the books add up by hand.
+TEST_F(PaperTradingScreen, AHeldMonthEndsAtItsSettlementAndTheNextKeepsItsOwnPathAcrossTheRoll) {
+    constexpr uint32_t kLastDay = 20261215, kNextDay = 20261216;  // cu2612's last trading day, a Tuesday
+    constexpr double kMultiplier = 5, kMarginRate = 0.1;
+    ASSERT_NO_FATAL_FAILURE(ServeDay(kLastDay, 145000));
+    ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("roll", "145000"));
+    const double bought12 = BuyAtTheAsk("cu2612", 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const double bought01 = BuyAtTheAsk("cu2701", 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const Books before = ReadBooks();
+    ASSERT_EQ(before.positions.size(), 2u) << port_.Send("books");
+    const double settled12 = atof(port_.Send("settlement cu2612").c_str());
+    const double settled01 = atof(port_.Send("settlement cu2701").c_str());
+    ASSERT_GT(settled12, 0);
+    ASSERT_GT(settled01, 0);
+    ASSERT_NE(settled12, settled01);
+    ASSERT_TRUE(StopProgram());
+
+    // The next day's simulator lists cu2701 first and no cu2612; its 昨结 is its own settlement of the day before.
+    ASSERT_NO_FATAL_FAILURE(ServeDay(kNextDay, 100000));
+    const marketgen::MarketDef* shfe = sim_.Market().FindMarket(2100);
+    ASSERT_NE(shfe, nullptr);
+    EXPECT_EQ(sim_.Market().FindInstrument(2100, "cu2612"), nullptr) << "cu2612 still listed after its last day";
+    const marketgen::InstrumentDef* cu = sim_.Market().FindInstrument(2100, "cu2701");
+    ASSERT_NE(cu, nullptr);
+    const int scale = shfe->varieties[cu->variety].priceScale;
+    marketgen::QuoteBook quotes(sim_.Market());
+    const marketgen::Book quote = quotes.At(2100, int(cu - shfe->instruments.data()), int(kNextDay), 10 * 3600);
+    EXPECT_EQ(quote.prevSettlement, int32_t(settled01 * scale)) << "cu2701's 昨结 is not its own settlement";
+    EXPECT_NE(quote.prevSettlement, int32_t(settled12 * scale)) << "cu2701 took over cu2612's path";
+
+    // The login settles the last day: the statement waits for its 确认 and the position is carried.
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+    Grab area;
+    ASSERT_TRUE(GrabUntil(
+        "roll_area2", area, [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 60))
+        << "no trading area at the second start";
+    ASSERT_NO_FATAL_FAILURE(TradingLogIn("246802"));
+    ASSERT_EQ(port_.Send("clock 100000"), "ok");
+    ASSERT_TRUE(WaitForCall("Settle|" + std::to_string(kLastDay))) << Journal();
+    Books after;
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.positions.size() == 1; }, after)) << port_.Send("books");
+    EXPECT_EQ(after.positions[0][1], "cu2701");
+    EXPECT_EQ(after.positions[0][4], "0") << "today's volume";
+    EXPECT_EQ(after.positions[0][5], "1") << "yesterday's volume";
+
+    // By hand: the expiring lot closed at its settlement, the carried one marked to its own.
+    const double closed = (settled12 - bought12) * kMultiplier, marked = (settled01 - bought01) * kMultiplier;
+    const double end = 1000000 - before.fees + closed + marked;
+    const double margin = settled01 * kMultiplier * kMarginRate;
+    EXPECT_NEAR(after.balance, end, 0.005);
+    EXPECT_NEAR(after.margin, margin, 0.005);
+    const std::vector<std::string> q = Fields(port_.Send("quote cu2701"));
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_EQ(atof(q[0].c_str()) * scale, quote.bids[0].price) << "the broker's bid is not the feed's";
+    EXPECT_EQ(atof(q[1].c_str()) * scale, quote.asks[0].price) << "the broker's ask is not the feed's";
+
+    // The statement of the last day, as the book keeps it for the login's page.
+    std::string statement = ReadPath(tree_.Program() + "/simtrader.acc");
+    const std::string mark = "statement\t" + std::to_string(kLastDay) + "\t";
+    ASSERT_NE(statement.find(mark), std::string::npos) << statement;
+    statement = statement.substr(statement.find(mark) + mark.size());
+    statement = statement.substr(0, statement.find('\n'));
+    for (size_t at = 0; (at = statement.find("\\n", at)) != std::string::npos;) statement.replace(at, 2, "\n");
+    auto figure = [&](const std::string& caption) {
+        const size_t at = statement.find(caption);
+        return at == std::string::npos ? -1e18 : atof(statement.c_str() + at + caption.size());
+    };
+    EXPECT_NEAR(figure("期末结存："), end, 0.005) << statement;
+    EXPECT_NEAR(figure("转让盈亏："), closed, 0.005) << statement;
+    EXPECT_NEAR(figure("持仓盯市盈亏："), marked, 0.005) << statement;
+    EXPECT_NEAR(figure("保证金占用："), margin, 0.005) << statement;
+    EXPECT_NE(statement.find("|到期平仓|"), std::string::npos) << "no expiry close line\n" << statement;
+    char held[128];
+    snprintf(held, sizeof held, "|cu|2701|1|%g|0|0|%g|%g|%.2f|%.2f|", bought01, bought01, settled01, marked, margin);
+    EXPECT_NE(statement.find(held), std::string::npos) << held << "\n" << statement;
+
+    // The screen lists the one position.
+    Grab g;
+    EXPECT_TRUE(GrabUntil(
+        "roll_position", g, [](const Grab& s) { return ListRows(s, kPositionRows) == 1; }, 30))
+        << "positions listed: " << ListRows(g, kPositionRows);
 }
 
 }  // namespace

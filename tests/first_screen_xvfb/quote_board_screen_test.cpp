@@ -95,7 +95,7 @@ TEST_F(QuoteBoardScreen, TheStartBoardFollowsTheFeedAndTheWizardOpensATypedInstr
     Type("m");
     Window wizard;
     ASSERT_TRUE(WaitForPopup(frame, 600, 400, wizard, 30)) << "no keyboard wizard";
-    Type("26");
+    Type("27");
     EXPECT_EQ(wizard.x, frame.x + frame.width - wizard.width - 3);
     EXPECT_EQ(wizard.y, frame.y + frame.height - wizard.height - 19);
     Grab listed;

@@ -203,15 +203,23 @@ void ScreenSession::SetUp() {
     fs::create_directories(tree_.User());
     fs::permissions(tree_.User(), fs::perms::owner_all);
 
-    const quotesim::Options options = SimOptions();
+    accounts_.AddAccount(kUser, kPassword);
+    ASSERT_TRUE(accounts_.Start());
+    ASSERT_NO_FATAL_FAILURE(ServeDay(kSessionDay, 100000));
+}
+
+void ScreenSession::ServeDay(uint32_t date, uint32_t time) {
+    if (feed_) feed_->Stop();
+    quotesim::Options options = SimOptions();
+    options.tradingDate = int(date);
     ASSERT_TRUE(sim_.Start(options));
     auto catalog = std::make_shared<quotesim::DownloadCatalog>();
     quotesim::AddSystemFiles(*catalog, sim_.Market(), options.serveDir);
     quotesim::AddExchangeBlocks(*catalog, sim_.Market());
     quotesim::ServeDownloads(sim_, catalog);
     quotesim::FeedOptions feed;
-    feed.date = kSessionDay;
-    feed.time = 100000;
+    feed.date = date;
+    feed.time = time;
     ChangeFeed(feed);
     char clock[32];
     snprintf(clock, sizeof clock, "%04u-%02u-%02u %02u:%02u:%02u", feed.date / 10000, feed.date / 100 % 100,
@@ -219,14 +227,12 @@ void ScreenSession::SetUp() {
     programClock_ = clock;
     feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), feed);
     feed_->Serve(sim_);
-    accounts_.AddAccount(kUser, kPassword);
-    ASSERT_TRUE(accounts_.Start());
-
     WriteServerIni(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
 }
 
 quotesim::Options ScreenSession::SimOptions() {
     quotesim::Options options;
+    options.tradingDate = int(kSessionDay);
     options.serveDir = VX_SOURCE_DIR "/dist/cfg";
     options.login.accounts[kUser] = kPassword;
     options.login.libraryAccount = AddBridgeAccount(options.login.accounts, VX_SOURCE_DIR "/dist/cfg/usersetting.ini");

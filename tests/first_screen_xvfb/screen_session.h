@@ -104,7 +104,11 @@ class ScreenSession : public testing::Test {
     // nginx's log of what it answered ("GET /path HTTP/1.1" status), one line per request.
     std::string InfoSiteLog() const;
 
-    // The simulator's options: the shipped settings served, the test account and the account library's.
+    // The simulator and its feed (started again when they run) serving a trading day (yyyymmdd) from a time of it
+    // (HHMMSS), the program's clock starting there; the program folder's SERVER.INI names their ports.
+    void ServeDay(uint32_t date, uint32_t time);
+    // The simulator's options: the shipped settings served, the test account and the account library's; the
+    // session's day.
     quotesim::Options SimOptions();
     // The program folder's SERVER.INI naming the simulator's ports and the account server's.
     void WriteServerIni(uint16_t infoPort, uint16_t realtimePort);

@@ -17,7 +17,7 @@ using namespace screen;
 constexpr int kMenuBarY = 12;
 constexpr int kSystemX = 67, kToolsX = 379;
 constexpr int kMenuBorder = 3, kMenuItem = 23;
-constexpr const char* kCode = "cu2601";
+constexpr const char* kCode = "cu2701";
 // 系统's 视图 (its 联动 the seventh item) and 打印; 工具 as the menu bar shows it over a chart (no 板块) and its
 // 时区设定.
 constexpr int kViewItem = 2, kLinkItem = 6, kPrintItem = 5;

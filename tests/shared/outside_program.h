@@ -73,13 +73,14 @@ inline void KeepClockCheckLocal(const std::string& cfgFolder) {
 
 // Starts the installed program in its folder on this display, what it says going to the log; its process id. Its
 // clock starts at chinaClock ("YYYY-MM-DD HH:MM:SS", China time) and runs on, so the test's day and hour are the
-// same whenever it runs.
+// same whenever it runs. Its paper broker trades the contracts of that clock's trading day, as run.sh runs it.
 inline pid_t StartProgram(const std::string& folder, const std::string& log, const std::string& chinaClock) {
     // The test's own servers run threads that allocate: a forked child that allocated before its exec could wait
     // for ever on a lock one of them held at the fork. Everything the child needs is made here, before the fork.
-    const std::map<std::string, std::string> set = {{"TZ", "Asia/Shanghai"},    {"VX_CLOCK", chinaClock},
-                                                    {"QT_QPA_PLATFORM", "xcb"}, {"QT_ENABLE_HIGHDPI_SCALING", "0"},
-                                                    {"QT_SCALE_FACTOR", "1"},   {"ASAN_OPTIONS", "detect_leaks=0"}};
+    const std::map<std::string, std::string> set = {{"TZ", "Asia/Shanghai"},       {"VX_CLOCK", chinaClock},
+                                                    {"QT_QPA_PLATFORM", "xcb"},    {"QT_ENABLE_HIGHDPI_SCALING", "0"},
+                                                    {"QT_SCALE_FACTOR", "1"},      {"ASAN_OPTIONS", "detect_leaks=0"},
+                                                    {"VX_SIM_MARKET_DAY", "clock"}};
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;

@@ -295,4 +295,17 @@ TEST_F(PageFiles, TheShippedStartPageIsTheWritersOneBoardPage) {
     EXPECT_EQ(Cell(0)->Kind(), ViewKind::QuoteBoard);
 }
 
+// A board page naming a futures month past its last trading day, which the markets no longer list: the board keeps
+// no contract, so it opens on its own first block, not on the first contract of the first market, whose block it
+// would bring in as a tab.
+TEST_F(PageFiles, ABoardWhoseContractIsNoLongerListedKeepsNone) {
+    const std::vector<uint8_t> image = StartPageImage("SHFE cu0001");
+    tree.WriteFile("vexa/cfg/vavuri0.ppg", std::string(image.begin(), image.end()));
+    Reopen("..\\cfg\\vavuri0.ppg");
+    ASSERT_EQ(page->CellCount(), 1);
+    ContractRef none;
+    none.SetNone();
+    EXPECT_EQ(Cell(0)->attr.contract.Get(), none.Get());
+}
+
 }  // namespace
