@@ -277,6 +277,7 @@ bool ScreenSession::ServeInfoSite(std::string& why) {
     options.siteFolder = site;
     options.address = host;
     options.date = int(kSessionDay);
+    options.tradingDate = int(kSessionDay);
     if (!infosite::WriteSite(options, why)) return false;
     // The shipped settings again, which SetUp pointed nowhere.
     for (const char* file : {"/webnews.ini", "/F10Info.ini"})
