@@ -646,7 +646,7 @@ int QuoteRunNarrow(TRealDataClnt* client, const char* body, int length, int posi
 }
 // Flattened: the wide compare is inlined once the handler's body is, which takes its target.
 template <int n, bool settlement>
-VX_WIDE [[gnu::flatten]] int QuoteRunWide(TRealDataClnt* client, const char* body, int length, int position) {
+[[gnu::flatten]] VX_WIDE int QuoteRunWide(TRealDataClnt* client, const char* body, int length, int position) {
     return ApplyQuoteRun<n, settlement, true>(client, body, length, position);
 }
 
