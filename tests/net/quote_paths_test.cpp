@@ -139,7 +139,7 @@ TEST_F(QuotePaths, EveryDepthsBookIsComparedAndCopiedByTheLevelRuleOnEitherPath)
 TEST_F(QuotePaths, ARunOfOneKindEndsAtAnotherKindAShortRecordOrTheBodysEnd) {
     for (const bool wide : Paths()) {
         Take(wide);
-        for (int i = 0; i < 6; ++i) Quote(1, i) = {};
+        for (int i = 0; i < 7; ++i) Quote(1, i) = {};
         const auto quote = [&](int kind, int instrument, int32_t last) {
             QuoteFields f = StockQuote(instrument);
             f.last = last;
@@ -147,8 +147,8 @@ TEST_F(QuotePaths, ARunOfOneKindEndsAtAnotherKindAShortRecordOrTheBodysEnd) {
         };
         // A ten-level record with five bytes more than its layout: read as ten levels, the next found behind them.
         const std::string longer = quotesim::RecordBytes(3, quote(3, 3, 1004).substr(kRecordHeaderSize) + "12345");
-        // A record of the run's kind too short for it: skipped unread.
-        const std::string shorter = quotesim::RecordBytes(3, std::string(100, '\x01'));
+        // A record of the run's kind too short for it, its market and code in place: skipped unread.
+        const std::string shorter = quotesim::RecordBytes(3, quote(3, 6, 1007).substr(kRecordHeaderSize, 100));
         // A record declaring more than the body holds ends the body.
         std::string past = quote(3, 5, 1006);
         past[0] = char(0xC3);  // kind 3, declared length 1023
@@ -164,6 +164,7 @@ TEST_F(QuotePaths, ARunOfOneKindEndsAtAnotherKindAShortRecordOrTheBodysEnd) {
             EXPECT_EQ(+Quote(1, i).last, 1001 + i) << (wide ? "wide " : "other ") << i;
         }
         EXPECT_EQ(+Quote(1, 5).last, 0);
+        EXPECT_EQ(+Quote(1, 6).last, 0);
         EXPECT_TRUE(Events(WM_CONNECTION_LOST).empty());
     }
 }
