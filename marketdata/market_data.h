@@ -2,7 +2,9 @@
 // state as the server reports it, and the market clock in the exchange's own zone (night hours counted on past 24).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -197,10 +199,18 @@ class TMarketData {
     // parts do; a broken time that passes this is refused by AdvanceClockTo).
     bool ClockHasReached(uint32_t hhmmss) const {
         const DateTimeParts& clock = marketClock;
-        return hhmmss != 0 && clockBase.day == clock.day && clockBase.month == clock.month &&
-               clockBase.year == clock.year && uint32_t(clock.hour) < 100 && uint32_t(clock.minute) < 100 &&
-               uint32_t(clock.second) < 100 &&
+        return hhmmss != 0 && SameDate(clockBase, clock) && uint32_t(clock.hour) < 100 &&
+               uint32_t(clock.minute) < 100 && uint32_t(clock.second) < 100 &&
                hhmmss <= uint32_t(clock.hour * 10000 + clock.minute * 100 + clock.second);
+    }
+    // The day, month and year compared as the two words they lie in.
+    static bool SameDate(const DateTimeParts& a, const DateTimeParts& b) {
+        static_assert(offsetof(DateTimeParts, month) == offsetof(DateTimeParts, day) + 4 &&
+                      offsetof(DateTimeParts, year) == offsetof(DateTimeParts, day) + 8);
+        uint64_t aMonthYear, bMonthYear;
+        memcpy(&aMonthYear, &a.month, sizeof aMonthYear);
+        memcpy(&bMonthYear, &b.month, sizeof bMonthYear);
+        return ((aMonthYear ^ bMonthYear) | uint32_t(a.day ^ b.day)) == 0;
     }
     void NoteQuoteDayGrowing(int instrument);
     void AdvanceClockTo(uint32_t hhmmss);

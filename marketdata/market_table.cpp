@@ -11,9 +11,11 @@ namespace {
 TMarketData* markets[kMaxMarkets];
 unsigned futuresCount = 0;
 int futuresList[kMaxMarkets];
-uint32_t generation = 0;
 
 }  // namespace
+
+// From 1: a count of 0 is what nothing was found under.
+uint32_t MarketTableGenerationCount = 1;
 
 TMarketData* MarketInSlot(int position) {
     return position >= 0 && position < kMaxMarkets ? markets[position] : nullptr;
@@ -24,12 +26,8 @@ void SetMarketInSlot(int position, TMarketData* market) {
     MarketTableChanged();
 }
 
-uint32_t MarketTableGeneration() {
-    return generation;
-}
-
 void MarketTableChanged() {
-    ++generation;
+    if (++MarketTableGenerationCount == 0) MarketTableGenerationCount = 1;
 }
 
 TMarketData* GetMarket(int position) {

@@ -26,5 +26,9 @@ void SetMarketInSlot(int position, TMarketData* market);
 
 // A count that moves whenever a market object, a market's definition or a market's name table changes: what was
 // found by code under one count may be kept until it moves.
-uint32_t MarketTableGeneration();
+// Inline: every pushed quote asks it.
+extern uint32_t MarketTableGenerationCount;
+inline uint32_t MarketTableGeneration() {
+    return MarketTableGenerationCount;
+}
 void MarketTableChanged();

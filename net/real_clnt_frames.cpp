@@ -127,49 +127,14 @@ int TRealDataClnt::ParseRecords(const char* body, int length) {
         RealtimeRecordHeader h;
         memcpy(&h, body + position, sizeof h);
         const int declared = h.Length();
-        const char* record = body + position + kRecordHeaderSize;
         // A record that runs past the body would be read beyond it; the rest of the body is dropped.
         if (declared > length - position - kRecordHeaderSize) break;
-        const int kind = h.Kind();
-        const int expected = RecordLengthOfKind(kind);
         // A record shorter than its handler reads is skipped unread.
-        const bool whole = expected == 0 ? declared >= kOptionRecordFixed : expected > 0 && declared >= expected;
-        if (whole) {
-            switch (kind) {
-                case kRecordQuote1:
-                case kRecordQuote5:
-                case kRecordQuote10:
-                case kRecordQuote3:
-                case kRecordSettleQuote1:
-                case kRecordSettleQuote5:
-                    OnQuoteRecord(this, kind, record);
-                    break;
-                case kRecordIndexQuote:
-                    OnIndexRecord(this, record);
-                    break;
-                case kRecordBaseFields:
-                    OnBaseRecord(this, record);
-                    break;
-                case kRecordOptionItems:
-                    OnOptionRecord(this, record, declared);
-                    break;
-                case kRecordMessageNotice:
-                    OnMessageNotice(this, record);
-                    break;
-                case kRecordMarketTime:
-                    OnMarketTime(this, record);
-                    break;
-                case kRecordMarketState:
-                    OnMarketState(this, record);
-                    break;
-                case kRecordServerCommand:
-                    OnServerCommand(this, record);
-                    break;
-                default:
-                    break;
-            }
-        }
-        position += kRecordHeaderSize + declared;
+        const RecordKind& kind = RecordKinds[h.Kind()];
+        if (kind.handler && declared >= kind.minLength)
+            position = kind.handler(this, body, length, position);
+        else
+            position += kRecordHeaderSize + declared;
     }
     return length;
 }

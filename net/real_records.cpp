@@ -5,8 +5,11 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstring>
 #include <type_traits>
+
+#include <immintrin.h>
 
 #include "analytics/data_center.h"
 #include "analytics/options_data_center.h"
@@ -39,9 +42,11 @@ void CodeOf(const char* field, char (&code)[21]) {
 }
 
 // Volumes arrive as floating point from outside: truncated to whole numbers they saturate, and NaN counts as 0.
-int64_t Whole(double v) {
-    // The usual volume is in range; NaN fails both compares.
-    if (v > -9.2e18 && v < 9.2e18) return int64_t(v);
+[[gnu::always_inline]] inline int64_t Whole(double v) {
+    // The processor's truncation gives INT64_MIN for NaN and for anything out of range: the usual volume is taken
+    // with one compare.
+    const int64_t w = _mm_cvttsd_si64(_mm_set_sd(v));
+    if (w != INT64_MIN) return w;
     if (!(v == v)) return 0;
     return v > 0 ? INT64_MAX : INT64_MIN;
 }
@@ -75,6 +80,7 @@ struct Located {
     NAMEITEM* item;
     QuoteRecord* quote;
     RecentTrades* trades;
+    uint16_t position;  // the entry's place in the name table
     bool indexVariety;
     bool updatesWithoutVolume;
 };
@@ -90,14 +96,13 @@ struct alignas(64) FoundCode {
     uint64_t entry[3];      // the entry's 24 bytes from its code: the code and its NUL
     uint64_t fieldHead[2];  // the pushed code field as it came: its first 16 bytes and its last 4
     uint32_t fieldTail;
-    uint32_t generation;
+    uint32_t generation;  // 0 in a slot never filled: the market table's count starts at 1
     int16_t marketId;
     uint16_t position;
     uint8_t index;
     uint8_t variety;
     bool indexVariety : 1;
     bool updatesWithoutVolume : 1;
-    bool held : 1;
 };
 // Two ways a set, the newest code in the first: a few codes that meet in a set do not push each other out.
 constexpr uint32_t kFoundCodeSets = 2048;
@@ -120,40 +125,40 @@ void EntryWindow(const NAMEITEM* item, uint64_t (&entry)[3]) {
     memcpy(entry, reinterpret_cast<const char*>(item) + offsetof(NAMEITEM, code), sizeof entry);
 }
 
+// The set of a code field's first 16 bytes and its market id (a code's last four bytes are rare and only
+// compared): the high bits of two multiplications.
+static_assert(kFoundCodeSets == 1u << 11);
 uint32_t FoundCodeSet(const CodeField& field, int16_t marketId) {
-    uint64_t h = (field.head[0] * 0x9E3779B97F4A7C15ull) ^ (field.head[1] * 0xC2B2AE3D27D4EB4Full) ^
-                 (uint64_t(field.tail) << 16) ^ uint64_t(uint16_t(marketId));
-    h ^= h >> 29;
-    return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 40) & (kFoundCodeSets - 1);
+    const uint64_t h =
+        ((field.head[0] ^ uint16_t(marketId)) * 0x9E3779B97F4A7C15ull) ^ (field.head[1] * 0xC2B2AE3D27D4EB4Full);
+    return uint32_t(h >> 53);
 }
 
 // Whether the slot was filled for this field and the entry it points at still begins as it did.
 [[gnu::always_inline]] inline bool SlotHolds(const FoundCode& found, const CodeField& field, const NAMEITEM* item) {
-    uint64_t entry[3];
-    EntryWindow(item, entry);
+    // Word by word where the entry lies: a copy of the three would go through memory.
+    const char* entry = reinterpret_cast<const char*>(item) + offsetof(NAMEITEM, code);
+    const auto word = [entry](int i) {
+        uint64_t w;
+        memcpy(&w, entry + i * sizeof w, sizeof w);
+        return w;
+    };
     return ((field.head[0] ^ found.fieldHead[0]) | (field.head[1] ^ found.fieldHead[1]) |
-            uint64_t(field.tail ^ found.fieldTail) | (entry[0] ^ found.entry[0]) | (entry[1] ^ found.entry[1]) |
-            (entry[2] ^ found.entry[2])) == 0;
+            uint64_t(field.tail ^ found.fieldTail) | (word(0) ^ found.entry[0]) | (word(1) ^ found.entry[1]) |
+            (word(2) ^ found.entry[2])) == 0;
 }
 
-// The lines of the quote and the last trades at a place the slot names, asked for before the entry is compared:
-// they lie in tables too large to stay near, and would otherwise be read only once the entry had come.
 void PrefetchPlace(const TMarketData& market, uint16_t position) {
     if (!market.quotes) return;
     const char* quote = reinterpret_cast<const char*>(market.quotes + position);
     for (size_t at = offsetof(QuoteRecord, high); at < sizeof(QuoteRecord); at += 64) __builtin_prefetch(quote + at, 1);
     __builtin_prefetch(quote + sizeof(QuoteRecord) - 1, 1);
-    if (market.recentTrades) {
-        const char* trades = reinterpret_cast<const char*>(market.recentTrades + position);
-        __builtin_prefetch(trades, 1);
-        __builtin_prefetch(trades + sizeof(RecentTrades) - 1, 1);
-    }
 }
 
 // The slot's entry when the slot holds for this market id and code field; null otherwise.
 [[gnu::always_inline]] inline NAMEITEM* HeldEntry(const FoundCode& found, int16_t marketId, const CodeField& field,
                                                   uint32_t generation) {
-    if (!found.held || found.generation != generation || found.marketId != marketId || found.index >= MarketCount ||
+    if (found.generation != generation || found.marketId != marketId || found.index >= MarketCount ||
         MarketDefinitions[found.index].id != marketId)
         return nullptr;
     const TMarketData* market = found.market;
@@ -162,6 +167,9 @@ void PrefetchPlace(const TMarketData& market, uint16_t position) {
     NAMEITEM* candidate = &market->nameTable[found.position];
     return SlotHolds(found, field, candidate) ? candidate : nullptr;
 }
+
+// The latency recorder, asked by every pushed record.
+TimeRecorder& quoteRecorder = TimeRecorder::Instance();
 
 // The code looked up in its market's table, and the slot filled with what was found; null for either unknown.
 [[gnu::noinline]] NAMEITEM* LookUpAndHold(FoundCode* set, int16_t marketId, const char* codeField,
@@ -184,7 +192,6 @@ void PrefetchPlace(const TMarketData& market, uint16_t position) {
     found.marketId = marketId;
     found.position = uint16_t(item - market->nameTable);
     found.index = index;
-    found.held = true;
     // Never the entry's variety, so its kinds are read by the caller.
     found.variety = uint8_t(item->variety + 1);
     return item;
@@ -193,7 +200,7 @@ void PrefetchPlace(const TMarketData& market, uint16_t position) {
 // The market by id and the instrument by code, stamped for the latency recorder; false for either unknown. Inline
 // in each handler: every pushed record asks it, and its answer stays in registers.
 [[gnu::always_inline]] inline bool Locate(int16_t marketId, const char* codeField, Located& out) {
-    static TimeRecorder& recorder = TimeRecorder::Instance();
+    TimeRecorder& recorder = quoteRecorder;
     const bool recording = recorder.IsRecording();
     if (recording) recorder.Stamp(0, 1, 0);
     const CodeField field = ReadCodeField(codeField);
@@ -223,6 +230,7 @@ void PrefetchPlace(const TMarketData& market, uint16_t position) {
            item,
            &market->quotes[item->ownIndex],
            market->recentTrades ? &market->recentTrades[item->ownIndex] : nullptr,
+           found->position,
            found->indexVariety,
            found->updatesWithoutVolume};
     return true;
@@ -242,7 +250,10 @@ int NextRingIndex(int index) {
     const uint8_t market = item->market;
     const uint16_t index = item->ownIndex;
     uint8_t variety;
-    if (market < MarketCount && market == at.market->marketIndex && index < at.market->instrumentCount) {
+    if (market < MarketCount && market == at.market->marketIndex && index == at.position) {
+        // The usual entry, at its own index.
+        variety = item->variety;
+    } else if (market < MarketCount && market == at.market->marketIndex && index < at.market->instrumentCount) {
         variety = at.market->nameTable[index].variety;
     } else {
         STKPTR stock;
@@ -394,7 +405,7 @@ template <int n>
 }
 
 // The book flags of both sides from their lanes.
-uint32_t BookFlags(Lanes bid, Lanes ask) {
+[[gnu::always_inline]] inline uint32_t BookFlags(Lanes bid, Lanes ask) {
     const Lanes bidFlags = {kChangedBidPrice, kChangedBidVolume, kChangedDeepBidPrice, kChangedDeepBidVolume};
     const Lanes askFlags = {kChangedAskPrice, kChangedAskVolume, kChangedDeepAskPrice, kChangedDeepAskVolume};
     Lanes v = (bid & bidFlags) | (ask & askFlags);
@@ -403,15 +414,141 @@ uint32_t BookFlags(Lanes bid, Lanes ask) {
     return uint32_t(v[0]);
 }
 
+// The wide path, where the processor has AVX2: four levels compared and copied at a time.
+#define VX_WIDE __attribute__((target("avx2")))
+
+// A lane stayed where it is equal, or where it is a volume held as 0 (a price lane or-ed with ones is never 0).
+VX_WIDE inline __m256i StayedLanes(__m256i pushed, __m256i held) {
+    const __m256i prices = _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    return _mm256_or_si256(_mm256_cmpeq_epi32(pushed, held),
+                           _mm256_cmpeq_epi32(_mm256_or_si256(held, prices), _mm256_setzero_si256()));
+}
+VX_WIDE inline __m128i StayedLanes(__m128i pushed, __m128i held) {
+    const __m128i prices = _mm_setr_epi32(-1, 0, -1, 0);
+    return _mm_or_si128(_mm_cmpeq_epi32(pushed, held),
+                        _mm_cmpeq_epi32(_mm_or_si128(held, prices), _mm_setzero_si128()));
+}
+
+// The lanes that stayed of one chunk of a side from byte at (four levels, two, or one with its other two lanes
+// stayed), the pushed bytes copied over the held ones.
+template <int size, int at>
+VX_WIDE inline auto StayedChunk(const char* pushed, char* held) {
+    if constexpr (size - at >= 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pushed + at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(held + at));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(held + at), a);
+        return StayedLanes(a, b);
+    } else if constexpr (size - at >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pushed + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(held + at), a);
+        return StayedLanes(a, b);
+    } else {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pushed + at));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(held + at));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(held + at), a);
+        return StayedLanes(a, b);
+    }
+}
+
+// Four lanes: a price and a volume lane twice, ANDed from a chunk's lanes.
+VX_WIDE inline __m128i FoldLanes(__m256i lanes) {
+    return _mm_and_si128(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+}
+VX_WIDE inline __m128i FoldLanes(__m128i lanes) {
+    return lanes;
+}
+
+// The lanes of the chunks from byte at on, folded to four and ANDed; all ones when none is left.
+template <int size, int at>
+VX_WIDE inline __m128i DeepStayed(const char* pushed, char* held) {
+    if constexpr (size - at < int(sizeof(QuoteLevel))) {
+        return _mm_set1_epi32(-1);
+    } else {
+        constexpr int chunk = size - at >= 32 ? 32 : size - at >= 16 ? 16 : 8;
+        return _mm_and_si128(FoldLanes(StayedChunk<size, at>(pushed, held)),
+                             DeepStayed<size, at + chunk>(pushed, held));
+    }
+}
+
+// One side of n levels compared and copied: four lanes, the best price and volume, and the deeper prices and
+// volumes all, each all ones where it stayed.
+template <int n>
+VX_WIDE inline __m128i SideStayed(const char* pushed, QuoteLevel* heldSide) {
+    constexpr int size = n * int(sizeof(QuoteLevel));
+    constexpr int first = size >= 32 ? 32 : size >= 16 ? 16 : 8;
+    char* held = reinterpret_cast<char*>(heldSide);
+    const auto lanes = StayedChunk<size, 0>(pushed, held);
+    __m128i best;
+    if constexpr (first == 32)
+        best = _mm256_castsi256_si128(lanes);
+    else
+        best = lanes;
+    // The best level's lanes take no part in the deeper ones.
+    __m128i deep;
+    if constexpr (first == 32)
+        deep = FoldLanes(_mm256_or_si256(lanes, _mm256_setr_epi32(-1, -1, 0, 0, 0, 0, 0, 0)));
+    else
+        deep = _mm_or_si128(lanes, _mm_setr_epi32(-1, -1, 0, 0));
+    deep = _mm_and_si128(deep, DeepStayed<size, first>(pushed, held));
+    deep = _mm_and_si128(deep, _mm_shuffle_epi32(deep, 0x4E));
+    return _mm_blend_epi32(best, deep, 0xC);
+}
+
+// The book flags by the lanes that changed, four a side (bit 0 the best bid price, 1 its volume, 2 a deeper bid
+// price, 3 a deeper bid volume; bits 4 to 7 the same of the ask side).
+constexpr std::array<uint16_t, 256> kBookFlags = [] {
+    std::array<uint16_t, 256> flags{};
+    const uint32_t bits[8] = {kChangedBidPrice, kChangedBidVolume, kChangedDeepBidPrice, kChangedDeepBidVolume,
+                              kChangedAskPrice, kChangedAskVolume, kChangedDeepAskPrice, kChangedDeepAskVolume};
+    for (int changed = 0; changed < 256; ++changed)
+        for (int bit = 0; bit < 8; ++bit)
+            if (changed & (1 << bit)) flags[size_t(changed)] = uint16_t(flags[size_t(changed)] | bits[bit]);
+    return flags;
+}();
+
+// Both sides of an n-level book compared and copied, and their flags.
+template <int n>
+VX_WIDE inline uint32_t CompareAndCopyBookWide(const char* pushedBid, QuoteRecord& q) {
+    const __m128i bid = SideStayed<n>(pushedBid, q.bid);
+    const __m128i ask = SideStayed<n>(pushedBid + n * sizeof(QuoteLevel), q.ask);
+    const uint32_t stayed =
+        uint32_t(_mm_movemask_ps(_mm_castsi128_ps(bid))) | uint32_t(_mm_movemask_ps(_mm_castsi128_ps(ask))) << 4;
+    return kBookFlags[~stayed & 0xFF];
+}
+
 // One quote kind's layout: the fields are read where they lie in the body, and the book is compared and copied
 // there in fixed-size moves.
 template <int n, bool settlement>
-int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
+constexpr int kQuoteKind = settlement ? (n == 1 ? kRecordSettleQuote1 : kRecordSettleQuote5)
+                           : n == 1   ? kRecordQuote1
+                           : n == 5   ? kRecordQuote5
+                           : n == 10  ? kRecordQuote10
+                                      : kRecordQuote3;
+
+// The logging hook and the client's log settings, read once for a run of records: neither changes while the
+// records of a frame are applied.
+struct QuoteLogging {
+    QuoteRecordLogger hook;  // null when nothing logs
+    TRealDataClnt* client;
+    const char* logCode;
+    int16_t testMarket;
+
+    explicit QuoteLogging(TRealDataClnt* c)
+        : hook(c ? QuoteRecordLog : nullptr),
+          client(c),
+          logCode(c ? c->LogCode() : nullptr),
+          testMarket(c ? c->TestMarket() : 0) {}
+};
+
+template <int n, bool settlement, bool wide>
+[[gnu::always_inline]] inline int ApplyQuote(const QuoteLogging& log, const char* body) {
     using Record = std::conditional_t<settlement, RealSettleQuoteRecord<n>, RealQuoteRecord<n>>;
+    constexpr int kind = kQuoteKind<n, settlement>;
     Located at;
     if (!Locate(FieldAt<int16_t>(body, offsetof(Record, marketId)), body + offsetof(Record, code), at)) return -2;
-    if (QuoteRecordLog && client && QuoteLogsTake(client->LogCode(), client->TestMarket(), at.market->marketId))
-        QuoteRecordLog(*client, kind, body, at.item->code, at.market->marketIndex);
+    if (log.hook && QuoteLogsTake(log.logCode, log.testMarket, at.market->marketId))
+        log.hook(*log.client, kind, body, at.item->code, at.market->marketIndex);
     QuoteRecord& q = *at.quote;
     const int32_t high = FieldAt<int32_t>(body, offsetof(Record, high));
     const int32_t low = FieldAt<int32_t>(body, offsetof(Record, low));
@@ -437,6 +574,8 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
     if (at.indexVariety) {
         memcpy(q.bid, pushedBid, n * sizeof(QuoteLevel));
         memcpy(q.ask, pushedAsk, n * sizeof(QuoteLevel));
+    } else if constexpr (wide) {
+        flags |= CompareAndCopyBookWide<n>(pushedBid, q);
     } else {
         const Lanes bid = CompareAndCopySide<n>(pushedBid, q.bid);
         const Lanes ask = CompareAndCopySide<n>(pushedAsk, q.ask);
@@ -454,7 +593,8 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
         flags |= TradeSide(ask, bid, last);
     }
 
-    if (high != q.high || low != q.low || last != q.last || flags != 0) {
+    // A new last is among the flags.
+    if (high != q.high || low != q.low || flags != 0) {
         at.market->AdvanceClock(FieldAt<uint32_t>(body, offsetof(Record, time)));
         StampQuoteTime(q, *at.market);
     }
@@ -472,22 +612,116 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
     return int(sizeof(Record));
 }
 
+// A record's header where it lies.
+RealtimeRecordHeader HeaderAt(const char* body, int position) {
+    RealtimeRecordHeader h;
+    memcpy(&h, body + position, sizeof h);
+    return h;
+}
+
+// A run of one quote kind's records: a frame of quotes is mostly of one kind, and each record of the run is taken
+// here without a return to the stream's loop. The first record is the caller's checked one; the next ones are taken
+// while they are of this kind, whole and no shorter than the kind.
+template <int n, bool settlement, bool wide>
+[[gnu::always_inline]] inline int ApplyQuoteRun(TRealDataClnt* client, const char* body, int length, int position) {
+    constexpr int kind = kQuoteKind<n, settlement>;
+    constexpr int size = RecordLengthOfKind(kind);
+    const QuoteLogging log(client);
+    const char* at = body + position;
+    const char* const end = body + length;
+    int declared = HeaderAt(at, 0).Length();
+    for (;;) {
+        ApplyQuote<n, settlement, wide>(log, at + kRecordHeaderSize);
+        at += kRecordHeaderSize + declared;
+        if (end - at < kRecordHeaderSize) break;
+        const RealtimeRecordHeader next = HeaderAt(at, 0);
+        declared = next.Length();
+        if (next.Kind() != kind || declared < size || declared > end - at - kRecordHeaderSize) break;
+    }
+    return int(at - body);
+}
+template <int n, bool settlement>
+int QuoteRunNarrow(TRealDataClnt* client, const char* body, int length, int position) {
+    return ApplyQuoteRun<n, settlement, false>(client, body, length, position);
+}
+// Flattened: the wide compare is inlined once the handler's body is, which takes its target.
+template <int n, bool settlement>
+[[gnu::flatten]] VX_WIDE int QuoteRunWide(TRealDataClnt* client, const char* body, int length, int position) {
+    return ApplyQuoteRun<n, settlement, true>(client, body, length, position);
+}
+
+// The other kinds, a record at a time.
+template <int (*handler)(TRealDataClnt*, const char*)>
+int OneRecord(TRealDataClnt* client, const char* body, int, int position) {
+    handler(client, body + position + kRecordHeaderSize);
+    return position + kRecordHeaderSize + HeaderAt(body, position).Length();
+}
+int OneOptionRecord(TRealDataClnt* client, const char* body, int, int position) {
+    const int declared = HeaderAt(body, position).Length();
+    OnOptionRecord(client, body + position + kRecordHeaderSize, declared);
+    return position + kRecordHeaderSize + declared;
+}
+
+// The kinds' table with the quote handlers of one path.
+template <bool wide>
+constexpr std::array<RecordKind, 64> KindTable() {
+    std::array<RecordKind, 64> table{};
+    const auto quote = [&](int kind, RecordHandler narrow, RecordHandler wideHandler) {
+        table[size_t(kind)] = {wide ? wideHandler : narrow, RecordLengthOfKind(kind)};
+    };
+    quote(kRecordQuote1, QuoteRunNarrow<1, false>, QuoteRunWide<1, false>);
+    quote(kRecordQuote5, QuoteRunNarrow<5, false>, QuoteRunWide<5, false>);
+    quote(kRecordQuote10, QuoteRunNarrow<10, false>, QuoteRunWide<10, false>);
+    quote(kRecordQuote3, QuoteRunNarrow<3, false>, QuoteRunWide<3, false>);
+    quote(kRecordSettleQuote1, QuoteRunNarrow<1, true>, QuoteRunWide<1, true>);
+    quote(kRecordSettleQuote5, QuoteRunNarrow<5, true>, QuoteRunWide<5, true>);
+    table[kRecordIndexQuote] = {OneRecord<OnIndexRecord>, RecordLengthOfKind(kRecordIndexQuote)};
+    table[kRecordBaseFields] = {OneRecord<OnBaseRecord>, RecordLengthOfKind(kRecordBaseFields)};
+    table[kRecordOptionItems] = {OneOptionRecord, kOptionRecordFixed};
+    table[kRecordMessageNotice] = {OneRecord<OnMessageNotice>, RecordLengthOfKind(kRecordMessageNotice)};
+    table[kRecordMarketTime] = {OneRecord<OnMarketTime>, RecordLengthOfKind(kRecordMarketTime)};
+    table[kRecordMarketState] = {OneRecord<OnMarketState>, RecordLengthOfKind(kRecordMarketState)};
+    table[kRecordServerCommand] = {OneRecord<OnServerCommand>, RecordLengthOfKind(kRecordServerCommand)};
+    return table;
+}
+constexpr std::array<RecordKind, 64> kNarrowKinds = KindTable<false>();
+constexpr std::array<RecordKind, 64> kWideKinds = KindTable<true>();
+
+bool HasWidePath() {
+    // Also asked before main, ahead of the library's own set-up of what it reads.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
 }  // namespace
+
+const RecordKind* RecordKinds = kNarrowKinds.data();
+
+namespace {
+// The wide handlers from the start where the processor has them.
+[[maybe_unused]] const bool wideChosen = UseWideQuoteHandlers(true);
+}  // namespace
+
+bool UseWideQuoteHandlers(bool wide) {
+    wide = wide && HasWidePath();
+    RecordKinds = wide ? kWideKinds.data() : kNarrowKinds.data();
+    return wide;
+}
 
 int OnQuoteRecord(TRealDataClnt* client, int kind, const char* body) {
     switch (kind) {
         case kRecordQuote1:
-            return ApplyQuote<1, false>(client, kind, body);
+            return ApplyQuote<1, false, false>(QuoteLogging(client), body);
         case kRecordQuote5:
-            return ApplyQuote<5, false>(client, kind, body);
+            return ApplyQuote<5, false, false>(QuoteLogging(client), body);
         case kRecordQuote10:
-            return ApplyQuote<10, false>(client, kind, body);
+            return ApplyQuote<10, false, false>(QuoteLogging(client), body);
         case kRecordQuote3:
-            return ApplyQuote<3, false>(client, kind, body);
+            return ApplyQuote<3, false, false>(QuoteLogging(client), body);
         case kRecordSettleQuote1:
-            return ApplyQuote<1, true>(client, kind, body);
+            return ApplyQuote<1, true, false>(QuoteLogging(client), body);
         case kRecordSettleQuote5:
-            return ApplyQuote<5, true>(client, kind, body);
+            return ApplyQuote<5, true, false>(QuoteLogging(client), body);
         default:
             return -1;
     }

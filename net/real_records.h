@@ -160,8 +160,8 @@ Record ReadRecord(const char* body) {
 }
 
 // The body length a kind's handler reads; 0 for kind 12, whose length is its own; -1 for a kind without handler.
-// Inline: the stream parser asks it of every record.
-inline int RecordLengthOfKind(int kind) {
+// Constant: the kinds' table is made from it.
+constexpr int RecordLengthOfKind(int kind) {
     switch (kind) {
         case kRecordQuote1:
             return sizeof(RealQuoteRecord<1>);
@@ -229,6 +229,19 @@ enum OptionFieldId : uint16_t {
     kOptionTheta = 3012,
     kOptionVega = 3013,
 };
+
+// A kind's handler: applies the record at position of body (whole, of its kind, at least minLength long), and
+// the records of the same kind right behind it that it takes; returns the position behind the last one applied.
+using RecordHandler = int (*)(TRealDataClnt* client, const char* body, int length, int position);
+struct RecordKind {
+    RecordHandler handler;  // null for a kind without handler
+    int minLength;
+};
+// By kind (0 to 63). The quote kinds compare their book four levels at a time where the processor has AVX2.
+extern const RecordKind* RecordKinds;
+// Takes the wide quote handlers, or the others (tests check both); the wide ones only where the processor has them.
+// True when the wide ones are taken.
+bool UseWideQuoteHandlers(bool wide);
 
 // The handlers: each takes the record body, whose length the caller has checked against RecordLengthOfKind, and
 // returns the length it read, or -2 for a market or instrument the terminal does not hold.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vcl/graphic.h"
+#include "win32/gdi_internal.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -46,19 +47,15 @@ void TCanvas::RequireTools() {
         oldBrush_ = SelectObject(dc_, brush);
         oldFont_ = SelectObject(dc_, font);
         selected_ = true;
-    } else {
-        SelectObject(dc_, pen);
-        SelectObject(dc_, brush);
-        SelectObject(dc_, font);
     }
     static const int kRop2[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
                                 R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
                                 R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
                                 R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
-    SetROP2(dc_, kRop2[Pen->GetMode()]);
-    SetTextColor(dc_, ColorToRGB(Font->GetColor()));
-    SetBkColor(dc_, ColorToRGB(Brush->GetColor()));
-    SetBkMode(dc_, Brush->GetStyle() == bsClear ? TRANSPARENT : OPAQUE);
+    // At every call, as GDI calls on the handle between two of the canvas's may have changed any of it; only what
+    // the DC does not hold already is selected or set.
+    VxPutCanvasTools(dc_, {pen, brush, font, kRop2[Pen->GetMode()], ColorToRGB(Font->GetColor()),
+                           ColorToRGB(Brush->GetColor()), Brush->GetStyle() == bsClear ? TRANSPARENT : OPAQUE});
 }
 
 // A tool's GDI object is remade after a change, so the old one leaves the DC before the tool deletes it.

@@ -364,6 +364,30 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
 }
 VX_DC_GETTER(GetTextColor, COLORREF, textColor)
 VX_DC_GETTER(GetBkColor, COLORREF, bkColor)
+void VxPutCanvasTools(HDC dc, const VxCanvasTools& tools) {
+    bool pen, brush, font, rop2, textColor, bkColor, bkMode;
+    {
+        // The DC is read before any setter runs: each setter's own lookup may end this one's hold on it.
+        const VxDc* d = VxDcHere(dc);
+        if (!d) return;
+        const DcState& s = d->state;
+        pen = s.pen != tools.pen;
+        brush = s.brush != tools.brush;
+        font = s.font != tools.font;
+        rop2 = s.rop2 != tools.rop2;
+        textColor = s.textColor != (tools.textColor & 0xFFFFFF);
+        bkColor = s.bkColor != (tools.bkColor & 0xFFFFFF);
+        bkMode = s.bkMode != tools.bkMode;
+    }
+    if (pen) SelectObject(dc, tools.pen);
+    if (brush) SelectObject(dc, tools.brush);
+    if (font) SelectObject(dc, tools.font);
+    if (rop2) SetROP2(dc, tools.rop2);
+    if (textColor) SetTextColor(dc, tools.textColor);
+    if (bkColor) SetBkColor(dc, tools.bkColor);
+    if (bkMode) SetBkMode(dc, tools.bkMode);
+}
+
 VX_DC_SETTER(SetBkMode, int, bkMode)
 VX_DC_GETTER(GetBkMode, int, bkMode)
 VX_DC_SETTER(SetTextAlign, UINT, textAlign)

@@ -132,6 +132,20 @@ struct VxDc {
     ~VxDc();
 };
 
+// A canvas's tools and text settings put into a DC, each selected or set only where the DC holds another: the DC
+// ends as seven calls of SelectObject, SetROP2, SetTextColor, SetBkColor and SetBkMode would leave it, with one
+// lookup when nothing changed. Nothing for an unknown DC.
+struct VxCanvasTools {
+    HGDIOBJ pen;
+    HGDIOBJ brush;
+    HGDIOBJ font;
+    int rop2;
+    COLORREF textColor;
+    COLORREF bkColor;
+    int bkMode;
+};
+void VxPutCanvasTools(HDC dc, const VxCanvasTools& tools);
+
 std::shared_ptr<VxDc> VxFindDc(HDC dc);
 // The DC without a shared copy, kept alive as VxGdiObjectHere's object is: until the thread's next DC lookup.
 VxDc* VxDcHere(HDC dc);

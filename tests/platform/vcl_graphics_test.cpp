@@ -34,6 +34,52 @@ TEST(VclCanvas, DrawsWithItsToolsOnAForeignDc) {
     EXPECT_EQ(target.Canvas->Pixels[5][5], static_cast<TColor>(0x0000FF));
 }
 
+// The canvas selects only what the DC does not hold: what GDI calls on the handle changed between two of its calls
+// is taken back at the next one, and a tool changed through the canvas is drawn with at once.
+TEST(VclCanvas, ToolsChangedOnItsHandleAreTakenBackAtItsNextCall) {
+    TBitmap target;
+    target.SetSize(50, 20);
+    HDC dc = target.CanvasDc();
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    canvas.Brush->Color = clRed;
+    canvas.Pen->Color = clBlue;
+    canvas.Font->Color = clYellow;
+    canvas.Rectangle(0, 0, 10, 10);
+    HBRUSH green = CreateSolidBrush(0x00FF00);
+    HPEN white = CreatePen(PS_SOLID, 1, 0xFFFFFF);
+    HGDIOBJ canvasBrush = SelectObject(dc, green);
+    SelectObject(dc, white);
+    ::Rectangle(dc, 10, 0, 20, 10);  // GDI on the handle draws with what it selected
+    SetTextColor(dc, 0x808080);
+    SetBkMode(dc, TRANSPARENT);
+    SetROP2(dc, R2_NOT);
+    canvas.Rectangle(20, 0, 30, 10);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), canvasBrush);
+    EXPECT_EQ(GetTextColor(dc), 0x00FFFFu);
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
+    canvas.Brush->Color = clBlack;
+    canvas.Rectangle(30, 0, 40, 10);
+    canvas.Brush->Color = clRed;  // back to a colour it had: a new brush, selected again
+    canvas.Rectangle(40, 0, 50, 10);
+    canvas.SetHandle(nullptr);
+    DeleteObject(green);
+    DeleteObject(white);
+    const struct {
+        int x;
+        COLORREF fill, frame;
+    } cells[] = {{0, 0x0000FF, 0xFF0000},
+                 {10, 0x00FF00, 0xFFFFFF},
+                 {20, 0x0000FF, 0xFF0000},
+                 {30, 0x000000, 0xFF0000},
+                 {40, 0x0000FF, 0xFF0000}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(GetPixel(dc, c.x + 5, 5), c.fill) << c.x;
+        EXPECT_EQ(GetPixel(dc, c.x, 5), c.frame) << c.x;
+    }
+}
+
 TEST(VclCanvas, BitmapsCopyAndDrawTransparently) {
     TBitmap source;
     source.SetSize(4, 4);
