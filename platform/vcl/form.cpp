@@ -279,11 +279,27 @@ void TCustomForm::SetWindowState(TWindowState s) {
 
 void TCustomForm::SetActiveControl(TWinControl* c) {
     activeControl_ = c;
-    if (c && handle_ && visible_ && c->CanFocus()) c->SetFocus();
+    if (c && handle_ && visible_ && c->CanFocus())
+        c->SetFocus();
+    else
+        lastFocus_ = nullptr;  // the control named is the one the next activation focuses
 }
 
 void TCustomForm::FocusChanged(TWinControl* control) {
     if (control != this) activeControl_ = control;
+}
+
+void TCustomForm::NoteFocus(HWND window) {
+    lastFocus_ = window;
+}
+
+// The window that had the focus last, when it can take it again.
+HWND TCustomForm::FocusToGiveBack() const {
+    HWND h = lastFocus_;
+    if (!h || !handle_ || !IsWindow(h) || (h != handle_ && !IsChild(handle_, h))) return nullptr;
+    for (HWND w = h; w && w != handle_; w = ::GetParent(w))
+        if (!IsWindowVisible(w) || !IsWindowEnabled(w)) return nullptr;
+    return h;
 }
 
 void TCustomForm::SetFocusedControl(TWinControl* control) {
@@ -537,16 +553,26 @@ void TCustomForm::Dispatch(TMessage& message) {
             TCustomControl::Dispatch(message);
             return;
         case WM_ACTIVATE:
-            // A form activated again while its active control holds the focus leaves the focus there, so a
-            // control's drop-down (which closes when its control loses the focus) survives the round trip.
-            // So does a window of a view hosted inside the form that took the focus back after a modal run.
-            if (LOWORD(message.WParam) == WA_INACTIVE || !FocusWithin(handle_)) DefaultHandler(message);
+            // A form activated again while the focus lies inside it leaves the focus there, so a control's
+            // drop-down (which closes when its control loses the focus) survives the round trip. Otherwise the
+            // window that last had the focus inside it gets it back, a view's hosted in one of its cells too: the
+            // active control names only the form's own controls. An activation may come late, after the focus
+            // went elsewhere and came back (a modal form's close), or while it is away for a moment.
             if (LOWORD(message.WParam) != WA_INACTIVE) {
-                if (activeControl_ && activeControl_->CanFocus() && !activeControl_->Focused() && !FocusWithin(handle_))
-                    activeControl_->SetFocus();
+                if (!FocusWithin(handle_)) {
+                    if (HWND back = FocusToGiveBack(); back && back != handle_) {
+                        ::SetFocus(back);
+                    } else {
+                        DefaultHandler(message);
+                        if (activeControl_ && activeControl_->CanFocus() && !activeControl_->Focused() &&
+                            !FocusWithin(handle_))
+                            activeControl_->SetFocus();
+                    }
+                }
                 if (OnActivate) OnActivate(this);
-            } else if (OnDeactivate) {
-                OnDeactivate(this);
+            } else {
+                DefaultHandler(message);
+                if (OnDeactivate) OnDeactivate(this);
             }
             return;
         case CM_DIALOGKEY: {

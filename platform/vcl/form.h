@@ -43,6 +43,7 @@ class TCustomForm : public TCustomControl {
     void Release();   // frees the form once the messages in hand are done
     void DoCreate();  // raises OnCreate once; a form's constructor calls it after building its components
     void FocusChanged(TWinControl* control);
+    void NoteFocus(HWND window);  // a window inside the form's window took the focus
     void SetFocusedControl(TWinControl* control);
     bool DoKeyDown(TMessage& message) override;
     bool DoKeyUp(TMessage& message) override;
@@ -123,6 +124,7 @@ class TCustomForm : public TCustomControl {
     virtual void DoHide();
     virtual void DoClose(TCloseAction& action);
     void PlaceOnFirstShow();
+    HWND FocusToGiveBack() const;
 
   private:
     TModalResult modalResult_ = mrNone;
@@ -133,6 +135,7 @@ class TCustomForm : public TCustomControl {
     TPosition position_ = poDesigned;
     TWindowState windowState_ = wsNormal;
     TWinControl* activeControl_ = nullptr;
+    HWND lastFocus_ = nullptr;  // the window inside this one that last had the focus, a hosted view's too
     TMainMenu* menu_ = nullptr;
     HWND clientHandle_ = nullptr;
     bool modal_ = false;

@@ -752,6 +752,10 @@ void TWinControl::Dispatch(TMessage& message) {
         case WM_SETFOCUS:
             DefaultHandler(message);
             if (TCustomForm* form = GetParentForm(this)) form->FocusChanged(this);
+            // A view hosted in a cell of another form's window is no control of that form's: the top-level form
+            // notes the window too, so its next activation gives the focus back here.
+            if (auto* top = handle_ ? dynamic_cast<TCustomForm*>(FindControl(GetAncestor(handle_, GA_ROOT))) : nullptr)
+                top->NoteFocus(handle_);
             DoEnter();
             return;
         case WM_KILLFOCUS:

@@ -1,8 +1,9 @@
 // The private-profile functions with Win32's rules (case-insensitive names, ';' comments, quotes stripped from
 // values, Win32's truncation answers), over a cache of parsed files keyed on the file's path and validated on
-// every call by its identity, modification time and size. A file changed too recently for its time stamp to tell a
-// later change is trusted while its folder is watched for writes and none came; unwatched, it is read again at every
-// call until it has been quiet a while. Writes replace the file through a renamed temporary.
+// every call by its identity, size and modification and change times. A file is trusted by these only once it has
+// stood as it is for longer than a time stamp's step, measured on a steady clock (the wall clock, or a file server's,
+// may run apart from the file system's): before that it is trusted while its folder is watched for writes and none
+// came, and read again at every call when unwatched. Writes replace the file through a renamed temporary.
 #include "win32/profile.h"
 #include "win32/profile_text.h"
 
@@ -164,20 +165,19 @@ std::string Serialize(const std::vector<Line>& lines) {
 
 // ---- the cache ----
 
-int64_t MtimeNs(const struct stat& st) {
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+int64_t Ns(const struct timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-// By the clock files are stamped with (see StampWithClock), so a file just written is recent by either clock.
-int64_t NowNs() {
-    if (!vxpath::ClockIsSystems()) return VxNowUtcMillis() * 1000000LL;
+int64_t SteadyNs() {
     struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return Ns(ts);
 }
 
-// A file modified this recently may change again within the file system's timestamp granularity without its
-// time or size changing, so its bytes are compared on every read until it has been quiet this long.
+// A file may change again within the file system's time stamp step without its times or size changing. Once it has
+// been seen as it is this long, the file system's clock has passed that step (whatever the wall clock says), so a
+// later change moves its change time.
 constexpr int64_t kRacyWindowNs = 2000000000LL;
 
 struct CacheEntry {
@@ -190,27 +190,36 @@ struct CacheEntry {
     dev_t dev = 0;
     ino_t ino = 0;
     int64_t mtimeNs = 0;
+    int64_t ctimeNs = 0;
     off_t size = 0;
+    // Until a read that began this long after the file was first seen as it is, the file may still change unseen.
     bool racy = false;
+    int64_t seenSinceNs = 0;  // steady time the file was first seen as it stands
     // There but not a settings file (too large, UTF-16, binary): read as empty and never written over.
     bool foreign = false;
     std::shared_ptr<const IniFile> file;
 
-    void Remember(const struct stat* st, std::shared_ptr<const IniFile> parsed, bool isForeign = false) {
+    // What a read that began at readFrom (steady time) found.
+    void Remember(const struct stat* st, std::shared_ptr<const IniFile> parsed, int64_t readFrom,
+                  bool isForeign = false) {
+        const bool same = st && Matches(st);
         valid = true;
         foreign = isForeign;
         exists = st != nullptr;
         dev = st ? st->st_dev : 0;
         ino = st ? st->st_ino : 0;
-        mtimeNs = st ? MtimeNs(*st) : 0;
+        mtimeNs = st ? Ns(st->st_mtim) : 0;
+        ctimeNs = st ? Ns(st->st_ctim) : 0;
         size = st ? st->st_size : 0;
-        racy = st && NowNs() - mtimeNs < kRacyWindowNs;
+        if (!same) seenSinceNs = SteadyNs();
+        racy = st && readFrom - seenSinceNs < kRacyWindowNs;
         file = std::move(parsed);
     }
     bool Matches(const struct stat* st) const {
         if (!valid) return false;
         if (!st) return !exists;
-        return exists && st->st_dev == dev && st->st_ino == ino && MtimeNs(*st) == mtimeNs && st->st_size == size;
+        return exists && st->st_dev == dev && st->st_ino == ino && Ns(st->st_mtim) == mtimeNs &&
+               Ns(st->st_ctim) == ctimeNs && st->st_size == size;
     }
 };
 
@@ -321,10 +330,6 @@ void TakeWatchEvents() {
     }
 }
 
-bool Recent(const struct stat& st) {
-    return NowNs() - MtimeNs(st) < kRacyWindowNs;
-}
-
 const std::shared_ptr<const IniFile>& EmptyFile() {
     static const auto* empty = new std::shared_ptr<const IniFile>(Parse(std::string()));
     return *empty;
@@ -380,14 +385,16 @@ struct Spelling {
     // A file that was not there: the folder where the search for it ended and how that folder stood. A file (or a
     // folder on its way) can only appear there by changing the folder, so while it stands as it did the file is
     // still missing and nothing is scanned (a board reads its column titles from a missing file at every repaint).
+    // Known only once a search found the folder as it stood a while before (steady time absentSinceNs): a file made
+    // within the same step of the file system's clock as the folder's last change would leave its times as they were.
     std::string absentIn;
     struct stat absentFolder {};
+    int64_t absentSinceNs = 0;
+    bool absentSeen = false;
     bool absentKnown = false;
 };
 
 // The folder that holds the first missing part of a path (the nearest existing one above it), and its state.
-// Known only when the folder had not changed for a while when looked at: a file made within the same tick of the
-// clock as the folder's last change would leave its time as it was.
 bool AbsentFolder(const std::string& path, std::string& folder, struct stat& st) {
     folder = path;
     for (;;) {
@@ -400,10 +407,7 @@ bool AbsentFolder(const std::string& path, std::string& folder, struct stat& st)
         if (stat(folder.c_str(), &st) == 0) break;
         if (folder == "." || folder == "/") return false;
     }
-    if (!S_ISDIR(st.st_mode)) return false;
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec - st.st_mtim.tv_sec >= 2;
+    return S_ISDIR(st.st_mode);
 }
 
 bool SameFolder(const struct stat& a, const struct stat& b) {
@@ -425,7 +429,8 @@ bool Locate(LPCSTR fileName, Target& target) {
     spelling += fileName;
     std::string absentIn;
     struct stat absentFolder {};
-    bool absentKnown = false;
+    int64_t absentSince = 0;
+    bool absentSeen = false, absentKnown = false;
     {
         std::lock_guard lock(gCacheMutex);
         auto it = Spellings().find(spelling);
@@ -433,9 +438,11 @@ bool Locate(LPCSTR fileName, Target& target) {
             target.path = it->second.path;
             target.entry = it->second.entry;
             absentKnown = it->second.absentKnown;
-            if (absentKnown) {
+            absentSeen = it->second.absentSeen;
+            if (absentSeen) {
                 absentIn = it->second.absentIn;
                 absentFolder = it->second.absentFolder;
+                absentSince = it->second.absentSinceNs;
             }
         }
     }
@@ -452,6 +459,7 @@ bool Locate(LPCSTR fileName, Target& target) {
         if (stat(absentIn.c_str(), &now) == 0 && SameFolder(now, absentFolder) && stat(native.c_str(), &now) != 0)
             return true;
     }
+    const int64_t searchFrom = SteadyNs();
     // A name spelled as it lies on disk needs one call; others are resolved component by component.
     if (stat(native.c_str(), &target.st) == 0) {
         target.path = std::move(native);
@@ -463,7 +471,12 @@ bool Locate(LPCSTR fileName, Target& target) {
     std::string key = vxpath::Absolute(target.path);
     Spelling seen;
     seen.path = target.path;
-    if (!target.statOk) seen.absentKnown = AbsentFolder(target.path, seen.absentIn, seen.absentFolder);
+    if (!target.statOk && AbsentFolder(target.path, seen.absentIn, seen.absentFolder)) {
+        seen.absentSeen = true;
+        const bool standing = absentSeen && seen.absentIn == absentIn && SameFolder(seen.absentFolder, absentFolder);
+        seen.absentSinceNs = standing ? absentSince : SteadyNs();
+        seen.absentKnown = standing && searchFrom - absentSince >= kRacyWindowNs;
+    }
     std::lock_guard lock(gCacheMutex);
     auto& slot = Cache()[key];
     if (!slot) {
@@ -489,26 +502,29 @@ std::shared_ptr<const IniFile> CurrentLocked(Target& t, DWORD* unreadable = null
         watched = FolderWatchedLocked(FolderOf(e.key));
     }
     if (e.Matches(st) && (!e.racy || (watched && !e.changed.load()))) {
+        // Watched and unchanged since it was read, and standing long enough: its stat alone tells from now on.
+        if (e.racy && SteadyNs() - e.seenSinceNs >= kRacyWindowNs) e.racy = false;
         if (e.foreign && unreadable) *unreadable = ERROR_FILE_INVALID;
         return e.file;
     }
-    // What is read from here on is all a later write can change: the mark goes, and a recent file's folder is
-    // watched before the read.
+    // What is read from here on is all a later write can change: the mark goes, and the file's folder is watched
+    // before the read.
     e.changed.store(false);
-    if (st && Recent(*st)) EnsureWatched(e.key);
+    const int64_t readFrom = SteadyNs();
+    if (st) EnsureWatched(e.key);
     if (!st) {
-        e.Remember(nullptr, EmptyFile());
+        e.Remember(nullptr, EmptyFile(), readFrom);
         return e.file;
     }
     std::string content;
     struct stat now;
     if (int error = ReadWhole(t.path, content, now)) {
         if (error == ENOENT) {  // gone since the stat: missing, as for a reader that came a moment later
-            e.Remember(nullptr, EmptyFile());
+            e.Remember(nullptr, EmptyFile(), readFrom);
             return e.file;
         }
         if (error == EFBIG) {
-            e.Remember(&now, EmptyFile(), true);
+            e.Remember(&now, EmptyFile(), readFrom, true);
             if (unreadable) *unreadable = ERROR_FILE_INVALID;
             return e.file;
         }
@@ -517,15 +533,15 @@ std::shared_ptr<const IniFile> CurrentLocked(Target& t, DWORD* unreadable = null
         return EmptyFile();
     }
     if (!VxProfileTextProblem(content.data(), content.size()).empty()) {
-        e.Remember(&now, EmptyFile(), true);
+        e.Remember(&now, EmptyFile(), readFrom, true);
         if (unreadable) *unreadable = ERROR_FILE_INVALID;
         return e.file;
     }
     if (e.valid && e.exists && e.file && e.file->raw == content) {
-        e.Remember(&now, e.file);  // the same bytes: the parse stands, only the stamp moves
+        e.Remember(&now, e.file, readFrom);  // the same bytes: the parse stands, only the stamp moves
         return e.file;
     }
-    e.Remember(&now, Parse(std::move(content)));
+    e.Remember(&now, Parse(std::move(content)), readFrom);
     return e.file;
 }
 
@@ -675,10 +691,11 @@ BOOL Write(LPCSTR fileName, Edit edit, std::string_view section, std::string_vie
     if (exists && content == current->raw) return TRUE;
     // The rename's own news marks the entry, so the first read after it reads the file once more.
     EnsureWatched(t.entry->key);
+    const int64_t writtenFrom = SteadyNs();
     if (!ReplaceFile(t.path, content)) return FALSE;
     struct stat now;
     if (stat(t.path.c_str(), &now) == 0)
-        t.entry->Remember(&now, Parse(std::move(content)));
+        t.entry->Remember(&now, Parse(std::move(content)), writtenFrom);
     else
         t.entry->valid = false;
     return TRUE;

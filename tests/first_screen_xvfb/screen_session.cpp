@@ -376,8 +376,9 @@ bool ScreenSession::StopProgram() {
     kill(program_, SIGTERM);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool ended = false;
+    int status = 0;
     while (!ended && std::chrono::steady_clock::now() < end) {
-        ended = waitpid(program_, nullptr, WNOHANG) == program_;
+        ended = waitpid(program_, &status, WNOHANG) == program_;
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!ended) {
@@ -385,7 +386,16 @@ bool ScreenSession::StopProgram() {
         waitpid(program_, nullptr, 0);
     }
     program_ = -1;
-    return ended;
+    // A clean close, or the end signal itself once its grace ran out; never a crash on the way out.
+    const bool clean =
+        (WIFEXITED(status) && WEXITSTATUS(status) == 0) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    if (ended && !clean) {
+        ADD_FAILURE() << "the program ended "
+                      << (WIFSIGNALED(status) ? "of signal " + std::to_string(WTERMSIG(status))
+                                              : "with exit code " + std::to_string(WEXITSTATUS(status)))
+                      << " on SIGTERM (its log: " << tree_.Root() << ")";
+    }
+    return ended && clean;
 }
 
 std::string ScreenSession::GrabScreen(const std::string& name) {

@@ -117,7 +117,8 @@ class ScreenSession : public testing::Test {
     // Starts the program, logs in through the login form and waits for the main window over the screen.
     void StartAndLogIn(Window& frame);
     // Ends the program as a session's end does (a terminate signal) and waits for it within a bounded time; what it
-    // writes as it changes (settings, drawings) stays in the tree for the next start. True when it ended in time.
+    // writes as it changes (settings, drawings) stays in the tree for the next start. True when it ended in time and
+    // cleanly (a crash on the way out fails the test).
     bool StopProgram();
     bool ProgramRunning();
     // With the paper library bound the trading area opens below the board at start-up, on its login page; a click

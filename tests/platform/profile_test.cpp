@@ -233,6 +233,30 @@ TEST(Profile, ARecentlyWrittenFileIsReadOnceAndItsNextChangeIsStillSeen) {
     EXPECT_EQ(VxProfileFileReadCount() - before, 1u);
 }
 
+// Whether a file may still change unseen is judged by how long it has stood as it is, never by its time against the
+// wall clock, which may run apart from the file system's (a clock set by hand, a file server's own): a rewrite in
+// place within the same time stamp and size is seen with the clock an hour ahead or behind.
+TEST(Profile, ARewriteWithinTheSameTimeStampIsSeenWhereverTheWallClockStands) {
+    struct ClockBack {
+        ~ClockBack() { VxSetClockOverride(std::nullopt); }
+    } clockBack;
+    const int64_t hour = 3600 * 1000;
+    for (int64_t offset : {hour, -hour}) {
+        SCOPED_TRACE(offset);
+        vxtest::RuntimeTree tree;
+        const char* f = "..\\CFG\\C.INI";
+        const std::string path = tree.Cfg() + "/c.ini";
+        tree.WriteFile("vexa/cfg/c.ini", "[S]\nk=1\n");
+        VxSetClockOverride(std::nullopt);
+        VxSetClockOverride(VxNowUtcMillis() + offset);
+        EXPECT_EQ(Read("S", "k", "", f), "1");
+        struct stat st = StatOf(path);
+        RewriteInPlace(path, "[S]\nk=2\n", &st.st_mtim);
+        EXPECT_EQ(Read("S", "k", "", f), "2");
+        VxSetClockOverride(std::nullopt);
+    }
+}
+
 TEST(Profile, ConcurrentWritersLoseNoUpdate) {
     vxtest::RuntimeTree tree;
     const int kThreads = 4, kKeys = 25;

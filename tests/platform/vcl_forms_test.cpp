@@ -45,6 +45,24 @@ struct FormWithEdit {
     }
 };
 
+// A form of its own whose window lies in a cell of another form's window, as a page hosts its views: a control of
+// it is no control of the host form's.
+class HostedForm : public TForm {
+  public:
+    explicit HostedForm(HWND host) : TForm(nullptr), host_(host) {}
+
+  protected:
+    void CreateParams(TCreateParams& params) override {
+        TForm::CreateParams(params);
+        params.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
+        params.ExStyle = 0;
+        params.WndParent = host_;
+    }
+
+  private:
+    HWND host_;
+};
+
 // Modal forms run their own loop while alive, driven by timers and input.
 struct RealModalLoops {
     RealModalLoops() {
@@ -310,6 +328,34 @@ TEST(VclForms, CloseHidesOrFreesAsOnCloseDecides) {
     PostMessageA(form->Handle, WM_CLOSE, 0, 0);  // as the window manager's close button does
     EXPECT_TRUE(vxtest::PumpUntil([&] { return destroyed; }));
     EXPECT_EQ(closes, 2);
+}
+
+// The window system's notice that a form is active can come late: after a modal form closed and the focus went
+// back, and while the focus is away for a moment. The form then gives the focus back to the window inside it that
+// had it last, a hosted view's control too, not to the control of its own that had it before.
+TEST(VclForms, ALateActivationGivesTheFocusBackToTheWindowThatLastHadItAHostedViewsToo) {
+    FormWithEdit frame;  // its own edit focused first
+    auto* view = new HostedForm(frame.form->Handle);
+    view->SetBounds(10, 50, 200, 100);
+    auto* grid = new TEdit(view);
+    grid->SetBounds(5, 5, 100, 24);
+    grid->Parent = view;
+    view->Show();
+    grid->SetFocus();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == grid->Handle; }));
+    {
+        FormWithEdit other;  // takes the focus and the activation
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return GetActiveWindow() == other.form->Handle; }));
+        SendMessageA(frame.form->Handle, WM_ACTIVATE, WA_ACTIVE, 0);
+        EXPECT_EQ(GetFocus(), grid->Handle)
+            << "the focus went to the host form's own edit: " << (GetFocus() == frame.edit->Handle);
+        // The host form's own control, focused last, is the one given back.
+        frame.edit->SetFocus();
+        other.edit->SetFocus();
+        SendMessageA(frame.form->Handle, WM_ACTIVATE, WA_ACTIVE, 0);
+        EXPECT_EQ(GetFocus(), frame.edit->Handle);
+    }
+    delete view;
 }
 
 TEST(VclKeys, AltF4InAChildControlClosesItsForm) {
