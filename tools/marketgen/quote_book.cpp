@@ -86,11 +86,12 @@ uint32_t BookLevelSize(const VarietyDef& variety, int32_t price, uint64_t seed, 
     else if (variety.volumeUnit == 100)
         base = std::clamp(6000 / money, 5.0, 5000.0);  // lots of a hundred shares
     else
-        base = std::clamp(3e6 / money, 2.0, 400.0);
+        base = std::clamp(5e6 / money, 2.0, 400.0);
     const double mean = base * (1 + 0.6 * level);
     const double draw =
         Normal(SeededRandom(seed ^ uint64_t(2 * level + (ask ? 1 : 0) + 1) * 0xD6E8FEB86659FD93ull).Next());
-    return uint32_t(std::max<int64_t>(1, std::llround(mean * std::exp(0.8 * draw))));
+    // A side is never thinner than a third of its kind's usual best level.
+    return uint32_t(std::max<int64_t>(int64_t(std::ceil(base / 3)), std::llround(mean * std::exp(0.8 * draw))));
 }
 
 uint32_t InterestAfter(uint32_t open, uint32_t close, double volume, double dayVolume) {
