@@ -311,12 +311,15 @@ const std::vector<DayVolumes::Deal>& DayVolumes::DealsOf(size_t minute) const {
     const double volume = minute < minutes_.size() ? minutes_[minute] : 0;
     if (volume <= 0) return deals;
     SeededRandom random(seed_ ^ (uint64_t(minute) + 1) * 0x6465616C73ull);
-    // A few deals to a score of them at seconds of their own, each at least a lot, the rest shared by weights.
-    const size_t count = 1 + random.Below(uint32_t(std::min(volume, 24.0)));
-    std::array<int, 60> seconds;
-    for (int i = 0; i < 60; ++i) seconds[size_t(i)] = i;
-    for (size_t i = 0; i < count; ++i) std::swap(seconds[i], seconds[i + random.Below(uint32_t(60 - i))]);
-    std::sort(seconds.begin(), seconds.begin() + std::ptrdiff_t(count));
+    // A few deals to a score and more, a third of the lots' count or more, each at its own second in its own
+    // share of the minute, so a busy contract deals every few seconds; each at least a lot, the rest by weights.
+    const uint32_t lots = uint32_t(volume);
+    const size_t count = std::clamp<uint32_t>(lots / 3 + random.Below(lots / 3 + 1), 1, std::min<uint32_t>(lots, 30));
+    std::vector<int> seconds(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int from = int(60 * i / count), to = int(60 * (i + 1) / count);
+        seconds[i] = from + int(random.Below(uint32_t(std::max(to - from, 1))));
+    }
     std::vector<double> weights(count);
     double sum = 0;
     for (double& w : weights) sum += (w = 1 + random.Below(9));
