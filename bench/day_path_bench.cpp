@@ -24,7 +24,7 @@ void BM_DayBarsOf500Dates(benchmark::State& state) {
         for (int d = 0; d < 500; ++d, date = marketgen::PreviousTradingDay(date)) {
             marketgen::DayPath path(variety, *contract, date);
             for (int step = 1; step <= steps; ++step) sum += path.At(step);
-            const marketgen::DayVolumes volumes(variety, *contract, date);
+            const marketgen::DayVolumes volumes(2100, variety, *contract, date);
             sum += int64_t(volumes.Before(steps)) + path.High() + path.Low();
         }
         benchmark::DoNotOptimize(sum);
@@ -48,7 +48,7 @@ void BM_WholeDaysOf500Dates(benchmark::State& state) {
         int64_t sum = 0;
         for (int d = 0; d < 500; ++d, date = marketgen::PreviousTradingDay(date)) {
             const marketgen::DayPath::Whole day = marketgen::DayPath::WholeDay(variety, *contract, date);
-            const marketgen::DayVolumes volumes(variety, *contract, date);
+            const marketgen::DayVolumes volumes(2100, variety, *contract, date);
             sum += int64_t(volumes.Before(steps)) + day.high + day.low + day.close;
         }
         benchmark::DoNotOptimize(sum);

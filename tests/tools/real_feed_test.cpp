@@ -1232,3 +1232,166 @@ TEST(RealtimeFeed, ALongRunningFeedShowsWhatAFeedStartedAtEachMomentWould) {
         }
     }
 }
+
+namespace {
+
+// A quote record's figures as a trader reads them off the board.
+struct ReadQuote {
+    std::string code;
+    uint32_t time = 0;
+    double volume = 0, turnover = 0;
+    float current = 0;
+    std::vector<uint32_t> bids, asks;  // lots at each level
+};
+
+std::vector<ReadQuote> ReadQuotes(const std::vector<std::string>& frames) {
+    std::vector<ReadQuote> out;
+    for (const std::string& body : Unpacked(frames))
+        for (auto& [kind, record] : Records(body)) {
+            ReadQuote q;
+            if (kind == 10) {
+                memcpy(&q.time, &record[2], 4);
+                memcpy(&q.volume, &record[18], 8);
+                memcpy(&q.turnover, &record[26], 8);
+                q.code = record.substr(50, 20).c_str();
+                out.push_back(q);
+                continue;
+            }
+            if (kind < 1 || kind > 6) continue;
+            const size_t shift = kind == 5 || kind == 6 ? 4 : 0;
+            const int levels = kind == 1 || kind == 5 ? 1 : kind == 4 ? 3 : kind == 3 ? 10 : 5;
+            memcpy(&q.time, &record[2], 4);
+            memcpy(&q.volume, &record[18 + shift], 8);
+            memcpy(&q.turnover, &record[30 + shift], 8);
+            memcpy(&q.current, &record[38 + shift], 4);
+            q.code = record.substr(42 + shift, 20).c_str();
+            for (int l = 0; l < levels; ++l) {
+                uint32_t bid, ask;
+                memcpy(&bid, &record[67 + shift + 8 * size_t(l) + 4], 4);
+                memcpy(&ask, &record[67 + shift + 8 * size_t(levels + l) + 4], 4);
+                q.bids.push_back(bid);
+                q.asks.push_back(ask);
+            }
+            out.push_back(q);
+        }
+    return out;
+}
+
+// A feed on an injected clock from a moment, pushed a few turns a second for that many seconds.
+std::vector<ReadQuote> FeedQuotes(const marketgen::SyntheticMarket& market, uint32_t date, uint32_t time,
+                                  const std::vector<std::pair<uint16_t, uint16_t>>& contracts, int seconds,
+                                  int turnsASecond) {
+    uint64_t ms = 0;
+    FeedOptions options;
+    options.date = date;
+    options.time = time;
+    options.elapsedMs = [&ms] { return ms; };
+    RealtimeFeed feed(market, options);
+    EXPECT_TRUE(feed.Subscribe(0, SubscriptionBody(contracts)));
+    std::vector<std::string> frames;
+    for (int second = 0; second < seconds; ++second) {
+        ms = uint64_t(second) * 1000 + 500;
+        for (auto& f : feed.NextFrames(0, turnsASecond)) frames.push_back(f);
+    }
+    return ReadQuotes(frames);
+}
+
+uint16_t PositionOf(const marketgen::SyntheticMarket& market, uint16_t marketId, const std::string& code) {
+    const marketgen::InstrumentDef* def = market.FindInstrument(marketId, code);
+    EXPECT_NE(def, nullptr) << code;
+    return def ? uint16_t(def - market.FindMarket(marketId)->instruments.data()) : 0;
+}
+
+}  // namespace
+
+// 现手 is the last deal's lots: a record that brings no deal keeps the last deal's (never a deal of 0 lots), one
+// that brings deals carries what they added to the day's volume, and a minute's volume comes as several deals
+// through the minute, not at once.
+TEST(RealtimeFeed, EachRecordCarriesTheLastDealsLotsAndAMinutesVolumeComesInItsDeals) {
+    const marketgen::SyntheticMarket market(11, 20261216);
+    const std::vector<std::pair<uint16_t, uint16_t>> contracts = {{2100, 0}, {2100, 2}, {1000, 0}, {2101, 0}};
+    const std::vector<ReadQuote> quotes = FeedQuotes(market, 20261216, 100000, contracts, 120, 8);
+    std::map<std::string, const ReadQuote*> previous;
+    std::map<std::pair<std::string, uint32_t>, int> dealsInMinute;
+    for (const ReadQuote& q : quotes) {
+        SCOPED_TRACE(q.code + " " + std::to_string(q.time));
+        EXPECT_GT(q.current, 0) << "the day has dealt since its open";
+        if (const ReadQuote* before = previous[q.code]) {
+            if (q.volume > before->volume) {
+                EXPECT_EQ(q.current, float(q.volume - before->volume));
+                ++dealsInMinute[{q.code, q.time / 100}];
+            } else {
+                EXPECT_EQ(q.volume, before->volume);
+                EXPECT_EQ(q.current, before->current) << "no deal: the last deal's lots stand";
+            }
+        }
+        previous[q.code] = &q;
+    }
+    ASSERT_EQ(previous.size(), contracts.size());
+    for (const auto& [codeMinute, deals] : dealsInMinute) {
+        if (codeMinute.second != 1000) continue;
+        EXPECT_GE(deals, 3) << codeMinute.first << ": a minute's volume in its deals";
+    }
+}
+
+// Each contract's book rests its own lots on each side, so no two contracts show one number at a moment and the
+// bid and ask sides differ; a stock's levels are lots of a hundred shares by the hundreds, a future's a few to
+// tens of lots, deeper levels holding more on the whole.
+TEST(RealtimeFeed, EachContractsBookRestsItsOwnLotsOnEachSide) {
+    const marketgen::SyntheticMarket market(11, 20261221);
+    std::vector<std::pair<uint16_t, uint16_t>> contracts;
+    for (uint16_t i = 0; i < 6; ++i) contracts.push_back({2100, uint16_t(i * 6)});
+    for (uint16_t i = 0; i < 4; ++i) contracts.push_back({1000, i});
+    const std::vector<ReadQuote> quotes = FeedQuotes(market, 20261221, 100200, contracts, 30, 20);
+    std::map<uint32_t, std::set<uint32_t>> bestBidsAt;  // by time: the best bid lots of every contract
+    std::map<uint32_t, int> quotedAt;
+    double stockLots = 0, futureLots = 0, best = 0, deepest = 0;
+    int stockLevels = 0, futureLevels = 0, sidesAlike = 0;
+    for (const ReadQuote& q : quotes) {
+        ASSERT_GE(q.bids.size(), 5u) << q.code;
+        if (bestBidsAt[q.time].insert(q.bids[0]).second) ++quotedAt[q.time];
+        sidesAlike += q.bids == q.asks ? 1 : 0;
+        const bool stock = q.code[0] == '6';
+        for (size_t l = 0; l < 5; ++l) {
+            (stock ? stockLots : futureLots) += q.bids[l] + q.asks[l];
+            (stock ? stockLevels : futureLevels) += 2;
+        }
+        best += q.bids[0] + q.asks[0];
+        deepest += q.bids[4] + q.asks[4];
+    }
+    ASSERT_GT(quotes.size(), 200u);
+    EXPECT_LT(sidesAlike * 10, int(quotes.size())) << "the two sides differ";
+    int oneNumber = 0;
+    for (const auto& [time, lots] : bestBidsAt) oneNumber += lots.size() < 4 ? 1 : 0;
+    EXPECT_EQ(oneNumber, 0) << "ten contracts at a second show their own best bid lots";
+    EXPECT_GT(stockLots / stockLevels, 50) << "a stock's levels hold hundreds of shares by the hundred";
+    EXPECT_LT(futureLots / futureLevels, stockLots / stockLevels);
+    EXPECT_GT(futureLots / futureLevels, 2);
+    EXPECT_LT(futureLots / futureLevels, 300);
+    EXPECT_GT(deepest, best) << "deeper levels hold more";
+}
+
+// An index's day volume and turnover never fall while the feed runs, and a feed started later shows what the
+// running one shows.
+TEST(RealtimeFeed, AnIndexsVolumeAndTurnoverNeverFallAndAFreshStartShowsTheRunningFigures) {
+    const marketgen::SyntheticMarket market(11, 20261221);
+    const std::vector<std::pair<uint16_t, uint16_t>> indexes = {{1000, PositionOf(market, 1000, "000001")},
+                                                                {1001, PositionOf(market, 1001, "399001")}};
+    const std::vector<ReadQuote> running = FeedQuotes(market, 20261221, 100200, indexes, 90, 10);
+    std::map<std::string, ReadQuote> last;
+    for (const ReadQuote& q : running) {
+        if (last.count(q.code)) {
+            EXPECT_GE(q.volume, last[q.code].volume) << q.code << " " << q.time;
+            EXPECT_GE(q.turnover, last[q.code].turnover) << q.code << " " << q.time;
+        }
+        last[q.code] = q;
+    }
+    ASSERT_EQ(last.size(), 2u);
+    // A feed started at the running one's last second.
+    const std::vector<ReadQuote> fresh = FeedQuotes(market, 20261221, last.begin()->second.time, indexes, 1, 2);
+    for (const ReadQuote& q : fresh) {
+        ASSERT_TRUE(last.count(q.code));
+        EXPECT_EQ(q.volume, last[q.code].volume) << q.code;
+        EXPECT_EQ(q.turnover, last[q.code].turnover) << q.code;
+    }
+}

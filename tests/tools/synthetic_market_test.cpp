@@ -316,7 +316,8 @@ TEST(SyntheticMarket, FundOptionNamesFitTheStockBoardsNameColumn) {
 
 // A day of the quote book, its night included, moves as an exchange's day does: a contract's or a stock's range
 // from high to low stays within about 1-3 % of its open (the limit band only on rare days), an option premium's
-// within a few times that; nothing runs far in its first hour, nor more than a few steps in its first minute.
+// as its leverage on the underlying has it; nothing runs far in its first hour, nor more than a few steps in its first
+// minute.
 TEST(SyntheticMarket, ADayOfQuotesKeepsAnExchangesTypicalRange) {
     marketgen::SyntheticMarket market(20260105, 20261216);
     marketgen::QuoteBook books(market);
@@ -337,11 +338,14 @@ TEST(SyntheticMarket, ADayOfQuotesKeepsAnExchangesTypicalRange) {
                 const marketgen::Book b = books.AtStep(m.id, int(i), market.TradingDate(), step);
                 high = std::max(high, b.last);
                 low = std::min(low, b.last);
-                limited += b.last >= b.upper || b.last <= b.lower ? 1 : 0;
+                // An option's lower limit is its least premium, a tick, where a far one rests.
+                limited += b.last >= b.upper || (b.last <= b.lower && b.lower > variety.tick) ? 1 : 0;
                 if (option) continue;
                 if (step == 60) worstFirstMinute = std::max(worstFirstMinute, double(high - low) / open);
                 if (step == 3600) worstFirstHour = std::max(worstFirstHour, double(high - low) / open);
             }
+            // A premium of a few ticks moves by whole ticks: its range says nothing of the walk.
+            if (option && open < 20 * variety.tick) continue;
             (option                                           ? options
              : m.kind == marketgen::MarketKind::DomesticStock ? stocks
                                                               : contracts)
@@ -361,7 +365,8 @@ TEST(SyntheticMarket, ADayOfQuotesKeepsAnExchangesTypicalRange) {
     std::sort(options.begin(), options.end());
     EXPECT_LT(worstFirstHour, 0.05);
     EXPECT_LT(worstFirstMinute, 0.01) << "never percents within the first minute";
-    EXPECT_LT(options[options.size() / 2], 0.20);
+    // A premium moves with its underlying, several times its percents as its leverage has it.
+    EXPECT_LT(options[options.size() / 2], 0.6);
     EXPECT_LT(limited, 6 * 3600) << "the limit band is rare";
 }
 
@@ -732,6 +737,11 @@ TEST(SyntheticMarket, EveryContractWalksEachDayAndItsDailyChangeIsItsOwn) {
                     continue;
                 }
                 const marketgen::DayPath::Whole day = marketgen::DayPath::WholeDay(variety, *listed, dates[d]);
+                // A premium far from the money rests at its least, a tick, as a real one does.
+                if (day.high <= variety.tick) {
+                    previousClose = 0;
+                    continue;
+                }
                 if (d > 0) flatDays[kind] += day.high == day.low ? 1 : 0;
                 if (previousClose > 0) changes.push_back(std::round((day.close - previousClose) * 1e4 / previousClose));
                 previousClose = day.close;
@@ -889,7 +899,7 @@ TEST(TradingCalendar, ADayWithoutItsNightTradesNothingBeforeItsDaySessions) {
         SCOPED_TRACE(date);
         const bool held = date == 20270105;
         marketgen::DayPath path(variety, cu, date);
-        const marketgen::DayVolumes volumes(variety, cu, date);
+        const marketgen::DayVolumes volumes(2100, variety, cu, date);
         bool moved = false;
         for (int step = 0; step <= night; step += 60) moved |= path.At(step) != path.Level();
         EXPECT_EQ(moved, held);
@@ -921,4 +931,91 @@ TEST(TradingCalendar, TheShippedHolidayFileIsTheSimulatorsCalendar) {
         for (int year = marketgen::kFirstCalendarYear; year <= marketgen::kLastCalendarYear; ++year)
             EXPECT_NE(shipped.find("[" + m.folder + "-" + std::to_string(year) + "]"), std::string::npos)
                 << m.folder << " " << year;
+}
+
+// An option's premium is its underlying's price and the time left by one model at a steady implied volatility: a
+// call and a put of a strike keep their parity within a tick, and while the underlying stands where it closed the
+// day before a premium moves by its time value's decay alone, never by percents.
+TEST(SyntheticMarket, OptionPremiumsFollowTheirUnderlyingByOneModel) {
+    const int date = 20261216;
+    const marketgen::SyntheticMarket market(20260105, date);
+    marketgen::QuoteBook books(market);
+    int flat = 0;
+    for (const uint16_t optionMarket : {2101, 2201, 2301}) {
+        const marketgen::MarketDef* m = market.FindMarket(optionMarket);
+        ASSERT_NE(m, nullptr);
+        std::map<std::pair<std::string, int32_t>, std::pair<int, int>> pairs;  // by underlying and strike: call, put
+        for (size_t i = 0; i < m->instruments.size(); ++i) {
+            const marketgen::OptionTerms& terms = m->instruments[i].option;
+            if (terms.underlying.empty()) continue;
+            auto& pair = pairs[{terms.underlying, terms.strike}];
+            (terms.call ? pair.first : pair.second) = int(i) + 1;
+        }
+        int parities = 0;
+        for (const auto& [key, pair] : pairs) {
+            if (!pair.first || !pair.second) continue;
+            const marketgen::InstrumentDef& call = m->instruments[size_t(pair.first - 1)];
+            const marketgen::VarietyDef& ov = m->varieties[call.variety];
+            const marketgen::MarketDef* um = market.FindMarket(call.option.underlyingMarket);
+            const marketgen::InstrumentDef* under = market.FindInstrument(um->id, key.first);
+            ASSERT_NE(under, nullptr) << key.first;
+            const int ui = int(under - um->instruments.data());
+            const marketgen::VarietyDef& uv = um->varieties[under->variety];
+            int daysLeft = 0;
+            for (int d = date; d <= marketgen::OptionExpiryDate(ov, call); d = marketgen::NextTradingDay(d)) ++daysLeft;
+            const bool longDated = daysLeft >= 15;
+            const int steps = marketgen::TradingSecondsADay(ov);
+            for (int step = 1; step <= steps; step += 37) {
+                const marketgen::Book c = books.AtStep(m->id, pair.first - 1, date, step);
+                const marketgen::Book p = books.AtStep(m->id, pair.second - 1, date, step);
+                const marketgen::Book u = books.AtStep(um->id, ui, date, step);
+                const std::string what = call.code + " at step " + std::to_string(step);
+                if (step % 3700 == 1 && c.last > 2 * ov.tick && p.last > 2 * ov.tick) {
+                    const double forward = double(u.last) * ov.priceScale / uv.priceScale;
+                    EXPECT_NEAR(double(c.last - p.last), forward - key.second, ov.tick + 1e-9) << what << ": parity";
+                    ++parities;
+                }
+                if (!longDated || u.last != u.prevClose) continue;
+                for (const marketgen::Book* b : {&c, &p}) {
+                    if (b->prevClose < 20 * ov.tick) continue;
+                    EXPECT_LT(std::abs(b->last - b->prevClose), b->prevClose * 0.05)
+                        << what << ": the underlying flat at " << u.last << ", the premium from " << b->prevClose
+                        << " to " << b->last;
+                    ++flat;
+                }
+            }
+        }
+        EXPECT_GT(parities, 20) << optionMarket;
+    }
+    EXPECT_GT(flat, 50) << "moments of a flat underlying were seen";
+}
+
+// A futures product's main month trades most and holds the most open interest; its far months trade a small part
+// of it.
+TEST(SyntheticMarket, TheMainMonthTradesMostAndFarMonthsLittle) {
+    const int date = 20261216;
+    const marketgen::SyntheticMarket market(20260105, date);
+    marketgen::QuoteBook books(market);
+    int products = 0;
+    for (const auto& m : market.Markets()) {
+        if (m.kind != marketgen::MarketKind::DomesticFutures) continue;
+        std::map<int, std::vector<std::pair<double, uint32_t>>> months;  // by variety: volume and interest
+        for (size_t i = 0; i < m.instruments.size(); ++i) {
+            const marketgen::VarietyDef& variety = m.varieties[m.instruments[i].variety];
+            if (variety.kind != marketgen::kVarietyFutures) continue;
+            const marketgen::Book close = books.AtStep(m.id, int(i), date, marketgen::TradingSecondsADay(variety));
+            months[m.instruments[i].variety].push_back({close.volume, close.prevOpenInterest});
+        }
+        for (const auto& [variety, list] : months) {
+            const std::string what = m.varieties[size_t(variety)].code;
+            ASSERT_GE(list.size(), 4u) << what;
+            const auto most = std::max_element(list.begin(), list.end());
+            const auto held = std::max_element(list.begin(), list.end(),
+                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+            EXPECT_EQ(most, held) << what << ": the month that holds most trades most";
+            EXPECT_LT(list.back().first * 4, most->first) << what << ": the farthest month trades little";
+            ++products;
+        }
+    }
+    EXPECT_GT(products, 5);
 }

@@ -14,10 +14,12 @@ namespace {
 using simtrader::Event;
 
 constexpr int kTen = 10 * 3600;
+constexpr double kFunds = 10000000;
 
 class Matching : public ::testing::Test {
   protected:
-    Matching() : ex_(20260105, 20260105, 1000000) {
+    // Funds enough to sweep a cheap product's five levels, hundreds of lots deep.
+    Matching() : ex_(20260105, 20260105, kFunds) {
         cu_ = ex_.Find("cu2601");
         m_ = ex_.Find("m2601");
     }
@@ -133,7 +135,7 @@ TEST_F(Matching, MarginFeeAndCloseProfitPerContractAndTheSeparateTodayPart) {
     ASSERT_EQ(Trades().size(), 1u);
     EXPECT_DOUBLE_EQ(ex_.Margin(), 0);
     EXPECT_DOUBLE_EQ(ex_.Fees(), 2 + 4) << "closing today's part pays twice";
-    EXPECT_DOUBLE_EQ(ex_.Balance(), 1000000 + (close - open) * 5 - 6);
+    EXPECT_DOUBLE_EQ(ex_.Balance(), kFunds + (close - open) * 5 - 6);
     // Another exchange closes today's lot with a plain close.
     out_.clear();
     ASSERT_EQ(Insert("m2601", Ask(m_, kTen + 2), 2, '0', '0', kTen + 2), 0);

@@ -104,6 +104,23 @@ DayPath::DayPath(const VarietyDef& variety, const InstrumentDef& instrument, int
       steps_(TradingSecondsADay(variety)),
       idle_(UntradedNightSeconds(variety, date)),
       walk_(Fresh()) {
+    upper_ = walk_.Upper();
+    lower_ = walk_.Lower();
+    const OptionTerms& terms = instrument.option;
+    if (IsOption(variety) && terms.underlyingVariety && terms.underlyingContract) {
+        underlying_.emplace_back(*terms.underlyingVariety, *terms.underlyingContract, date);
+        daysLeft_ = OptionTradingDaysLeft(variety, instrument, date);
+        level_ = open_ = price_ = high_ = low_ = DayLevel(variety, instrument, date);
+        // The exchange's limits: the underlying's limit band either side of the day's opening premium.
+        const VarietyDef& uv = *terms.underlyingVariety;
+        const int32_t tick = std::max(variety.tick, 1);
+        const int64_t band = int64_t(std::ceil(double(underlying_[0].Level()) * uv.limitPercent / 100 *
+                                               variety.priceScale / std::max(uv.priceScale, 1) / tick)) *
+                             tick;
+        upper_ = int32_t(std::min<int64_t>(level_ + band, INT32_MAX / 2));
+        lower_ = int32_t(std::max<int64_t>(level_ - band, tick));
+        return;
+    }
     // The walk's own end, then the drift that takes it to the next day's opening level by the close.
     PriceWalk end = walk_;
     for (int i = idle_; i < steps_; ++i) end.Next();
@@ -136,6 +153,21 @@ PriceWalk DayPath::FreshWalk(const VarietyDef& variety, const InstrumentDef& ins
 
 DayPath::Whole DayPath::WholeDay(const VarietyDef& variety, const InstrumentDef& instrument, int date) {
     const int steps = TradingSecondsADay(variety);
+    if (IsOption(variety) && instrument.option.underlyingVariety && instrument.option.underlyingContract) {
+        // An option's day is its underlying's, priced step by step.
+        DayPath path(variety, instrument, date);
+        const int idle = UntradedNightSeconds(variety, date), night = NightSeconds(variety);
+        if (steps <= idle) return {path.Level(), path.Level(), path.Level(), path.Level(), path.Level()};
+        double sum = 0;
+        for (int step = idle + 1; step <= steps; ++step) {
+            const int32_t price = path.At(step);
+            if (step > night) sum += price;
+        }
+        const int32_t tick = std::max(variety.tick, 1);
+        const int32_t settlement =
+            steps > night ? int32_t(std::lround(sum / double(steps - night) / tick)) * tick : path.At(steps);
+        return {path.Open(), path.High(), path.Low(), path.At(steps), settlement};
+    }
     PriceWalk walk = FreshWalk(variety, instrument, date, steps);
     const int32_t start = walk.Current();
     // A night not held trades nothing: the walk runs over the day's sessions alone.
@@ -162,9 +194,41 @@ DayPath::Whole DayPath::WholeDay(const VarietyDef& variety, const InstrumentDef&
     return day;
 }
 
+int32_t DayPath::PremiumAt(int step) {
+    DayPath& under = underlying_[0];
+    // The underlying's step at the same share of the day, should its sessions be other than the option's.
+    const int traded = steps_ - idle_;
+    const int underStep = under.steps_ == steps_
+                              ? step + idle_
+                              : under.idle_ + int(int64_t(step) * (under.steps_ - under.idle_) / std::max(traded, 1));
+    const int32_t spot = under.At(underStep);
+    // The time left moves on by the minute, to its whole day at the close.
+    const int minute = step >= traded ? traded : step / 60 * 60;
+    if (spot == pricedAt_ && minute == pricedMinute_) return price_;
+    pricedAt_ = spot;
+    pricedMinute_ = minute;
+    const int32_t premium =
+        OptionPremiumAt(*variety_, instrument_, spot, daysLeft_, traded > 0 ? double(minute) / traded : 1.0);
+    return std::clamp(premium, lower_, upper_);
+}
+
 int32_t DayPath::At(int step) {
     // The seconds of a night not held trade nothing: the day opens at the first day session.
     step = std::clamp(step, idle_, steps_) - idle_;
+    if (!underlying_.empty()) {
+        if (step < step_) {
+            step_ = 0;
+            open_ = price_ = high_ = low_ = level_;
+            pricedAt_ = pricedMinute_ = -1;
+        }
+        while (step_ < step) {
+            price_ = PremiumAt(++step_);
+            if (step_ == 1) open_ = high_ = low_ = price_;
+            high_ = std::max(high_, price_);
+            low_ = std::min(low_, price_);
+        }
+        return price_;
+    }
     if (step < step_) {
         walk_ = Fresh();
         step_ = 0;

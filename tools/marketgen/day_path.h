@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tools/marketgen/price_walk.h"
 #include "tools/marketgen/synthetic_market.h"
@@ -38,8 +39,8 @@ class DayPath {
     int32_t Low() const { return low_; }
     int32_t Open() const { return open_; }
     int32_t Level() const { return level_; }  // where the day opens from: the day before's close
-    int32_t Upper() const { return walk_.Upper(); }
-    int32_t Lower() const { return walk_.Lower(); }
+    int32_t Upper() const { return upper_; }
+    int32_t Lower() const { return lower_; }
     int Steps() const { return steps_; }
     int Date() const { return date_; }
 
@@ -56,6 +57,15 @@ class DayPath {
     PriceWalk walk_;
     int step_ = 0;
     int32_t level_ = 0, price_ = 0, open_ = 0, high_ = 0, low_ = 0;
+    int32_t upper_ = 0, lower_ = 0;
+    // An option's prices are its premium at its underlying's price of the step (the underlying's own day, the one
+    // element here) and the time left; the last premium's underlying price and minute, so it is priced again only
+    // when either moves.
+    std::vector<DayPath> underlying_;
+    int32_t pricedAt_ = -1;
+    int pricedMinute_ = -1;
+    int daysLeft_ = 0;
+    int32_t PremiumAt(int step);
 };
 
 }  // namespace marketgen

@@ -12,6 +12,7 @@ PriceWalk::PriceWalk(uint64_t seed, int32_t start, int32_t tick, int limitPercen
     band -= band % tick_;
     upper_ = static_cast<int32_t>(start + band);
     lower_ = static_cast<int32_t>(start - band > tick_ ? start - band : tick_);
+    upper_ = std::max(upper_, lower_);
     if (stepsPerDay > 0 && dayPercent > 0) {
         // A step's variance in ticks squared: the day's deviation in ticks, squared, shared among its steps. Fine
         // ticks make larger steps; coarse ones mostly stand still.
@@ -34,7 +35,8 @@ int32_t PriceWalk::Next() {
     int32_t next = current_ + move * tick_;
     if (next > upper_) next = upper_ - (next - upper_);
     if (next < lower_) next = lower_ + (lower_ - next);
-    current_ = next;
+    // A band narrower than a step (a premium of a tick or two) reflects past its other end: it holds there.
+    current_ = std::clamp(next, lower_, upper_);
     return current_;
 }
 

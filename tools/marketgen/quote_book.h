@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "tools/marketgen/day_path.h"
 #include "tools/marketgen/synthetic_market.h"
@@ -24,7 +25,8 @@ struct Book {
     int32_t prevClose = 0;                // the close of the day before the date shown
     // The settlement price of the day before, which a settled kind's change counts from; a stock's previous close.
     int32_t prevSettlement = 0;
-    double volume = 0;  // the day's volume so far
+    double volume = 0;      // the day's volume so far
+    double lastVolume = 0;  // the size of the day's last deal so far, which a quote without a new deal still shows
     // Open interest, lots: now, and at the close of the day before (0 for a kind without, as stocks and indexes).
     uint32_t openInterest = 0, prevOpenInterest = 0;
     std::array<BookSide, 5> bids{}, asks{};
@@ -40,6 +42,13 @@ uint32_t DayOpenInterest(uint16_t marketId, const VarietyDef& variety, const Ins
 // The open interest after that much of a day's volume: the day's change comes with its deals, evenly by volume, from
 // the day's opening interest to its closing one (the next day's opening).
 uint32_t InterestAfter(uint32_t open, uint32_t close, double volume, double dayVolume);
+
+// The seed of a contract's book at one of a trading date's steps, and the lots resting at one level of a side of
+// it (level 0 the best), each side and level its own draw: a stock's in lots of a hundred shares, hundreds at an
+// ordinary price, a future's tens of lots for a cheap product and a few for a dear one, an option's a few to tens;
+// the deeper levels hold more on the whole.
+uint64_t BookSeed(const InstrumentDef& instrument, int date, int step);
+uint32_t BookLevelSize(const VarietyDef& variety, int32_t price, uint64_t seed, int level, bool ask);
 
 class QuoteBook {
   public:
@@ -64,7 +73,8 @@ class QuoteBook {
     // The book of a trading date after that many of its trading seconds.
     Book AtStep(uint16_t marketId, int instrument, int date, int step);
     // The day's turnover so far at a second of the clock, as the day's trend counts it: each minute's volume at the
-    // price it closed on.
+    // price it closed on, the minute under way's deals so far at its closing price too, so the turnover only grows
+    // with the deals and a running feed's is a fresh one's.
     double TurnoverAt(uint16_t marketId, int instrument, int second);
     double TurnoverAt(uint16_t marketId, int instrument, int date, int second);
     // The trading date a second of the clock shows: the market's, or for a variety without a night the day before
@@ -85,6 +95,11 @@ class QuoteBook {
         DayVolumes volumes;
         int32_t settlement = -1;  // walked when first asked
         uint32_t interestOpen = 0, interestClose = 0;
+        // The day's turnover after each whole minute, each minute's volume at the price it closes on, and those
+        // closing prices; walked forward on a path of their own as far as asked.
+        std::vector<double> amounts;
+        std::vector<int32_t> closes;
+        std::vector<DayPath> ahead;
     };
     std::map<std::tuple<uint16_t, int, int>, Day> days_;  // by market, instrument and date
 };

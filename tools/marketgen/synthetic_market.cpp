@@ -572,41 +572,52 @@ int FuturesLastTradingDay(uint16_t marketId, const VarietyDef& variety, int mont
     return int(ymd.year()) * 10000 + int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day()));
 }
 
-int32_t OptionPremium(const VarietyDef& optionVariety, const InstrumentDef& option, int32_t underlyingLevel, int date) {
-    using namespace std::chrono;
+double OptionVolatility(const InstrumentDef& option) {
+    // A product's own level, steady from day to day: 16-28 % a year.
+    const VarietyDef* uv = option.option.underlyingVariety.get();
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (unsigned char c : uv ? uv->code : option.option.underlying) hash = (hash ^ c) * 0x100000001B3ull;
+    return 0.16 + 0.12 * double(SeededRandom(hash).Below(1001)) / 1000.0;
+}
+
+int OptionTradingDaysLeft(const VarietyDef& optionVariety, const InstrumentDef& option, int date) {
+    const int expiry = OptionExpiryDate(optionVariety, option);
+    if (expiry <= 0) return 20;
+    int left = 0;
+    for (int d = date; d <= expiry && left < 800; d = NextTradingDay(d)) left += IsTradingDay(d);
+    return left;
+}
+
+int32_t OptionPremium(const VarietyDef& optionVariety, const InstrumentDef& option, int32_t underlyingLevel, int date,
+                      double elapsed) {
+    return OptionPremiumAt(optionVariety, option, underlyingLevel, OptionTradingDaysLeft(optionVariety, option, date),
+                           elapsed);
+}
+
+int32_t OptionPremiumAt(const VarietyDef& optionVariety, const InstrumentDef& option, int32_t underlyingLevel,
+                        int daysLeft, double elapsed) {
     const VarietyDef& ov = optionVariety;
     const int32_t tick = std::max(ov.tick, 1);
     const VarietyDef* uv = option.option.underlyingVariety.get();
     if (!uv || option.option.strike <= 0) return 20 * tick;
-    const double spot = double(underlyingLevel) / std::max(uv->priceScale, 1);
+    const double forward = double(underlyingLevel) / std::max(uv->priceScale, 1);
     const double strike = double(option.option.strike) / std::max(ov.priceScale, 1);
-    const double intrinsic = option.option.call ? std::max(spot - strike, 0.0) : std::max(strike - spot, 0.0);
-    // A month's time value at a fortnight out, shrinking to a third of it by the last trading day.
-    const auto daysOf = [](int d) {
-        return sys_days{year_month_day{year{d / 10000}, month{unsigned(d / 100 % 100)}, day{unsigned(d % 100)}}};
-    };
-    const int expiry = OptionExpiryDate(ov, option);
-    const double left = expiry > 0 ? double((daysOf(expiry) - daysOf(date)).count()) : 30.0;
-    const double months = std::clamp(0.5 + left / 30.0, 0.5, 3.0);
-    // The day's implied volatility moves a series' time values by its own draw, about 8 % either way, and a thin
-    // market closes its premiums a tick or two off their values, so premiums far from the money move from day to
-    // day too; a series' strikes move alike, so calls still fall and puts rise with the strike.
-    const InstrumentDef* underlying = option.option.underlyingContract.get();
-    SeededRandom random((underlying ? underlying->walkSeed : 0) ^ uint64_t(option.option.expiryMonth) ^
-                        uint64_t(uint32_t(date)) * 0xA24BAED4963EE407ull);
-    const auto normal = [&random] {
-        const uint64_t draw = random.Next();
-        const double sum =
-            double(draw & 0xFFFF) + double(draw >> 16 & 0xFFFF) + double(draw >> 32 & 0xFFFF) + double(draw >> 48);
-        return (sum / 65536.0 - 2.0) * 1.7320508075688772;  // four uniforms: about normal, deviation 1
-    };
-    const double volatility = 1 + 0.08 * normal();
-    const int64_t offValue = std::clamp<int64_t>(std::llround(2 * normal()), -6, 6);
-    // The time value falls away from the money, never faster than the intrinsic value grows, so calls fall and
-    // puts rise with the strike; twenty ticks stand under every premium, so the day's walk has room below it.
-    const double away = std::fabs(strike - spot);
-    const double time = spot * 0.02 * months * volatility * std::exp(-away / (spot * 0.1 * months));
-    const int64_t premium = (std::llround((intrinsic + time) * ov.priceScale / tick) + 26 + offValue) * tick;
+    const bool call = option.option.call;
+    // The year's time left in trading days: the date's own counted until its close.
+    const double years = std::max(0.0, double(daysLeft) - std::clamp(elapsed, 0.0, 1.0)) / 245.0;
+    double value = call ? std::max(forward - strike, 0.0) : std::max(strike - forward, 0.0);
+    if (years > 0 && forward > 0 && strike > 0) {
+        // Black's price of an option on a forward, no discounting: calls and puts of a strike keep their parity.
+        // A small smile lifts the volatility away from the money.
+        const double moneyness = std::log(forward / strike);
+        const double volatility = OptionVolatility(option) * (1 + 0.5 * moneyness * moneyness);
+        const double deviation = volatility * std::sqrt(years);
+        const double d1 = (moneyness + deviation * deviation / 2) / deviation, d2 = d1 - deviation;
+        const auto cumulative = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+        value = call ? forward * cumulative(d1) - strike * cumulative(d2)
+                     : strike * cumulative(-d2) - forward * cumulative(-d1);
+    }
+    const int64_t premium = std::max<int64_t>(1, std::llround(value * ov.priceScale / tick)) * tick;
     return int32_t(std::min<int64_t>(premium, INT32_MAX / 2));
 }
 
@@ -695,30 +706,6 @@ int UntradedNightSeconds(const VarietyDef& variety, int tradingDate) {
     for (auto [start, end] : variety.sessions)
         if (start >= 1800) night += (end / 100 * 3600 + end % 100 * 60) - (start / 100 * 3600 + start % 100 * 60);
     return night;
-}
-
-double DayVolumeBefore(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate,
-                       int tradingSeconds) {
-    return DayVolumes(variety, instrument, tradingDate).Before(tradingSeconds);
-}
-
-DayVolumes::DayVolumes(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate) {
-    const uint64_t seed = DaySeed(instrument, tradingDate) ^ 0x766F6C756D65ull;
-    double volume = 0;
-    const int idle = UntradedNightSeconds(variety, tradingDate);
-    for (int minute = 0; minute * 60 < TradingSecondsADay(variety); ++minute) {
-        minutes_.push_back(minute * 60 < idle ? 0 : 10 + SeededRandom(seed + uint64_t(minute)).Below(64));
-        before_.push_back(volume);
-        volume += minutes_.back();
-    }
-    before_.push_back(volume);
-}
-
-double DayVolumes::Before(int tradingSeconds) const {
-    const int seconds = std::clamp(tradingSeconds, 0, int(minutes_.size()) * 60);
-    const size_t minute = size_t(seconds / 60);
-    const double partial = minute < minutes_.size() ? minutes_[minute] * (seconds % 60) / 60 : 0;
-    return std::floor(before_[minute] + partial);
 }
 
 }  // namespace marketgen

@@ -3,6 +3,7 @@
 // the same market on every run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -88,9 +89,16 @@ struct MarketDef {
 int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option);
 
 // An option's premium, in its own price scale, with the underlying at a level (the underlying's price scale) on a
-// date: its intrinsic value and a time value that falls away from the money and with the days left to its last
-// trading day, moved by the day's implied volatility, and a couple of ticks off it; twenty ticks above that at least.
-int32_t OptionPremium(const VarietyDef& optionVariety, const InstrumentDef& option, int32_t underlyingLevel, int date);
+// date with that share of the date's trading done: Black's price with no discounting, at the product's steady
+// implied volatility with a small smile, for the trading days left to its last trading day; a tick at least.
+int32_t OptionPremium(const VarietyDef& optionVariety, const InstrumentDef& option, int32_t underlyingLevel, int date,
+                      double elapsed = 0);
+// The same with the trading days left to its last trading day given, the date's own counted.
+int32_t OptionPremiumAt(const VarietyDef& optionVariety, const InstrumentDef& option, int32_t underlyingLevel,
+                        int daysLeft, double elapsed);
+int OptionTradingDaysLeft(const VarietyDef& optionVariety, const InstrumentDef& option, int date);
+// The implied volatility an option's product trades at, a year's deviation (0.2: 20 %), before its smile.
+double OptionVolatility(const InstrumentDef& option);
 
 // A futures contract's last trading day, yyyymmdd, by its exchange's rule for its month (yyyymm): the 15th on
 // the Shanghai futures exchange, the tenth trading day on Dalian and Zhengzhou, the third Friday for an index future
@@ -115,18 +123,32 @@ int TradingSecondsADay(const VarietyDef& variety);
 // else 0: they stay in the day's order of seconds but nothing trades in them.
 int UntradedNightSeconds(const VarietyDef& variety, int tradingDate);
 // Lots (or the variety's volume units) traded in the day's sessions up to that many of its trading seconds: each
-// minute of the sessions its own volume, drawn from the instrument and the date, traded evenly through it.
-double DayVolumeBefore(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate, int tradingSeconds);
+// minute of the sessions its own volume, drawn from the instrument and the date, dealt in a few deals of its own
+// sizes at seconds of their own within it. A futures contract's far months trade less than its main month.
+double DayVolumeBefore(uint16_t marketId, const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate,
+                       int tradingSeconds);
 
 // The same volumes, the day's minutes drawn once.
 class DayVolumes {
   public:
-    DayVolumes(const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate);
+    DayVolumes(uint16_t marketId, const VarietyDef& variety, const InstrumentDef& instrument, int tradingDate);
     double Before(int tradingSeconds) const;
+    // The size of the last deal before that many trading seconds; 0 before the day's first.
+    double LastDealBefore(int tradingSeconds) const;
 
   private:
+    struct Deal {
+        int second;  // of its minute
+        double volume;
+    };
+    // A minute's deals in the order of their seconds, drawn from the minute's seed; the last minute drawn is kept.
+    const std::vector<Deal>& DealsOf(size_t minute) const;
+
+    uint64_t seed_ = 0;
     std::vector<double> minutes_;  // each minute's own
     std::vector<double> before_;   // the whole minutes' before each
+    mutable size_t dealtMinute_ = SIZE_MAX;
+    mutable std::vector<Deal> dealt_;
 };
 
 class SyntheticMarket {

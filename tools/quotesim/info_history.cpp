@@ -234,13 +234,14 @@ PathBar DayBar(uint16_t marketId, const marketgen::VarietyDef& variety, const ma
         if (auto it = made.find(key); it != made.end()) return it->second;
     }
     const marketgen::DayPath::Whole whole = marketgen::DayPath::WholeDay(variety, instrument, date);
-    const PathBar bar{whole.open,
-                      whole.high,
-                      whole.low,
-                      whole.close,
-                      marketgen::DayVolumes(variety, instrument, date).Before(marketgen::TradingSecondsADay(variety)),
-                      marketgen::SettlesDaily(variety) ? whole.settlement : whole.close,
-                      marketgen::DayOpenInterest(marketId, variety, instrument, marketgen::NextTradingDay(date))};
+    const PathBar bar{
+        whole.open,
+        whole.high,
+        whole.low,
+        whole.close,
+        marketgen::DayVolumes(marketId, variety, instrument, date).Before(marketgen::TradingSecondsADay(variety)),
+        marketgen::SettlesDaily(variety) ? whole.settlement : whole.close,
+        marketgen::DayOpenInterest(marketId, variety, instrument, marketgen::NextTradingDay(date))};
     std::lock_guard hold(lock);
     return made.emplace(key, bar).first->second;
 }
@@ -314,7 +315,7 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
                 opening = marketgen::DayOpenInterest(t.market->id, traded, *t.instrument, slot.date);
                 closing = marketgen::DayOpenInterest(t.market->id, traded, *t.instrument,
                                                      marketgen::NextTradingDay(slot.date));
-                volumes = std::make_unique<marketgen::DayVolumes>(traded, *t.instrument, slot.date);
+                volumes = std::make_unique<marketgen::DayVolumes>(t.market->id, traded, *t.instrument, slot.date);
             }
             bar = BarBetween(*path, *volumes, from, to);
             bar.interest = marketgen::InterestAfter(opening, closing, volumes->Before(to),
@@ -415,7 +416,7 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t, int*
     // Each minute's open, high and low are the walk's own within it, so every price lies on the tick grid and the
     // day's high and low bound every minute's.
     marketgen::DayPath path(variety, *t.instrument, date);
-    const marketgen::DayVolumes volumes(variety, *t.instrument, date);
+    const marketgen::DayVolumes volumes(t.market->id, variety, *t.instrument, date);
     struct Point {
         int32_t price, open, high, low;
         double dayVolume;
@@ -464,7 +465,8 @@ double DayVolumeAt(const marketgen::MarketDef& market, const marketgen::Instrume
     // As the day's trend counts it: the quote book's volume at that moment of the clock.
     const marketgen::VarietyDef& variety = market.varieties[instrument.variety];
     const int second = int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100);
-    return marketgen::DayVolumeBefore(variety, instrument, 0, marketgen::TradingSecondsBefore(variety, second));
+    return marketgen::DayVolumeBefore(market.id, variety, instrument, 0,
+                                      marketgen::TradingSecondsBefore(variety, second));
 }
 
 namespace {

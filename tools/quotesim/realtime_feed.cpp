@@ -296,6 +296,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
         // The day the book shows at the clock, a day variety's closed day in the evening, from its own previous close.
         const marketgen::Book book = books_.At(e.marketId, e.index, int(today), SecondOf(clock));
         fresh.volume = book.volume;
+        fresh.lastDeal = book.lastVolume;
         fresh.prevClose = fresh.high = fresh.low = book.prevClose;
         fresh.prevSettlement = book.prevSettlement;
         fresh.prevOpenInterest = fresh.openInterest = book.prevOpenInterest;
@@ -495,8 +496,11 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     // The book's day counts its own volume by the minute; a quote carries what traded since the last.
     const double traded = booked ? std::max(0.0, book.volume - ins.volume) : double((serial % 7 + 1) * 10);
     ins.volume += traded;
+    if (traded > 0) ins.lastDeal = traded;
     const marketgen::VarietyDef& variety = m->varieties[def->variety];
-    ins.turnover += marketgen::TurnoverOf(variety, traded, last);
+    // A listed contract's turnover is its book's at the moment, so a feed started now shows the same.
+    ins.turnover = booked ? books_.TurnoverAt(e.marketId, e.index, int(date), second)
+                          : ins.turnover + marketgen::TurnoverOf(variety, traded, last);
     // The served history's at the same moment, so the terminal never reads a difference as missed deals.
     if (booked) ins.openInterest = book.openInterest;
     QuoteFields q;
@@ -509,15 +513,19 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     q.totalVolume = ins.volume;
     q.openInterest = ins.openInterest;
     q.turnover = ins.turnover;
-    q.currentVolume = float(traded);
+    q.currentVolume = float(ins.lastDeal);
     q.average = ins.volume > 0 ? marketgen::AveragePriceOf(variety, ins.volume, ins.turnover) : last;
     // A future's or an option's settlement is out only after its day's close; a spot market's shows the day's
     // average as it goes.
     const bool spot = variety.kind == marketgen::kVarietySpot;
     q.settlement = spot ? q.average : 0;
+    // Each contract's book rests its own lots on each side: a listed contract's as its book at the second, an
+    // added one's drawn for the record.
+    const uint64_t sizes =
+        booked ? marketgen::BookSeed(*def, ins.shownDate, step) : def->walkSeed ^ serial * 0x9E3779B97F4A7C15ull;
     for (size_t i = 0; i < 10; ++i) {
-        q.bids[i] = {last - tick * int32_t(i + 1), uint32_t(5 + (serial + i) % 40)};
-        q.asks[i] = {last + tick * int32_t(i + 1), uint32_t(5 + (serial + 2 * i) % 40)};
+        q.bids[i] = {last - tick * int32_t(i + 1), marketgen::BookLevelSize(variety, last, sizes, int(i), false)};
+        q.asks[i] = {last + tick * int32_t(i + 1), marketgen::BookLevelSize(variety, last, sizes, int(i), true)};
     }
     if (booked)
         for (size_t i = 0; i < book.bids.size(); ++i) {

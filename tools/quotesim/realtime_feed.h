@@ -182,6 +182,8 @@ class RealtimeFeed {
         // the figures were made), so the quote that stands through a break or after the close is the session's
         // last, not the second before it, and a clock set back is seen.
         int step = -1;
+        // The size of the last deal, which a quote that brings none still carries.
+        double lastDeal = 0;
     };
     struct ClientState {
         bool loggedIn = false;
